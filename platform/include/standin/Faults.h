@@ -1,0 +1,36 @@
+// Test control shared by every stand-in: a log of the platform calls made, a
+// switch that makes the Nth next call of a named function fail, and a reset of
+// all stand-in state between tests. Only tests include this header.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// Makes calls of `function` (its Windows name, e.g. "MsiGetPropertyW") fail:
+// the `nth` next call (1 = the very next one) and the `count - 1` calls after it.
+// A negative count fails every call from the nth on, until Reset.
+void FailCall(const std::string& function, int nth = 1, int count = 1);
+
+// The names of the platform calls made since the last reset or ClearCallLog,
+// in order, one entry per call, with a detail text after a space where the
+// stand-in records one (e.g. "MsiGetPropertyW QX_Name 0").
+const std::vector<std::string>& CallLog();
+void ClearCallLog();
+// Only the entries of the log that start with `function`.
+std::vector<std::string> CallsOf(const std::string& function);
+
+// Restores every stand-in to its initial, empty state. Tests call it through
+// the shared test main before each test.
+void ResetAll();
+
+// Each stand-in registers how its own state is cleared.
+void RegisterReset(std::function<void()> reset);
+
+// Called by every stand-in function on entry: records the call and answers
+// whether this call must fail. `detail` goes into the log after the name.
+bool Enter(const char* function, const std::wstring& detail = std::wstring());
+
+}  // namespace standin

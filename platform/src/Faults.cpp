@@ -1,0 +1,101 @@
+#include "standin/Faults.h"
+
+#include "standin/WinTypes.h"
+
+#include <map>
+#include <mutex>
+
+namespace standin {
+namespace {
+
+struct Arming {
+    int skip = 0;   // calls still to pass before failures start
+    int count = 0;  // failures left; negative: fail for ever
+};
+
+struct State {
+    std::recursive_mutex mutex;
+    std::map<std::string, Arming> armed;
+    std::vector<std::string> log;
+    std::vector<std::function<void()>> resets;
+};
+
+State& TheState() {
+    static State state;
+    return state;
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    return out;
+}
+
+thread_local DWORD lastError = 0;
+
+}  // namespace
+
+void FailCall(const std::string& function, int nth, int count) {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.armed[function] = Arming{nth > 1 ? nth - 1 : 0, count};
+}
+
+const std::vector<std::string>& CallLog() { return TheState().log; }
+
+void ClearCallLog() {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.log.clear();
+}
+
+std::vector<std::string> CallsOf(const std::string& function) {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    std::vector<std::string> out;
+    for (const std::string& entry : s.log) {
+        if (entry.compare(0, function.size(), function) == 0 &&
+            (entry.size() == function.size() || entry[function.size()] == ' ')) {
+            out.push_back(entry);
+        }
+    }
+    return out;
+}
+
+void RegisterReset(std::function<void()> reset) {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.resets.push_back(std::move(reset));
+}
+
+void ResetAll() {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.armed.clear();
+    s.log.clear();
+    for (const auto& reset : s.resets) reset();
+    lastError = 0;
+}
+
+bool Enter(const char* function, const std::wstring& detail) {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.log.push_back(detail.empty() ? std::string(function)
+                                   : std::string(function) + " " + Narrow(detail));
+    const auto it = s.armed.find(function);
+    if (it == s.armed.end()) return false;
+    Arming& a = it->second;
+    if (a.skip > 0) {
+        --a.skip;
+        return false;
+    }
+    if (a.count == 0) return false;
+    if (a.count > 0) --a.count;
+    return true;
+}
+
+}  // namespace standin
+
+DWORD WINAPI GetLastError() { return standin::lastError; }
+void WINAPI SetLastError(DWORD error) { standin::lastError = error; }

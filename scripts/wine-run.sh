@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs a cross-built Windows program under Wine, in the prefix named by
+# MORVANE_WINEPREFIX (made once with wineboot when it does not exist yet).
+set -euo pipefail
+prefix="${MORVANE_WINEPREFIX:-${TMPDIR:-/tmp}/morvane-wineprefix-$(id -u)}"
+export WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$prefix/system.reg" ]; then
+  "$(dirname "$0")/make-wineprefix.sh" "$prefix"
+fi
+exec wine "$@"
