@@ -2,3 +2,6 @@
 #pragma once
 
 #include "standin/WinTypes.h"
+#include "standin/Modules.h"
+#include "standin/SystemMessages.h"
+#include "standin/CaseMapping.h"

@@ -2,3 +2,4 @@
 #pragma once
 
 #include "standin/WinTypes.h"
+#include "standin/MsiConditions.h"

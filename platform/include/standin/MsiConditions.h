@@ -1,0 +1,4 @@
+// Stand-in declarations for the native build; see WinTypes.h.
+#pragma once
+
+#include "standin/WinTypes.h"
