@@ -39,6 +39,8 @@ using LONG_PTR = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
 using SIZE_T = std::size_t;
 using HLOCAL = void*;
+// A Windows Installer handle (session, record, database, view); 0 is none.
+using MSIHANDLE = std::uint32_t;
 
 struct HINSTANCE__ {
     int unused;

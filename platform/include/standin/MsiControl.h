@@ -1,0 +1,127 @@
+// Test control of the stand-in Windows Installer: installer sessions with
+// properties, the installation script that MsiDoActionW fills, the message log
+// of MsiProcessMessage, the handle table, and the tables of installation
+// databases. Only tests (and other stand-ins) include this header.
+#pragma once
+
+#include "standin/Msi.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// --- Sessions ---------------------------------------------------------------
+
+// A new installer session with no properties, an empty script and log, running
+// as an immediate action, with its own empty installation database. Its handle
+// is what the installer passes to a custom action; it does not count among the
+// open handles (OpenHandleCount). MsiCloseHandle or ResetAll ends it.
+MSIHANDLE CreateSession();
+bool IsSession(MSIHANDLE handle);
+
+// Properties of a session, bypassing the API (no call is logged). An empty
+// value removes the property, as MsiSetPropertyW does.
+void SetSessionProperty(MSIHANDLE session, const std::wstring& name, const std::wstring& value);
+// The value, or empty text when the property is not set.
+std::wstring SessionProperty(MSIHANDLE session, const std::wstring& name);
+bool HasSessionProperty(MSIHANDLE session, const std::wstring& name);
+
+// Makes the session run as a script action: MsiGetMode(MSIRUNMODE_SCHEDULED)
+// becomes true (and MSIRUNMODE_ROLLBACK or MSIRUNMODE_COMMIT for those kinds),
+// and the property CustomActionData holds `customActionData`.
+enum class ScriptActionKind { Deferred, Rollback, Commit };
+void RunAsScriptAction(MSIHANDLE session, const std::wstring& customActionData,
+                       ScriptActionKind kind = ScriptActionKind::Deferred);
+
+// An action that MsiDoActionW scheduled, with the value that the property of
+// the action's name held at that moment.
+struct ScheduledAction {
+    std::wstring name;
+    std::wstring customActionData;
+};
+std::vector<ScheduledAction> ScriptOf(MSIHANDLE session);
+
+// A message that MsiProcessMessage received: the message type as passed (kind
+// in the high byte, flags below), the text of each record field from 0 on
+// (integers in decimal, null fields empty) and the text the installer writes
+// to the log: the record formatted with its template, or, when field 0 is null
+// and field 1 holds a number, with the Message of that number in the session
+// database's Error table.
+struct LoggedMessage {
+    int type = 0;
+    std::vector<std::wstring> fields;
+    std::wstring text;
+};
+std::vector<LoggedMessage> MessagesOf(MSIHANDLE session);
+
+// --- Handles ----------------------------------------------------------------
+
+// Records, views and database handles that are open (sessions not counted).
+std::size_t OpenHandleCount();
+bool IsHandleOpen(MSIHANDLE handle);
+
+// --- Installation databases -------------------------------------------------
+
+// A value of a table cell. Text that is empty is stored as null, as the
+// installer stores it.
+class MsiCell {
+  public:
+    enum class Kind { Null, Integer, String, Stream };
+    MsiCell() = default;
+    MsiCell(int value)
+        : kind_(value == MSI_NULL_INTEGER ? Kind::Null : Kind::Integer), integer_(value) {}
+    MsiCell(const wchar_t* text) : MsiCell(std::wstring(text)) {}
+    MsiCell(const std::wstring& text)
+        : kind_(text.empty() ? Kind::Null : Kind::String), text_(text) {}
+    static MsiCell Null() { return MsiCell(); }
+    static MsiCell Stream(const std::string& bytes) {
+        MsiCell cell;
+        cell.kind_ = Kind::Stream;
+        cell.bytes_ = bytes;
+        return cell;
+    }
+    Kind kind() const { return kind_; }
+    int integer() const { return integer_; }
+    const std::wstring& text() const { return text_; }
+    const std::string& bytes() const { return bytes_; }
+
+  private:
+    Kind kind_ = Kind::Null;
+    int integer_ = 0;
+    std::wstring text_;
+    std::string bytes_;
+};
+
+// A column: its name and its type definition as the installer reports it:
+// s/S string, l/L localizable string, g/G temporary string, i/I and j/J
+// integer, v/V stream, o/O object, followed by a size ("s72", "I2", "L0",
+// "v0"); the upper-case letter marks a nullable column.
+struct MsiColumn {
+    std::wstring name;
+    std::wstring type;
+};
+
+// A new, empty database not belonging to any session, as an open database
+// handle (counted among the open handles; the caller closes it).
+MSIHANDLE CreateDatabase();
+
+// The controls below take a session (meaning its database) or a database
+// handle. They throw std::invalid_argument when misused: an unknown handle, a
+// table that exists already or does not exist, a row whose cell count or cell
+// kinds do not match the columns, a null in a column that is not nullable.
+void CreateTable(MSIHANDLE sessionOrDatabase, const std::wstring& table,
+                 const std::vector<MsiColumn>& columns);
+void InsertRow(MSIHANDLE sessionOrDatabase, const std::wstring& table,
+               const std::vector<MsiCell>& cells);
+void DropTable(MSIHANDLE sessionOrDatabase, const std::wstring& table);
+bool HasTable(MSIHANDLE sessionOrDatabase, const std::wstring& table);
+std::vector<MsiColumn> ColumnsOf(MSIHANDLE sessionOrDatabase, const std::wstring& table);
+std::vector<std::vector<MsiCell>> RowsOf(MSIHANDLE sessionOrDatabase, const std::wstring& table);
+
+// The database of `session` becomes the database behind `databaseHandle`, so
+// that both see the same tables.
+void ShareDatabase(MSIHANDLE session, MSIHANDLE databaseHandle);
+
+}  // namespace standin

@@ -1,0 +1,327 @@
+// Stand-in installer sessions: properties, formatting, the script that
+// scheduled actions go into, run modes and the message log.
+#include "MsiModel.h"
+
+#include "standin/Faults.h"
+
+#include <cwctype>
+#include <stdexcept>
+
+namespace standin::msi {
+namespace {
+
+Session& SessionOrThrow(MSIHANDLE handle) {
+    Session* session = FindSession(handle);
+    if (session == nullptr) throw std::invalid_argument("not a stand-in installer session");
+    return *session;
+}
+
+bool AllDigits(const std::wstring& text) {
+    if (text.empty()) return false;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+    }
+    return true;
+}
+
+// Position of the bracket that closes the one at `open`, nested pairs
+// counted; npos when it is never closed.
+std::size_t Closing(const std::wstring& text, std::size_t open, wchar_t opening, wchar_t closing) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] == opening) {
+            ++depth;
+        } else if (text[i] == closing && --depth == 0) {
+            return i;
+        }
+    }
+    return std::wstring::npos;
+}
+
+class Formatter {
+  public:
+    Formatter(const Session* session, const Record& record) : session_(session), record_(record) {}
+
+    // Expands [..] references and {..} groups. `missing` is set when a
+    // reference resolved to nothing, which removes an enclosing group.
+    std::wstring Run(const std::wstring& text, bool& missing) const {
+        std::wstring out;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const wchar_t c = text[i];
+            if (c == L'[') {
+                // "[\x]" stands for the character x itself, brackets included.
+                if (i + 3 < text.size() && text[i + 1] == L'\\' && text[i + 3] == L']') {
+                    out += text[i + 2];
+                    i += 4;
+                    continue;
+                }
+                const std::size_t close = Closing(text, i, L'[', L']');
+                if (close == std::wstring::npos) {
+                    out.append(text, i, std::wstring::npos);
+                    break;
+                }
+                const std::wstring inner = Run(text.substr(i + 1, close - i - 1), missing);
+                out += Resolve(inner, missing);
+                i = close + 1;
+            } else if (c == L'{') {
+                const std::size_t close = Closing(text, i, L'{', L'}');
+                if (close == std::wstring::npos) {
+                    out.append(text, i, std::wstring::npos);
+                    break;
+                }
+                const std::wstring body = text.substr(i + 1, close - i - 1);
+                if (body.find(L'[') == std::wstring::npos) {
+                    // A group without references stays as written, braces included.
+                    out.append(text, i, close - i + 1);
+                } else {
+                    bool groupMissing = false;
+                    const std::wstring formatted = Run(body, groupMissing);
+                    if (!groupMissing) out += formatted;
+                }
+                i = close + 1;
+            } else {
+                out += c;
+                ++i;
+            }
+        }
+        return out;
+    }
+
+  private:
+    std::wstring Resolve(const std::wstring& name, bool& missing) const {
+        if (name.empty()) return L"[]";
+        if (name == L"~") return std::wstring(1, L'\0');
+        if (AllDigits(name)) {
+            const unsigned long field = std::stoul(name);
+            if (field <= record_.Count() && record_.fields[field].kind() != Value::Kind::Null) {
+                return TextOf(record_.fields[field]);
+            }
+            missing = true;
+            return std::wstring();
+        }
+        // Environment variables, file and component paths have no model here.
+        if (name[0] == L'%' || name[0] == L'#' || name[0] == L'!' || name[0] == L'$') {
+            missing = true;
+            return std::wstring();
+        }
+        if (session_ != nullptr) {
+            const auto it = session_->properties.find(name);
+            if (it != session_->properties.end()) return it->second;
+        }
+        missing = true;
+        return std::wstring();
+    }
+
+    const Session* session_;
+    const Record& record_;
+};
+
+}  // namespace
+
+std::wstring FormatRecord(const Session* session, const Record& record) {
+    std::wstring pattern;
+    if (record.fields[0].kind() == Value::Kind::Null) {
+        // Without a template the installer lists the fields: "1: [1] 2: [2] ".
+        for (UINT i = 1; i <= record.Count(); ++i) {
+            pattern += std::to_wstring(i) + L": [" + std::to_wstring(i) + L"] ";
+        }
+    } else {
+        pattern = TextOf(record.fields[0]);
+    }
+    bool missing = false;
+    return Formatter(session, record).Run(pattern, missing);
+}
+
+namespace {
+
+// The Message of error `number` in the session database's Error table, or
+// empty text.
+std::wstring ErrorTemplate(const Session& session, int number) {
+    const auto it = session.database->tables.find(L"Error");
+    if (it == session.database->tables.end()) return std::wstring();
+    const Table& table = it->second;
+    std::size_t errorColumn = table.columns.size();
+    std::size_t messageColumn = table.columns.size();
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (table.columns[i].name == L"Error") errorColumn = i;
+        if (table.columns[i].name == L"Message") messageColumn = i;
+    }
+    if (errorColumn == table.columns.size() || messageColumn == table.columns.size()) {
+        return std::wstring();
+    }
+    for (const auto& row : table.rows) {
+        if (row[errorColumn].kind() == Value::Kind::Integer &&
+            row[errorColumn].integer() == number) {
+            return TextOf(row[messageColumn]);
+        }
+    }
+    return std::wstring();
+}
+
+const struct ResetSessions {
+    ResetSessions() {
+        // Sessions live in the handle table, which resets itself; nothing else
+        // is kept here.
+        RegisterReset([] {});
+    }
+} resetSessions;
+
+}  // namespace
+}  // namespace standin::msi
+
+using namespace standin;
+using namespace standin::msi;
+
+UINT WINAPI MsiGetPropertyW(MSIHANDLE hInstall, LPCWSTR szName, LPWSTR szValueBuf,
+                            LPDWORD pcchValueBuf) {
+    const std::wstring name = szName == nullptr ? std::wstring() : std::wstring(szName);
+    if (standin::Enter("MsiGetPropertyW", name + L" " + CapacityText(pcchValueBuf))) {
+        return ERROR_FUNCTION_FAILED;
+    }
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    const Session* session = FindSession(hInstall);
+    if (session == nullptr) return ERROR_INVALID_HANDLE;
+    if (szName == nullptr) return ERROR_INVALID_PARAMETER;
+    const auto it = session->properties.find(name);
+    return CopyOut(it == session->properties.end() ? std::wstring() : it->second, szValueBuf,
+                   pcchValueBuf);
+}
+
+UINT WINAPI MsiSetPropertyW(MSIHANDLE hInstall, LPCWSTR szName, LPCWSTR szValue) {
+    const std::wstring name = szName == nullptr ? std::wstring() : std::wstring(szName);
+    if (standin::Enter("MsiSetPropertyW", name)) return ERROR_FUNCTION_FAILED;
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    Session* session = FindSession(hInstall);
+    if (session == nullptr) return ERROR_INVALID_HANDLE;
+    if (szName == nullptr) return ERROR_INVALID_PARAMETER;
+    if (name.empty()) return ERROR_FUNCTION_FAILED;
+    if (szValue == nullptr || *szValue == L'\0') {
+        session->properties.erase(name);
+    } else {
+        session->properties[name] = szValue;
+    }
+    return ERROR_SUCCESS;
+}
+
+UINT WINAPI MsiFormatRecordW(MSIHANDLE hInstall, MSIHANDLE hRecord, LPWSTR szResultBuf,
+                             LPDWORD pcchResultBuf) {
+    if (standin::Enter("MsiFormatRecordW", CapacityText(pcchResultBuf))) {
+        return ERROR_FUNCTION_FAILED;
+    }
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    const Session* session = nullptr;
+    if (hInstall != 0) {
+        session = FindSession(hInstall);
+        if (session == nullptr) return ERROR_INVALID_HANDLE;
+    }
+    const Record* record = Find<Record>(hRecord);
+    if (record == nullptr) return ERROR_INVALID_HANDLE;
+    return CopyOut(FormatRecord(session, *record), szResultBuf, pcchResultBuf);
+}
+
+UINT WINAPI MsiDoActionW(MSIHANDLE hInstall, LPCWSTR szAction) {
+    const std::wstring action = szAction == nullptr ? std::wstring() : std::wstring(szAction);
+    if (standin::Enter("MsiDoActionW", action)) return ERROR_FUNCTION_FAILED;
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    Session* session = FindSession(hInstall);
+    if (session == nullptr) return ERROR_INVALID_HANDLE;
+    if (szAction == nullptr) return ERROR_INVALID_PARAMETER;
+    // Every action is taken for a deferred custom action: it goes into the
+    // script with the value of the property named like it.
+    const auto it = session->properties.find(action);
+    session->script.push_back(
+        ScheduledAction{action, it == session->properties.end() ? std::wstring() : it->second});
+    return ERROR_SUCCESS;
+}
+
+BOOL WINAPI MsiGetMode(MSIHANDLE hInstall, MSIRUNMODE eRunMode) {
+    if (standin::Enter("MsiGetMode", std::to_wstring(static_cast<int>(eRunMode)))) return FALSE;
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    const Session* session = FindSession(hInstall);
+    if (session == nullptr) return FALSE;
+    switch (eRunMode) {
+        case MSIRUNMODE_SCHEDULED:
+            return session->scheduled ? TRUE : FALSE;
+        case MSIRUNMODE_ROLLBACK:
+            return session->scheduled && session->scriptKind == ScriptActionKind::Rollback;
+        case MSIRUNMODE_COMMIT:
+            return session->scheduled && session->scriptKind == ScriptActionKind::Commit;
+        default:
+            return FALSE;
+    }
+}
+
+int WINAPI MsiProcessMessage(MSIHANDLE hInstall, INSTALLMESSAGE eMessageType, MSIHANDLE hRecord) {
+    if (standin::Enter("MsiProcessMessage", std::to_wstring(static_cast<int>(eMessageType)))) {
+        return -1;
+    }
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    Session* session = FindSession(hInstall);
+    const Record* record = Find<Record>(hRecord);
+    if (session == nullptr || record == nullptr) return -1;
+    LoggedMessage message;
+    message.type = static_cast<int>(eMessageType);
+    for (const Value& field : record->fields) message.fields.push_back(TextOf(field));
+    Record toFormat = *record;
+    const int kind = static_cast<int>(eMessageType) & 0xFF000000;
+    if (record->fields[0].kind() == Value::Kind::Null && record->Count() >= 1 &&
+        record->fields[1].kind() == Value::Kind::Integer &&
+        (kind == INSTALLMESSAGE_ERROR || kind == INSTALLMESSAGE_WARNING ||
+         kind == INSTALLMESSAGE_FATALEXIT || kind == INSTALLMESSAGE_USER)) {
+        const std::wstring found = ErrorTemplate(*session, record->fields[1].integer());
+        if (!found.empty()) toFormat.fields[0] = Value(found);
+    }
+    message.text = FormatRecord(session, toFormat);
+    session->messages.push_back(std::move(message));
+    return 0;
+}
+
+namespace standin {
+
+void SetSessionProperty(MSIHANDLE session, const std::wstring& name, const std::wstring& value) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    Session& s = SessionOrThrow(session);
+    if (value.empty()) {
+        s.properties.erase(name);
+    } else {
+        s.properties[name] = value;
+    }
+}
+
+std::wstring SessionProperty(MSIHANDLE session, const std::wstring& name) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    const Session& s = SessionOrThrow(session);
+    const auto it = s.properties.find(name);
+    return it == s.properties.end() ? std::wstring() : it->second;
+}
+
+bool HasSessionProperty(MSIHANDLE session, const std::wstring& name) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    return SessionOrThrow(session).properties.count(name) == 1;
+}
+
+void RunAsScriptAction(MSIHANDLE session, const std::wstring& customActionData,
+                       ScriptActionKind kind) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    Session& s = SessionOrThrow(session);
+    s.scheduled = true;
+    s.scriptKind = kind;
+    if (customActionData.empty()) {
+        s.properties.erase(L"CustomActionData");
+    } else {
+        s.properties[L"CustomActionData"] = customActionData;
+    }
+}
+
+std::vector<ScheduledAction> ScriptOf(MSIHANDLE session) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    return SessionOrThrow(session).script;
+}
+
+std::vector<LoggedMessage> MessagesOf(MSIHANDLE session) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    return SessionOrThrow(session).messages;
+}
+
+}  // namespace standin
