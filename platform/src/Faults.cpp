@@ -32,6 +32,17 @@ std::string Narrow(const std::wstring& text) {
     return out;
 }
 
+// Counts one call against an armed failure; true when this call must fail.
+bool Consume(Arming& a) {
+    if (a.skip > 0) {
+        --a.skip;
+        return false;
+    }
+    if (a.count == 0) return false;
+    if (a.count > 0) --a.count;
+    return true;
+}
+
 thread_local DWORD lastError = 0;
 
 }  // namespace
@@ -83,16 +94,19 @@ bool Enter(const char* function, const std::wstring& detail) {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.log.push_back(detail.empty() ? std::string(function)
                                    : std::string(function) + " " + Narrow(detail));
-    const auto it = s.armed.find(function);
-    if (it == s.armed.end()) return false;
-    Arming& a = it->second;
-    if (a.skip > 0) {
-        --a.skip;
-        return false;
+    if (s.armed.empty()) return false;
+    // A failure armed for this function with this first detail word (the name
+    // the call is about) counts only such calls; one armed for the function
+    // alone counts every call.
+    const std::string narrowDetail = Narrow(detail);
+    const std::string named =
+        std::string(function) + ":" + narrowDetail.substr(0, narrowDetail.find(' '));
+    bool fail = false;
+    for (const std::string& key : {named, std::string(function)}) {
+        const auto it = s.armed.find(key);
+        if (it != s.armed.end() && Consume(it->second)) fail = true;
     }
-    if (a.count == 0) return false;
-    if (a.count > 0) --a.count;
-    return true;
+    return fail;
 }
 
 }  // namespace standin

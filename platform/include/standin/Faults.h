@@ -12,6 +12,8 @@ namespace standin {
 // Makes calls of `function` (its Windows name, e.g. "MsiGetPropertyW") fail:
 // the `nth` next call (1 = the very next one) and the `count - 1` calls after it.
 // A negative count fails every call from the nth on, until Reset.
+// "Function:Word" (e.g. "MsiSetPropertyW:QX_MorvaneCommit") counts and fails
+// only the calls whose detail text starts with that word (up to a space).
 void FailCall(const std::string& function, int nth = 1, int count = 1);
 
 // The names of the platform calls made since the last reset or ClearCallLog,
