@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <oleauto.h>
+#include <comdef.h>
 #else
 #include "standin/Ui.h"
 #endif

@@ -1,0 +1,105 @@
+#include "errors/ComErrorText.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "filesystem/Win32Api.h"
+
+namespace morvane {
+
+const wchar_t* const kComposingFailedText =
+    L"An exception was thrown while composing the exception message.";
+
+namespace {
+
+constexpr std::uint32_t kFirstDispatchError = 0x80040201u;
+constexpr std::uint32_t kLastDispatchError = 0x8004FFFFu;
+constexpr std::uint32_t kDispatchErrorBase = 0x80040200u;
+
+std::wstring Hex(std::uint32_t value, std::size_t minimumDigits, bool upper) {
+    const wchar_t* const digits = upper ? L"0123456789ABCDEF" : L"0123456789abcdef";
+    std::wstring text;
+    do {
+        text.insert(text.begin(), digits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    if (text.size() < minimumDigits) text.insert(0, minimumDigits - text.size(), L'0');
+    return text;
+}
+
+std::wstring Prefix(HRESULT hr) {
+    return L" COM Error [0x" + Hex(static_cast<std::uint32_t>(hr), 8, false) + L"]: ";
+}
+
+struct LocalFreeDeleter {
+    void operator()(wchar_t* text) const { LocalFree(text); }
+};
+
+// The system's text for hr with its closing line break removed; false when the
+// system has none.
+bool SystemText(HRESULT hr, std::wstring& text) {
+    wchar_t* raw = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(hr), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reinterpret_cast<LPWSTR>(&raw), 0, nullptr);
+    const std::unique_ptr<wchar_t, LocalFreeDeleter> owned(raw);
+    if (length == 0 || raw == nullptr) return false;
+    text.assign(raw, length);
+    // A lone line feed is kept: only a longer text loses its line break.
+    if (text.size() > 1 && text.back() == L'\n') {
+        text.pop_back();
+        if (!text.empty() && text.back() == L'\r') text.pop_back();
+    }
+    return true;
+}
+
+std::wstring FallbackText(HRESULT hr) {
+    const std::uint32_t value = static_cast<std::uint32_t>(hr);
+    if (value >= kFirstDispatchError && value <= kLastDispatchError) {
+        return L"IDispatch error #" + std::to_wstring(value - kDispatchErrorBase);
+    }
+    return L"Unknown error 0x" + Hex(value, 1, true);
+}
+
+struct ErrorInfoReleaser {
+    void operator()(IErrorInfo* info) const { info->Release(); }
+};
+
+struct StringFreer {
+    void operator()(OLECHAR* text) const { SysFreeString(text); }
+};
+
+std::wstring Description(const _com_error& error) {
+    const std::unique_ptr<IErrorInfo, ErrorInfoReleaser> info(error.ErrorInfo());
+    if (!info) return std::wstring();
+    BSTR raw = nullptr;
+    const HRESULT got = info->GetDescription(&raw);
+    const std::unique_ptr<OLECHAR, StringFreer> description(raw);
+    if (FAILED(got) || raw == nullptr) return std::wstring();
+    return std::wstring(raw, SysStringLen(raw));
+}
+
+}  // namespace
+
+std::wstring ComErrorText(HRESULT hr) noexcept {
+    try {
+        std::wstring text;
+        if (!SystemText(hr, text)) text = FallbackText(hr);
+        return Prefix(hr) + L"(" + text + L")";
+    } catch (...) {
+        return kComposingFailedText;
+    }
+}
+
+std::wstring ComErrorText(const _com_error& error) noexcept {
+    try {
+        const std::wstring description = Description(error);
+        if (!description.empty()) return Prefix(error.Error()) + L"{" + description + L"}";
+        return ComErrorText(error.Error());
+    } catch (...) {
+        return kComposingFailedText;
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,37 @@
+#include "errors/Exception.h"
+
+#include <utility>
+
+namespace morvane {
+
+const wchar_t* const kEngineSourceFile = L"src/TxtManager";
+
+Exception::Exception(std::wstring sourceFile, std::int32_t line, std::int32_t errorNumber,
+                     std::initializer_list<const wchar_t*> arguments)
+    : SourceFile(std::move(sourceFile)), Line(line), ErrorNumber(errorNumber) {
+    for (const wchar_t* argument : arguments) {
+        if (argument == nullptr) break;
+        Arguments += argument;
+        Arguments += L'\0';
+    }
+    Arguments += L'\0';
+}
+
+Exception::Exception(std::int32_t line, std::wstring message)
+    : SourceFile(kEngineSourceFile), Line(line), Message(std::move(message)) {}
+
+std::vector<std::wstring> ArgumentTexts(const std::wstring& arguments) {
+    std::vector<std::wstring> texts;
+    std::size_t start = 0;
+    while (start < arguments.size()) {
+        const std::size_t end = arguments.find(L'\0', start);
+        const std::size_t stop = end == std::wstring::npos ? arguments.size() : end;
+        // An empty argument is the closing NUL of the sequence, or reads as one.
+        if (stop == start) break;
+        texts.push_back(arguments.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return texts;
+}
+
+}  // namespace morvane

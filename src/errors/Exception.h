@@ -1,0 +1,39 @@
+// The engine's failure value: either the number of a message in the
+// installation package's Error table with the texts for its placeholders, or a
+// finished message text. Raised by value, caught by reference.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// The source file every Exception of this system names.
+extern const wchar_t* const kEngineSourceFile;
+
+struct Exception {
+    // Number form. `arguments` are taken in order up to the first null
+    // pointer (the closing marker) or the end of the list; each is stored
+    // followed by a NUL, and one more NUL closes the sequence. Message stays
+    // empty.
+    Exception(std::wstring sourceFile, std::int32_t line, std::int32_t errorNumber,
+              std::initializer_list<const wchar_t*> arguments);
+    // Message form: SourceFile is the engine's, ErrorNumber 0, no arguments.
+    Exception(std::int32_t line, std::wstring message);
+
+    std::wstring SourceFile;
+    std::int32_t Line = 0;
+    std::int32_t ErrorNumber = 0;
+    std::wstring Message;
+    // The placeholder texts as one run: each followed by a NUL, one more NUL
+    // after the last. Empty (no sequence at all) in the message form.
+    std::wstring Arguments;
+};
+
+// The argument texts of an argument sequence, up to the first empty one,
+// which ends the list. An empty sequence (none at all) gives no texts.
+std::vector<std::wstring> ArgumentTexts(const std::wstring& arguments);
+
+}  // namespace morvane
