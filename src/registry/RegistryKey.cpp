@@ -1,0 +1,96 @@
+#include "registry/RegistryKey.h"
+
+#include <utility>
+
+namespace morvane {
+namespace {
+
+// Names enumerated by EnumerateValueNames are read into a buffer of this many
+// characters, the closing NUL included.
+constexpr DWORD kValueNameBuffer = 260;
+
+}  // namespace
+
+RegistryKey::RegistryKey(HKEY root, const std::wstring& path, bool create) : root_(root) {
+    HKEY handle = nullptr;
+    const LSTATUS result =
+        create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &handle, nullptr)
+               : RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &handle);
+    handle_ = result == ERROR_SUCCESS ? handle : nullptr;
+}
+
+RegistryKey::~RegistryKey() { Close(); }
+
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept
+    : root_(other.root_), handle_(std::exchange(other.handle_, nullptr)) {}
+
+RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
+    if (this != &other) {
+        Close();
+        root_ = other.root_;
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+void RegistryKey::Close() {
+    if (handle_ != nullptr) RegCloseKey(std::exchange(handle_, nullptr));
+}
+
+bool RegistryKey::QueryString(const std::wstring& name, std::wstring& out) const {
+    if (handle_ == nullptr) return false;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(handle_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+        return false;
+    }
+    if (size == 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
+    // The data is read as bytes and taken apart into UTF-16 units here, so the
+    // buffer always holds exactly the size the registry reported, odd or even.
+    std::vector<BYTE> data(size);
+    DWORD read = size;
+    if (RegQueryValueExW(handle_, name.c_str(), nullptr, nullptr, data.data(), &read) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    std::wstring text(size / 2, L'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<wchar_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    }
+    if (!text.empty() && text.back() == L'\0') text.pop_back();
+    out = std::move(text);
+    return true;
+}
+
+std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
+    std::vector<std::wstring> names;
+    if (handle_ == nullptr) return names;
+    for (DWORD index = 0;; ++index) {
+        wchar_t buffer[kValueNameBuffer] = {};
+        DWORD count = kValueNameBuffer;
+        if (RegEnumValueW(handle_, index, buffer, &count, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        names.emplace_back(buffer, count);
+    }
+    return names;
+}
+
+bool RegistryKey::DeleteSubkey(const std::wstring& name, bool evenWithValues) const {
+    if (handle_ == nullptr) return false;
+    if (!evenWithValues) {
+        RegistryKey subkey(handle_, name, false);
+        DWORD values = 0;
+        const bool counted =
+            subkey.Handle() != nullptr &&
+            RegQueryInfoKeyW(subkey.Handle(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        subkey.Close();
+        if (counted && values != 0) return true;
+    }
+    return RegDeleteKeyW(handle_, name.c_str()) == ERROR_SUCCESS;
+}
+
+}  // namespace morvane

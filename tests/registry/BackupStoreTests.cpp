@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "registry/BackupStore.h"
+#include "registry/RegistryApi.h"
+#include "support/TestFiles.h"
+#include "support/TestRegistry.h"
+
+namespace morvane {
+namespace {
+
+using test::Narrow;
+
+const std::wstring kVelmora = L"Software\\Velmora";
+const std::wstring kOstrakit = kVelmora + L"\\Ostrakit";
+const std::wstring kConfig = kOstrakit + L"\\Morvane Config";
+const std::wstring kProduct = L"{11111111-2222-3333-4444-555555555555}";
+const std::wstring kOther = L"{99999999-8888-7777-6666-555555555555}";
+const std::wstring kProductKey = kConfig + L"\\" + kProduct;
+const std::wstring kOtherKey = kConfig + L"\\" + kOther;
+
+class BackupStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override { test::DeleteRegistryTree(kVelmora); }
+    void TearDown() override { test::DeleteRegistryTree(kVelmora); }
+};
+
+TEST_F(BackupStoreTest, FirstWriteCreatesTheWholePathAndAStringWithItsNul) {
+    EXPECT_EQ(Narrow(kBackupStoreBasePath), "Software\\Velmora\\Ostrakit\\Morvane Config\\");
+    EXPECT_TRUE(WriteRecord(L"C:\\app\\a.txt", L"C:\\app\\a.txt.back|1", kProduct));
+    test::TestRegistryValue value;
+    ASSERT_TRUE(test::GetRegistryValue(kProductKey, L"C:\\app\\a.txt", value));
+    EXPECT_EQ(value.type, static_cast<std::uint32_t>(REG_SZ));
+    const std::wstring data = L"C:\\app\\a.txt.back|1";
+    EXPECT_EQ(value.data.size(), (data.size() + 1) * 2);
+    EXPECT_EQ(test::RegistryText(kProductKey, L"C:\\app\\a.txt"), data);
+    EXPECT_EQ(value.data[value.data.size() - 2], 0);
+    EXPECT_EQ(value.data.back(), 0);
+    EXPECT_TRUE(test::RegistrySubkeyNames(kProductKey).empty());
+}
+
+TEST_F(BackupStoreTest, SecondWriteOfANameReplacesItsData) {
+    WriteRecord(L"C:\\app\\a.txt", L"C:\\app\\a.txt.back", kProduct);
+    WriteRecord(L"C:\\app\\b.txt", L"*", kProduct);
+    WriteRecord(L"C:\\app\\a.txt", L"C:\\app\\a_1.txt.back", kProduct);
+    const std::vector<std::wstring> names = test::RegistryValueNames(kProductKey);
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(Narrow(test::RegistryText(kProductKey, L"C:\\app\\a.txt")), "C:\\app\\a_1.txt.back");
+    EXPECT_EQ(Narrow(test::RegistryText(kProductKey, L"C:\\app\\b.txt")), "*");
+}
+
+TEST_F(BackupStoreTest, RemovalDeletesOnlyKeysLeftWithoutContent) {
+    struct Case {
+        const char* name;
+        bool otherProduct;
+        bool ostrakitSibling;  // another subkey of Ostrakit
+        bool ostrakitValue;    // a value of Ostrakit
+        bool velmoraValue;     // a value of Velmora
+        bool configRemains, ostrakitRemains, velmoraRemains;
+    };
+    const Case cases[] = {
+        {"last product", false, false, false, false, false, false, false},
+        {"another product", true, false, false, false, true, true, true},
+        {"Ostrakit holds another key", false, true, false, false, false, true, true},
+        {"Ostrakit holds a value", false, false, true, false, false, true, true},
+        {"Velmora holds a value", false, false, false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        test::DeleteRegistryTree(kVelmora);
+        WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
+        WriteRecord(L"C:\\b.txt", L"*", kProduct);
+        if (c.otherProduct) WriteRecord(L"C:\\c.txt", L"*", kOther);
+        if (c.ostrakitSibling) test::CreateRegistryKey(kOstrakit + L"\\Other Tool");
+        if (c.ostrakitValue) test::SetRegistryText(kOstrakit, L"Setting", REG_SZ, L"1");
+        if (c.velmoraValue) test::SetRegistryText(kVelmora, L"Setting", REG_SZ, L"1");
+
+        RemoveBackupRecord(kProduct);
+
+        EXPECT_FALSE(test::RegistryKeyExists(kProductKey)) << "case: " << c.name;
+        EXPECT_EQ(test::RegistryKeyExists(kConfig), c.configRemains) << "case: " << c.name;
+        EXPECT_EQ(test::RegistryKeyExists(kOstrakit), c.ostrakitRemains) << "case: " << c.name;
+        EXPECT_EQ(test::RegistryKeyExists(kVelmora), c.velmoraRemains) << "case: " << c.name;
+        EXPECT_TRUE(test::RegistryKeyExists(L"Software")) << "case: " << c.name;
+        if (c.otherProduct) {
+            EXPECT_EQ(Narrow(test::RegistryText(kOtherKey, L"C:\\c.txt")), "*")
+                << "case: " << c.name;
+        }
+    }
+}
+
+TEST_F(BackupStoreTest, RemovalOfAProductWithoutRecordChangesNothing) {
+    test::CreateRegistryKey(kConfig);  // empty, and it stays
+    RemoveBackupRecord(kProduct);
+    EXPECT_TRUE(test::RegistryKeyExists(kConfig));
+    test::DeleteRegistryTree(kVelmora);
+    RemoveBackupRecord(kProduct);
+    EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "registry/RegistryKey.h"
+#include "standin/Faults.h"
+#include "standin/RegistryControl.h"
+
+namespace morvane {
+namespace {
+
+TEST(RegistryKeyStandin, EveryHandleIsClosedOnceWhateverHappensToTheKey) {
+    {
+        RegistryKey a(HKEY_CURRENT_USER, L"Software\\T", true);
+        EXPECT_EQ(standin::OpenRegistryHandles(), 1);
+        RegistryKey b(std::move(a));
+        EXPECT_EQ(a.Handle(), nullptr);
+        EXPECT_EQ(standin::OpenRegistryHandles(), 1);
+        RegistryKey c(HKEY_CURRENT_USER, L"Software", false);
+        EXPECT_EQ(standin::OpenRegistryHandles(), 2);
+        c = std::move(b);  // closes what c held
+        EXPECT_EQ(standin::OpenRegistryHandles(), 1);
+        standin::SetRegistryText(L"Software\\T\\Child", L"v", REG_SZ, L"x");
+        c.DeleteSubkey(L"Child", false);
+        EXPECT_EQ(standin::OpenRegistryHandles(), 1);
+    }
+    EXPECT_EQ(standin::OpenRegistryHandles(), 0);
+    EXPECT_EQ(standin::CallsOf("RegCloseKey").size(), 3u);
+}
+
+TEST(RegistryKeyStandin, EnumeratesValuesInTheOrderAFreshKeyReceivedThem) {
+    for (const wchar_t* name : {L"zeta", L"Alpha", L"mid"}) {
+        standin::SetRegistryText(L"Software\\T", name, REG_SZ, L"x");
+    }
+    // Setting an existing value again keeps its place.
+    standin::SetRegistryText(L"Software\\T", L"ZETA", REG_SZ, L"y");
+    const RegistryKey key(HKEY_CURRENT_USER, L"Software\\T", false);
+    EXPECT_EQ(key.EnumerateValueNames(), (std::vector<std::wstring>{L"zeta", L"Alpha", L"mid"}));
+}
+
+TEST(RegistryKeyStandin, FailedCallsLeaveTheKeyClosedOrTheTextUnchanged) {
+    standin::FailCall("RegCreateKeyExW");
+    const RegistryKey failed(HKEY_CURRENT_USER, L"Software\\T", true);
+    EXPECT_EQ(failed.Handle(), nullptr);
+    EXPECT_FALSE(standin::RegistryKeyExists(L"Software\\T"));
+
+    standin::SetRegistryText(L"Software\\T", L"v", REG_SZ, L"data");
+    const RegistryKey key(HKEY_CURRENT_USER, L"Software\\T", false);
+    std::wstring out = L"unchanged";
+    standin::FailCall("RegQueryValueExW", 2);  // the read after the size query
+    EXPECT_FALSE(key.QueryString(L"v", out));
+    EXPECT_EQ(out, L"unchanged");
+    EXPECT_TRUE(key.QueryString(L"v", out));
+    EXPECT_EQ(out, L"data");
+}
+
+TEST(RegistryKeyStandin, OpenedForReadingCannotWrite) {
+    standin::CreateRegistryKey(L"Software\\T");
+    const RegistryKey key(HKEY_CURRENT_USER, L"Software\\T", false);
+    const BYTE data[] = {'x', 0, 0, 0};
+    EXPECT_EQ(RegSetValueExW(key.Handle(), L"v", 0, REG_SZ, data, sizeof data),
+              static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
+}
+
+}  // namespace
+}  // namespace morvane
