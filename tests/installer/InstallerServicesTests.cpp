@@ -1,0 +1,116 @@
+// The installer handle services over a session of the test package: the real
+// installer under Wine, the stand-in natively.
+#include <gtest/gtest.h>
+
+#include "TestPackage.h"
+#include "installer/InstallerServices.h"
+#include "support/TestFiles.h"
+
+#include <string>
+
+namespace morvane {
+namespace {
+
+using test::Narrow;
+
+class PackageServices : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        session_.Close();
+        EXPECT_EQ(test::LeakedHandles(), 0u);
+    }
+    test::PackageSession session_;
+};
+
+std::wstring Digits(std::size_t count) {
+    std::wstring text;
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<wchar_t>(L'0' + i % 10);
+    return text;
+}
+
+TEST_F(PackageServices, GetProperty) {
+    const struct {
+        const char* name;
+        std::wstring property;
+        std::wstring value;
+    } cases[] = {
+        {"short value", L"QX_Short", L"value"},
+        {"300 characters", L"QX_Long", Digits(300)},
+        {"brackets are not expanded", L"QX_Ref", L"<[QX_Short]>"},
+        {"non-ASCII characters", L"QX_Accented", L"Gr\u00fc\u00dfe"},
+        {"unset property", L"QX_Unset", L""},
+        {"names compare case-sensitively", L"qx_short", L""},
+        {"empty name", L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetProperty(session_.Get(), c.property), c.value) << "case: " << c.name;
+    }
+}
+
+TEST_F(PackageServices, GetPropertyAfterSetAndClear) {
+    ASSERT_EQ(MsiSetPropertyW(session_.Get(), L"QX_New", L"set"), ERROR_SUCCESS);
+    EXPECT_EQ(GetProperty(session_.Get(), L"QX_New"), L"set");
+    ASSERT_EQ(MsiSetPropertyW(session_.Get(), L"QX_New", L""), ERROR_SUCCESS);
+    EXPECT_EQ(GetProperty(session_.Get(), L"QX_New"), L"");
+}
+
+TEST_F(PackageServices, GetPropertyOnHandlesThatAreNoSession) {
+    EXPECT_EQ(GetProperty(0, L"QX_Short"), L"");
+    EXPECT_EQ(GetProperty(session_.Get() + 0x1000, L"QX_Short"), L"");
+}
+
+TEST_F(PackageServices, FormatText) {
+    const struct {
+        const char* name;
+        std::wstring text;
+        std::wstring formatted;
+    } cases[] = {
+        {"plain text", L"plain", L"plain"},
+        {"a property", L"<[QX_Short]>", L"<value>"},
+        {"property at both ends", L"[QX_Short][QX_Short]", L"valuevalue"},
+        {"unset property gives nothing", L"a[QX_Unset]b", L"ab"},
+        {"300 characters", L"[QX_Long].", Digits(300) + L"."},
+        {"nested reference", L"[[QX_Pointer]]", L"value"},
+        {"escaped brackets", L"[\\[]QX_Short[\\]]", L"[QX_Short]"},
+        {"unclosed bracket stays", L"a[QX_Short", L"a[QX_Short"},
+        {"group with a set property", L"{a[QX_Short]b}", L"avalueb"},
+        {"group with an unset property vanishes", L"x{c[QX_Unset]d}y", L"xy"},
+        {"regular expression braces stay", L"\\d{3}", L"\\d{3}"},
+        {"non-ASCII characters", L"[QX_Accented]!", L"Gr\u00fc\u00dfe!"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatText(session_.Get(), c.text), c.formatted)
+            << "case: " << c.name << " got " << Narrow(FormatText(session_.Get(), c.text));
+    }
+}
+
+TEST_F(PackageServices, FormatTextOfEmptyTextIsEmpty) {
+    EXPECT_EQ(FormatText(session_.Get(), L""), L"");
+}
+
+TEST_F(PackageServices, AcquireDatabaseOfTheSessionOwnsANewHandle) {
+    DatabaseHandle database = AcquireDatabase(session_.Get());
+    ASSERT_NE(database.Get(), 0u);
+    EXPECT_NE(database.Get(), session_.Get());
+    EXPECT_TRUE(database.IsOwned());
+    EXPECT_NE(MsiGetDatabaseState(database.Get()), MSIDBSTATE_ERROR);
+}
+
+TEST_F(PackageServices, AcquireDatabaseOfADatabaseHandleBorrowsIt) {
+    test::PackageDatabase package;
+    {
+        const DatabaseHandle database = AcquireDatabase(package.Get());
+        EXPECT_EQ(database.Get(), package.Get());
+        EXPECT_FALSE(database.IsOwned());
+    }
+    // Still open: the borrowed handle was not closed.
+    EXPECT_NE(MsiGetDatabaseState(package.Get()), MSIDBSTATE_ERROR);
+}
+
+TEST_F(PackageServices, AcquireDatabaseOfNoHandleGivesNone) {
+    const DatabaseHandle database = AcquireDatabase(0);
+    EXPECT_EQ(database.Get(), 0u);
+}
+
+}  // namespace
+}  // namespace morvane

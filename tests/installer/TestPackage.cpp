@@ -1,0 +1,169 @@
+#include "TestPackage.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "TestPackagePath.h"
+#else
+#include "standin/MsiControl.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#endif
+
+namespace morvane::test {
+
+#ifdef _WIN32
+
+PackageSession::PackageSession() {
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    const UINT result = MsiOpenPackageW(MORVANE_INSTALLER_TEST_PACKAGE, &handle_);
+    if (result != ERROR_SUCCESS) ADD_FAILURE() << "MsiOpenPackageW failed with " << result;
+}
+
+void PackageSession::Close() {
+    if (handle_ != 0) MsiCloseHandle(handle_);
+    handle_ = 0;
+}
+
+PackageDatabase::PackageDatabase() {
+    const UINT result =
+        MsiOpenDatabaseW(MORVANE_INSTALLER_TEST_PACKAGE, MSIDBOPEN_READONLY, &handle_);
+    if (result != ERROR_SUCCESS) ADD_FAILURE() << "MsiOpenDatabaseW failed with " << result;
+}
+
+std::size_t LeakedHandles() { return MsiCloseAllHandles(); }
+
+#else
+
+namespace {
+
+std::wstring FromUtf8(const std::string& bytes) {
+    std::wstring out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        std::uint32_t cp = c;
+        std::size_t extra = 0;
+        if (c >= 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        }
+        for (std::size_t k = 1; k <= extra && i + k < bytes.size(); ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+        }
+        i += extra + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', begin);
+        parts.push_back(
+            line.substr(begin, tab == std::string::npos ? std::string::npos : tab - begin));
+        if (tab == std::string::npos) return parts;
+        begin = tab + 1;
+    }
+}
+
+std::string ReadHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) ADD_FAILURE() << "cannot read " << path;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Loads one IDT file (names, types, table line, then rows) into the stand-in
+// database of `target`. Stream values name files in the folder of the table.
+void LoadTable(MSIHANDLE target, const std::string& file) {
+    const std::string dir = MORVANE_INSTALLER_PACKAGE_DIR;
+    std::istringstream in(ReadHostFile(dir + "/" + file));
+    std::string names, types, header, line;
+    std::getline(in, names);
+    std::getline(in, types);
+    std::getline(in, header);
+    const std::string table = SplitTabs(header)[0];
+    const std::vector<std::string> columnNames = SplitTabs(names);
+    const std::vector<std::string> columnTypes = SplitTabs(types);
+    std::vector<standin::MsiColumn> columns;
+    for (std::size_t i = 0; i < columnNames.size(); ++i) {
+        columns.push_back({FromUtf8(columnNames[i]), FromUtf8(columnTypes[i])});
+    }
+    standin::CreateTable(target, FromUtf8(table), columns);
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        const std::vector<std::string> values = SplitTabs(line);
+        std::vector<standin::MsiCell> cells;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const std::string value = i < values.size() ? values[i] : std::string();
+            const wchar_t kind = columns[i].type[0] | 0x20;
+            if (value.empty()) {
+                cells.push_back(standin::MsiCell::Null());
+            } else if (kind == L'i' || kind == L'j') {
+                cells.push_back(standin::MsiCell(std::stoi(value)));
+            } else if (kind == L'v') {
+                cells.push_back(
+                    standin::MsiCell::Stream(ReadHostFile(dir + "/" + table + "/" + value)));
+            } else {
+                cells.push_back(standin::MsiCell(FromUtf8(value)));
+            }
+        }
+        standin::InsertRow(target, FromUtf8(table), cells);
+    }
+}
+
+void LoadPackage(MSIHANDLE target) {
+    for (const char* file : {"Property.idt", "QX_Types.idt", "QX_Order.idt", "Error.idt"}) {
+        LoadTable(target, file);
+    }
+}
+
+}  // namespace
+
+PackageSession::PackageSession() : handle_(standin::CreateSession()) {
+    LoadPackage(handle_);
+    // A session starts with the properties of its Property table.
+    for (const auto& row : standin::RowsOf(handle_, L"Property")) {
+        standin::SetSessionProperty(handle_, row[0].text(), row[1].text());
+    }
+}
+
+void PackageSession::Close() {
+    if (handle_ != 0) MsiCloseHandle(handle_);
+    handle_ = 0;
+}
+
+PackageDatabase::PackageDatabase() : handle_(standin::CreateDatabase()) { LoadPackage(handle_); }
+
+std::size_t LeakedHandles() { return standin::OpenHandleCount(); }
+
+#endif
+
+PackageSession::~PackageSession() { Close(); }
+
+PackageDatabase::~PackageDatabase() { Close(); }
+
+void PackageDatabase::Close() {
+    if (handle_ != 0) MsiCloseHandle(handle_);
+    handle_ = 0;
+}
+
+}  // namespace morvane::test
