@@ -1,8 +1,12 @@
 #include "standin/DriveMap.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cwctype>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace standin {
 namespace {
@@ -35,6 +39,44 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+bool Exists(const std::string& hostPath) {
+    struct stat st;
+    return lstat(hostPath.c_str(), &st) == 0;
+}
+
+// The name in `hostDir` that equals `name` without regard to case; empty when
+// there is none.
+std::string FindCaseInsensitive(const std::string& hostDir, const std::wstring& name) {
+    DIR* dir = opendir(hostDir.empty() ? "/" : hostDir.c_str());
+    if (dir == nullptr) return std::string();
+    std::string found;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        if (NamesEqual(WideFromHost(candidate), name)) {
+            found = candidate;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+std::vector<std::wstring> SplitComponents(const std::wstring& rest, bool slashSeparates) {
+    std::vector<std::wstring> parts;
+    std::wstring current;
+    for (const wchar_t c : rest) {
+        if (c == L'\\' || (slashSeparates && c == L'/')) {
+            if (!current.empty()) parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) parts.push_back(current);
+    return parts;
+}
+
 }  // namespace
 
 void MapDrive(wchar_t letter, const std::string& hostFolder) {
@@ -49,9 +91,20 @@ void UnmapAllDrives() {
     Drives().clear();
 }
 
+bool IsDriveRoot(const std::string& hostPath) {
+    std::string path = hostPath;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::lock_guard<std::mutex> lock(MapMutex());
+    for (const auto& drive : Drives()) {
+        if (drive.second == path) return true;
+    }
+    return false;
+}
+
 std::string HostPathOf(const std::wstring& windowsPath) {
     std::wstring path = windowsPath;
-    if (path.compare(0, 4, L"\\\\?\\") == 0) path.erase(0, 4);
+    const bool verbatim = path.compare(0, 4, L"\\\\?\\") == 0;
+    if (verbatim) path.erase(0, 4);
     if (path.size() < 2 || path[1] != L':') return std::string();
     std::string root;
     {
@@ -60,15 +113,125 @@ std::string HostPathOf(const std::wstring& windowsPath) {
         if (it == Drives().end()) return std::string();
         root = it->second;
     }
+    std::vector<std::wstring> parts = SplitComponents(path.substr(2), !verbatim);
+    if (!verbatim) {
+        // Windows resolves "." and ".." textually before the file system sees
+        // the path, and never climbs above the drive's root.
+        std::vector<std::wstring> resolved;
+        for (const std::wstring& part : parts) {
+            if (part == L".") continue;
+            if (part == L"..") {
+                if (!resolved.empty()) resolved.pop_back();
+                continue;
+            }
+            resolved.push_back(part);
+        }
+        parts = resolved;
+        if (!parts.empty()) {
+            std::wstring& last = parts.back();
+            while (!last.empty() && (last.back() == L'.' || last.back() == L' ')) last.pop_back();
+            if (last.empty()) parts.pop_back();
+        }
+    }
     std::string out = root;
-    for (std::size_t i = 2; i < path.size(); ++i) {
-        std::uint32_t unit = static_cast<std::uint32_t>(path[i]);
-        if (unit == L'\\' || unit == L'/') {
-            if (out.empty() || out.back() != '/') out += '/';
+    bool matching = true;
+    for (const std::wstring& part : parts) {
+        const std::string given = HostFromWide(part);
+        const std::string dir = out;
+        if (out.empty() || out.back() != '/') out += '/';
+        if (matching && !Exists(out + given)) {
+            const std::string found = FindCaseInsensitive(dir, part);
+            if (found.empty()) {
+                matching = false;
+                out += given;
+            } else {
+                out += found;
+            }
+        } else {
+            out += given;
+        }
+    }
+    return out;
+}
+
+wchar_t UpperUnit(wchar_t unit) {
+    const std::uint32_t u = static_cast<std::uint32_t>(unit);
+    if (u >= 'a' && u <= 'z') return static_cast<wchar_t>(u - 0x20);
+    if (u < 0x80) return unit;
+    if ((u >= 0xE0 && u <= 0xFE && u != 0xF7)) return static_cast<wchar_t>(u - 0x20);
+    if (u == 0xFF) return static_cast<wchar_t>(0x178);
+    if (u >= 0x100 && u <= 0x17F) {
+        // Latin Extended-A pairs: upper case on the even unit, except in the
+        // runs U+0139..U+0148 and U+0179..U+017E where it is on the odd one.
+        const bool oddUpper = (u >= 0x139 && u <= 0x148) || (u >= 0x179 && u <= 0x17E);
+        if (u == 0x131 || u == 0x138 || u == 0x149 || u == 0x17F) return unit;
+        if (oddUpper ? (u % 2 == 0) : (u % 2 == 1)) return static_cast<wchar_t>(u - 1);
+        return unit;
+    }
+    if (u >= 0x3B1 && u <= 0x3C9 && u != 0x3C2) return static_cast<wchar_t>(u - 0x20);
+    if (u >= 0x430 && u <= 0x44F) return static_cast<wchar_t>(u - 0x20);
+    if (u >= 0x450 && u <= 0x45F) return static_cast<wchar_t>(u - 0x50);
+    return unit;
+}
+
+bool NamesEqual(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperUnit(a[i]) != UpperUnit(b[i])) return false;
+    }
+    return true;
+}
+
+std::wstring WideFromHost(const std::string& hostName) {
+    std::wstring out;
+    const std::size_t n = hostName.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = static_cast<unsigned char>(hostName[i]);
+        std::uint32_t cp = b;
+        std::size_t len = 1;
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+        }
+        bool valid = len == 1 ? b < 0x80 : i + len <= n;
+        if (len > 1 && valid) {
+            cp = b & (0x7F >> len);
+            for (std::size_t k = 1; k < len; ++k) {
+                const unsigned char c = static_cast<unsigned char>(hostName[i + k]);
+                if ((c & 0xC0) != 0x80) valid = false;
+                cp = (cp << 6) | (c & 0x3F);
+            }
+            if (valid && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+                          (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) {
+                valid = false;
+            }
+        }
+        if (!valid) {
+            out += static_cast<wchar_t>(b);
+            ++i;
             continue;
         }
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < path.size()) {
-            const std::uint32_t low = static_cast<std::uint32_t>(path[i + 1]);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(cp);
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string HostFromWide(const std::wstring& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        std::uint32_t unit = static_cast<std::uint32_t>(name[i]) & 0xFFFF;
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < name.size()) {
+            const std::uint32_t low = static_cast<std::uint32_t>(name[i + 1]);
             if (low >= 0xDC00 && low < 0xE000) {
                 unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                 ++i;

@@ -11,9 +11,27 @@ namespace standin {
 void MapDrive(wchar_t letter, const std::string& hostFolder);
 void UnmapAllDrives();
 
-// The host path of a Windows path ("C:\a\b", "c:/a/b", "\\?\C:\a\b"); empty
-// when the path is not absolute or its drive is not mapped. Components are
-// converted to UTF-8; letter case is kept as given.
+// The host path of a Windows path ("C:\a\b", "c:/a/b", "\\?\C:\a\b", "C:a"
+// relative to the drive's root); empty when the path has no drive letter or its
+// drive is not mapped. Like Windows, the path is resolved first: without the
+// \\?\ prefix forward slashes separate too, "." and ".." components are
+// resolved and trailing dots and spaces of the last component are dropped.
+// Components that exist on the host are matched without regard to letter case,
+// as Windows does; the first one that does not exist and everything after it
+// keep the case given. Components are converted to UTF-8.
 std::string HostPathOf(const std::wstring& windowsPath);
+
+// True when the host path is the root folder of a mapped drive.
+bool IsDriveRoot(const std::string& hostPath);
+
+// Windows' case-insensitive comparison of names: both folded to upper case
+// unit by unit (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic).
+bool NamesEqual(const std::wstring& a, const std::wstring& b);
+wchar_t UpperUnit(wchar_t unit);
+
+// Host names (UTF-8 bytes) and Windows names (UTF-16 units) in both directions.
+// A host name that is not valid UTF-8 takes each stray byte as one Latin-1 unit.
+std::wstring WideFromHost(const std::string& hostName);
+std::string HostFromWide(const std::wstring& name);
 
 }  // namespace standin

@@ -1,7 +1,179 @@
 // Stand-in declarations for the native build; see WinTypes.h.
+//
+// The Win32 file services of kernel32 (and IsTextUnicode of advapi32) over the
+// host file system: drive letters map to host folders (DriveMap.h), paths use
+// backslashes and may carry the \\?\ prefix, names are matched without regard
+// to letter case, and open handles share files the way Windows does. Every
+// function can be made to fail from a test (Faults.h); FilesControl.h holds the
+// test-only controls.
 #pragma once
 
 #include "standin/WinTypes.h"
 #include "standin/Modules.h"
 #include "standin/SystemMessages.h"
 #include "standin/CaseMapping.h"
+
+using LPCCH = const char*;
+using LPCWCH = const wchar_t*;
+using LPWCH = wchar_t*;
+using LPCH = char*;
+using LPINT = int*;
+
+#ifndef MAX_PATH
+#define MAX_PATH 260
+#endif
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
+
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x4;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+
+constexpr DWORD ERROR_BAD_NETPATH = 53;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+constexpr DWORD ERROR_DIRECTORY = 267;
+
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_OEMCP = 1;
+constexpr UINT CP_UTF8 = 65001;
+constexpr DWORD MB_ERR_INVALID_CHARS = 0x8;
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
+
+constexpr DWORD VER_PLATFORM_WIN32s = 0;
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+
+// The tests of IsTextUnicode that the stand-in reports in its result mask.
+constexpr INT IS_TEXT_UNICODE_ASCII16 = 0x0001;
+constexpr INT IS_TEXT_UNICODE_REVERSE_ASCII16 = 0x0010;
+constexpr INT IS_TEXT_UNICODE_STATISTICS = 0x0002;
+constexpr INT IS_TEXT_UNICODE_REVERSE_STATISTICS = 0x0020;
+constexpr INT IS_TEXT_UNICODE_CONTROLS = 0x0004;
+constexpr INT IS_TEXT_UNICODE_REVERSE_CONTROLS = 0x0040;
+constexpr INT IS_TEXT_UNICODE_SIGNATURE = 0x0008;
+constexpr INT IS_TEXT_UNICODE_REVERSE_SIGNATURE = 0x0080;
+constexpr INT IS_TEXT_UNICODE_ILLEGAL_CHARS = 0x0100;
+constexpr INT IS_TEXT_UNICODE_ODD_LENGTH = 0x0200;
+constexpr INT IS_TEXT_UNICODE_NULL_BYTES = 0x1000;
+constexpr INT IS_TEXT_UNICODE_UNICODE_MASK = 0x000F;
+constexpr INT IS_TEXT_UNICODE_REVERSE_MASK = 0x00F0;
+constexpr INT IS_TEXT_UNICODE_NOT_UNICODE_MASK = 0x0F00;
+constexpr INT IS_TEXT_UNICODE_NOT_ASCII_MASK = 0xF000;
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+using LPOVERLAPPED = OVERLAPPED*;
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
+
+// The layout of the SDK's structure, whose size Windows checks: 276 bytes.
+struct OSVERSIONINFOW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    std::uint16_t szCSDVersion[128];
+};
+using LPOSVERSIONINFOW = OSVERSIONINFOW*;
+static_assert(sizeof(OSVERSIONINFOW) == 276, "OSVERSIONINFOW must keep the SDK's size");
+
+HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                          LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                          DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                      LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+// The low 32 bits of the size; the high 32 bits go to *lpFileSizeHigh when given.
+// A size whose low part is all ones while no high pointer is given reads as
+// INVALID_FILE_SIZE, as on Windows.
+DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
+BOOL WINAPI CloseHandle(HANDLE hObject);
+
+DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
+// Only FILE_ATTRIBUTE_READONLY changes what the stand-in does; the other bits
+// are accepted and not kept.
+BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);
+
+HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
+BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
+HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
+BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
+BOOL WINAPI FindClose(HANDLE hFindFile);
+
+BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
+BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
+
+// CP_ACP is Windows-1252 unless a test chooses another ANSI code page
+// (FilesControl.h); CP_UTF8 is UTF-8. Other code pages fail with
+// ERROR_INVALID_PARAMETER.
+UINT WINAPI GetACP();
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar);
+int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
+                               LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
+                               LPBOOL lpUsedDefaultChar);
+
+BOOL WINAPI IsTextUnicode(const void* lpv, int iSize, LPINT lpiResult);
+
+BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);

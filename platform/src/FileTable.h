@@ -1,0 +1,43 @@
+// Shared state of the stand-in file services: the open instances of every host
+// file (handles and "other process" holds) and the attributes that the host
+// file system does not keep. Internal to platform/src.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "standin/Files.h"
+
+namespace standin::files {
+
+// Where a Windows path leads on the host, and why it cannot be used.
+struct Target {
+    std::string host;     // empty when unusable
+    DWORD error = 0;      // the Windows error when unusable
+    bool exists = false;  // something is at `host`
+    bool isDirectory = false;
+    struct stat st {};
+};
+
+// Resolves a Windows path of a file (not a mask). Fails with
+// ERROR_INVALID_NAME for characters Windows forbids, ERROR_PATH_NOT_FOUND for
+// an unmapped drive, a relative path or a missing parent folder.
+Target Resolve(LPCWSTR path);
+
+// Whether an open for `access` with `share` is compatible with every open
+// instance of the file identified by `st`.
+bool SharingAllows(const struct stat& st, DWORD access, DWORD share);
+// Whether the file has any open instance at all (delete needs none).
+bool IsOpen(const struct stat& st);
+
+// Read-only lives in the host's owner-write bit, so it follows copies and
+// shows in the host's tools; other attribute bits are kept here.
+DWORD AttributesOf(const Target& target);
+bool IsReadOnly(const struct stat& st);
+void SetReadOnly(const std::string& host, bool readOnly);
+void ForgetAttributes(const struct stat& st);
+
+std::wstring Text(LPCWSTR s);
+
+}  // namespace standin::files

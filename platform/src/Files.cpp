@@ -1,0 +1,513 @@
+// Stand-in file handles, attributes, copy and delete over the host file system.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "FileTable.h"
+#include "standin/DriveMap.h"
+#include "standin/Faults.h"
+#include "standin/FilesControl.h"
+
+namespace standin::files {
+namespace {
+
+struct FileKey {
+    dev_t dev;
+    ino_t ino;
+    bool operator<(const FileKey& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+FileKey KeyOf(const struct stat& st) { return FileKey{st.st_dev, st.st_ino}; }
+
+struct OpenInstance {
+    FileKey key;
+    DWORD access;
+    DWORD share;
+};
+
+struct OpenFile {
+    int fd;
+    OpenInstance instance;
+};
+
+struct State {
+    std::recursive_mutex mutex;
+    std::map<std::uintptr_t, OpenFile> handles;
+    std::uintptr_t nextHandle = 0x1000;
+    std::vector<std::pair<std::wstring, OpenInstance>> holds;
+    std::map<FileKey, DWORD> extraAttributes;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+void ResetState() {
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    for (auto& h : s.handles) close(h.second.fd);
+    s.handles.clear();
+    s.holds.clear();
+    s.extraAttributes.clear();
+}
+
+struct Registration {
+    Registration() { standin::RegisterReset(&ResetState); }
+} registration;
+
+std::vector<OpenInstance> InstancesOf(const FileKey& key) {
+    State& s = S();
+    std::vector<OpenInstance> out;
+    for (const auto& h : s.handles) {
+        if (!(h.second.instance.key < key) && !(key < h.second.instance.key)) {
+            out.push_back(h.second.instance);
+        }
+    }
+    for (const auto& h : s.holds) {
+        if (!(h.second.key < key) && !(key < h.second.key)) out.push_back(h.second);
+    }
+    return out;
+}
+
+OpenFile* Find(HANDLE handle) {
+    const auto it = S().handles.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == S().handles.end() ? nullptr : &it->second;
+}
+
+bool HasForbiddenCharacter(const std::wstring& path, std::size_t from) {
+    for (std::size_t i = from; i < path.size(); ++i) {
+        const wchar_t c = path[i];
+        if (c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' || c == L'?' ||
+            c == L'*' || (c > 0 && c < 0x20)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::wstring Text(LPCWSTR s) { return s == nullptr ? std::wstring() : std::wstring(s); }
+
+Target Resolve(LPCWSTR pathText) {
+    Target t;
+    const std::wstring path = Text(pathText);
+    std::size_t start = path.compare(0, 4, L"\\\\?\\") == 0 ? 4 : 0;
+    if (path.size() >= start + 2 && path[start + 1] == L':') start += 2;
+    if (path.empty()) {
+        t.error = ERROR_PATH_NOT_FOUND;
+        return t;
+    }
+    if (HasForbiddenCharacter(path, start)) {
+        t.error = ERROR_INVALID_NAME;
+        return t;
+    }
+    t.host = HostPathOf(path);
+    if (t.host.empty()) {
+        t.error = path.compare(0, 2, L"\\\\") == 0 ? ERROR_BAD_NETPATH : ERROR_PATH_NOT_FOUND;
+        return t;
+    }
+    if (stat(t.host.c_str(), &t.st) == 0) {
+        t.exists = true;
+        t.isDirectory = S_ISDIR(t.st.st_mode);
+        return t;
+    }
+    const std::size_t slash = t.host.find_last_of('/');
+    struct stat parent;
+    const std::string parentPath = slash == 0 ? "/" : t.host.substr(0, slash);
+    if (slash == std::string::npos || stat(parentPath.c_str(), &parent) != 0 ||
+        !S_ISDIR(parent.st_mode)) {
+        t.error = ERROR_PATH_NOT_FOUND;
+        t.host.clear();
+    }
+    return t;
+}
+
+bool SharingAllows(const struct stat& st, DWORD access, DWORD share) {
+    const bool wantsRead = (access & GENERIC_READ) != 0;
+    const bool wantsWrite = (access & GENERIC_WRITE) != 0;
+    for (const OpenInstance& other : InstancesOf(KeyOf(st))) {
+        const bool otherReads = (other.access & GENERIC_READ) != 0;
+        const bool otherWrites = (other.access & GENERIC_WRITE) != 0;
+        if (wantsRead && !(other.share & FILE_SHARE_READ)) return false;
+        if (wantsWrite && !(other.share & FILE_SHARE_WRITE)) return false;
+        if (otherReads && !(share & FILE_SHARE_READ)) return false;
+        if (otherWrites && !(share & FILE_SHARE_WRITE)) return false;
+    }
+    return true;
+}
+
+bool IsOpen(const struct stat& st) {
+    for (const OpenInstance& other : InstancesOf(KeyOf(st))) {
+        if (!(other.share & FILE_SHARE_DELETE)) return true;
+    }
+    return false;
+}
+
+bool IsReadOnly(const struct stat& st) { return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR); }
+
+void SetReadOnly(const std::string& host, bool readOnly) {
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return;
+    const mode_t mode =
+        readOnly ? (st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+    chmod(host.c_str(), mode & 07777);
+}
+
+DWORD AttributesOf(const Target& target) {
+    if (target.isDirectory) return FILE_ATTRIBUTE_DIRECTORY;
+    const auto it = S().extraAttributes.find(KeyOf(target.st));
+    DWORD attributes = it == S().extraAttributes.end() ? FILE_ATTRIBUTE_ARCHIVE : it->second;
+    if (IsReadOnly(target.st)) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    return attributes;
+}
+
+void ForgetAttributes(const struct stat& st) { S().extraAttributes.erase(KeyOf(st)); }
+
+}  // namespace standin::files
+
+using namespace standin::files;
+
+namespace standin {
+
+bool HoldFileOpen(const std::wstring& path) {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const Target t = Resolve(path.c_str());
+    if (!t.exists) return false;
+    S().holds.push_back({path, OpenInstance{KeyOf(t.st), GENERIC_READ | GENERIC_WRITE, 0}});
+    return true;
+}
+
+void ReleaseFile(const std::wstring& path) {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    auto& holds = S().holds;
+    for (auto it = holds.begin(); it != holds.end();) {
+        it = NamesEqual(it->first, path) ? holds.erase(it) : it + 1;
+    }
+}
+
+int OpenFileHandleCount() {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    return static_cast<int>(S().handles.size());
+}
+
+}  // namespace standin
+
+HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                          LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                          DWORD dwFlagsAndAttributes, HANDLE) {
+    if (standin::Enter("CreateFileW", Text(lpFileName))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING ||
+        (dwCreationDisposition == TRUNCATE_EXISTING && !(dwDesiredAccess & GENERIC_WRITE))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const Target t = Resolve(lpFileName);
+    if (t.host.empty()) {
+        SetLastError(t.error);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (t.isDirectory) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool mustExist =
+        dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING;
+    if (!t.exists && mustExist) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (t.exists && dwCreationDisposition == CREATE_NEW) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool truncates =
+        dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
+    if (t.exists && IsReadOnly(t.st) && ((dwDesiredAccess & GENERIC_WRITE) || truncates)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (t.exists && !SharingAllows(t.st, dwDesiredAccess, dwShareMode)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
+    int flags = (dwDesiredAccess & GENERIC_WRITE) ? O_RDWR : O_RDONLY;
+    if (!t.exists) flags |= O_CREAT;
+    if (t.exists && truncates) flags |= O_TRUNC;
+    const int fd = open(t.host.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    fstat(fd, &st);
+    if (!t.exists) {
+        ForgetAttributes(st);
+        if (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) SetReadOnly(t.host, true);
+    }
+    const std::uintptr_t id = S().nextHandle;
+    S().nextHandle += 4;
+    S().handles[id] = OpenFile{fd, {KeyOf(st), dwDesiredAccess, dwShareMode}};
+    // Like Windows: success on an existing file under CREATE_ALWAYS or
+    // OPEN_ALWAYS says so in the last error.
+    const bool always =
+        dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
+    SetLastError(t.exists && always ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return reinterpret_cast<HANDLE>(id);
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+    if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
+    if (standin::Enter("ReadFile", std::to_wstring(nNumberOfBytesToRead))) {
+        SetLastError(ERROR_READ_FAULT);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    OpenFile* file = Find(hFile);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lpOverlapped != nullptr || lpNumberOfBytesRead == nullptr ||
+        (lpBuffer == nullptr && nNumberOfBytesToRead > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!(file->instance.access & GENERIC_READ)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    DWORD total = 0;
+    char* out = static_cast<char*>(lpBuffer);
+    while (total < nNumberOfBytesToRead) {
+        const ssize_t n = read(file->fd, out + total, nNumberOfBytesToRead - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetLastError(ERROR_READ_FAULT);
+            return FALSE;
+        }
+        if (n == 0) break;
+        total += static_cast<DWORD>(n);
+    }
+    *lpNumberOfBytesRead = total;
+    return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                      LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
+    if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
+    if (standin::Enter("WriteFile", std::to_wstring(nNumberOfBytesToWrite))) {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    OpenFile* file = Find(hFile);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lpOverlapped != nullptr || lpNumberOfBytesWritten == nullptr ||
+        (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!(file->instance.access & GENERIC_WRITE)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    DWORD total = 0;
+    const char* in = static_cast<const char*>(lpBuffer);
+    while (total < nNumberOfBytesToWrite) {
+        const ssize_t n = write(file->fd, in + total, nNumberOfBytesToWrite - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *lpNumberOfBytesWritten = total;
+            SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        }
+        total += static_cast<DWORD>(n);
+    }
+    *lpNumberOfBytesWritten = total;
+    return TRUE;
+}
+
+DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
+    if (standin::Enter("GetFileSize")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_FILE_SIZE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    OpenFile* file = Find(hFile);
+    struct stat st;
+    if (file == nullptr || fstat(file->fd, &st) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_FILE_SIZE;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (lpFileSizeHigh != nullptr) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
+    // A low part of all ones is INVALID_FILE_SIZE; a caller tells it from a
+    // failure by the last error, as on Windows.
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+    if (standin::Enter("CloseHandle")) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const auto it = S().handles.find(reinterpret_cast<std::uintptr_t>(hObject));
+    if (it == S().handles.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    close(it->second.fd);
+    S().handles.erase(it);
+    return TRUE;
+}
+
+DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
+    if (standin::Enter("GetFileAttributesW", Text(lpFileName))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const Target t = Resolve(lpFileName);
+    if (!t.exists) {
+        SetLastError(t.host.empty() ? t.error : ERROR_FILE_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return AttributesOf(t);
+}
+
+BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
+    if (standin::Enter("SetFileAttributesW",
+                       Text(lpFileName) + L" " + std::to_wstring(dwFileAttributes))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const Target t = Resolve(lpFileName);
+    if (!t.exists) {
+        SetLastError(t.host.empty() ? t.error : ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (t.isDirectory) return TRUE;
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    S().extraAttributes[standin::files::KeyOf(t.st)] = dwFileAttributes & kKept;
+    SetReadOnly(t.host, (dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
+    return TRUE;
+}
+
+BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
+    if (standin::Enter("CopyFileW", Text(lpExistingFileName) + L" " + Text(lpNewFileName) +
+                                        (bFailIfExists ? L" 1" : L" 0"))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const Target from = Resolve(lpExistingFileName);
+    if (!from.exists) {
+        SetLastError(from.host.empty() ? from.error : ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (from.isDirectory) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!SharingAllows(from.st, GENERIC_READ, FILE_SHARE_READ)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    const Target to = Resolve(lpNewFileName);
+    if (to.host.empty()) {
+        SetLastError(to.error);
+        return FALSE;
+    }
+    if (to.exists) {
+        if (bFailIfExists) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return FALSE;
+        }
+        if (to.isDirectory || IsReadOnly(to.st)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (!SharingAllows(to.st, GENERIC_WRITE, 0)) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+        if (to.st.st_dev == from.st.st_dev && to.st.st_ino == from.st.st_ino) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+    }
+    const int in = open(from.host.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(to.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = in >= 0 && out >= 0;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0 && write(out, buffer, static_cast<std::size_t>(n)) == n;
+    }
+    if (in >= 0) close(in);
+    if (out >= 0) close(out);
+    if (!ok) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // The copy takes the source's attributes, read-only included, as on Windows.
+    struct stat copied;
+    if (stat(to.host.c_str(), &copied) == 0) {
+        const auto it = S().extraAttributes.find(standin::files::KeyOf(from.st));
+        if (it != S().extraAttributes.end()) {
+            S().extraAttributes[standin::files::KeyOf(copied)] = it->second;
+        } else {
+            ForgetAttributes(copied);
+        }
+    }
+    SetReadOnly(to.host, IsReadOnly(from.st));
+    return TRUE;
+}
+
+BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
+    if (standin::Enter("DeleteFileW", Text(lpFileName))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const Target t = Resolve(lpFileName);
+    if (!t.exists) {
+        SetLastError(t.host.empty() ? t.error : ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (t.isDirectory || IsReadOnly(t.st)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (IsOpen(t.st)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    if (unlink(t.host.c_str()) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    ForgetAttributes(t.st);
+    return TRUE;
+}

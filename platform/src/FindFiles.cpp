@@ -1,0 +1,305 @@
+// Stand-in directory search: FindFirstFileW/A, FindNextFileW/A, FindClose.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "AnsiText.h"
+#include "FileTable.h"
+#include "standin/DriveMap.h"
+#include "standin/Faults.h"
+#include "standin/FilesControl.h"
+
+namespace standin::files {
+namespace {
+
+struct Entry {
+    std::wstring name;
+    std::wstring shortName;
+    DWORD attributes;
+    std::uint64_t size;
+};
+
+struct Search {
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+};
+
+struct State {
+    std::recursive_mutex mutex;
+    std::map<std::uintptr_t, Search> searches;
+    std::uintptr_t nextHandle = 0x80000;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+void ResetState() {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    S().searches.clear();
+}
+
+struct Registration {
+    Registration() { standin::RegisterReset(&ResetState); }
+} registration;
+
+bool IsShortNameCharacter(wchar_t c) {
+    if (c >= 0x80) return false;
+    if (c <= 0x20) return false;
+    return std::wcschr(L"\"*+,./:;<=>?[\\]|", c) == nullptr;
+}
+
+// Windows also matches a mask against each name's 8.3 alias, so "*.txt" finds
+// "notes.txtx" (alias NOTE~XYZ.TXT). Names that are valid 8.3 names themselves
+// have no alias. The alias is four characters of the name, a tilde and a
+// hash, and the first three characters of the last extension.
+std::wstring ShortNameOf(const std::wstring& name) {
+    if (name == L"." || name == L"..") return std::wstring();
+    const std::size_t dot = name.find_last_of(L'.');
+    const bool hasExtension = dot != std::wstring::npos && dot > 0;
+    const std::wstring base = hasExtension ? name.substr(0, dot) : name;
+    const std::wstring ext = hasExtension ? name.substr(dot + 1) : std::wstring();
+    bool valid = !base.empty() && base.size() <= 8 && ext.size() <= 3;
+    for (const wchar_t c : base) valid = valid && IsShortNameCharacter(c);
+    for (const wchar_t c : ext) valid = valid && IsShortNameCharacter(c);
+    if (valid) return std::wstring();
+    auto shortChars = [](const std::wstring& part, std::size_t count) {
+        std::wstring out;
+        for (const wchar_t c : part) {
+            if (out.size() == count) break;
+            out += IsShortNameCharacter(c) ? UpperUnit(c) : L'_';
+        }
+        return out;
+    };
+    std::wstring alias = shortChars(base, 4);
+    while (alias.size() < 4) alias += L'~';
+    std::uint32_t hash = 0;
+    for (const wchar_t c : name) hash = hash * 31 + static_cast<std::uint32_t>(UpperUnit(c));
+    const wchar_t* digits = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    alias += L'~';
+    for (int i = 0; i < 3; ++i, hash /= 36) alias += digits[hash % 36];
+    if (!ext.empty()) alias += L"." + shortChars(ext, 3);
+    return alias;
+}
+
+// Windows' wildcard rules: '*' any run of characters, '?' exactly one, letter
+// case ignored, and a '.' that only wildcards follow also matches the end of a
+// name without an extension, so "*.*" and "a.*" match "a".
+bool Matches(const wchar_t* mask, const wchar_t* name) {
+    for (;;) {
+        if (*mask == 0) return *name == 0;
+        if (*mask == L'*') {
+            while (*mask == L'*') ++mask;
+            if (*mask == 0) return true;
+            for (const wchar_t* rest = name;; ++rest) {
+                if (Matches(mask, rest)) return true;
+                if (*rest == 0) return false;
+            }
+        }
+        if (*name == 0) {
+            if (*mask != L'.') return false;
+            const wchar_t* rest = mask + 1;
+            while (*rest == L'*') ++rest;
+            return *rest == 0;
+        }
+        if (*mask != L'?' && UpperUnit(*mask) != UpperUnit(*name)) return false;
+        ++mask;
+        ++name;
+    }
+}
+
+bool HasWildcard(const std::wstring& mask) {
+    return mask.find_first_of(L"*?") != std::wstring::npos;
+}
+
+bool EntryOrder(const Entry& a, const Entry& b) {
+    const auto rank = [](const Entry& e) { return e.name == L"." ? 0 : e.name == L".." ? 1 : 2; };
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return std::lexicographical_compare(
+        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+        [](wchar_t x, wchar_t y) { return UpperUnit(x) < UpperUnit(y); });
+}
+
+Entry MakeEntry(const std::wstring& name, const std::string& host) {
+    Target t;
+    t.host = host;
+    t.exists = stat(host.c_str(), &t.st) == 0;
+    t.isDirectory = t.exists && S_ISDIR(t.st.st_mode);
+    return Entry{name, ShortNameOf(name), AttributesOf(t),
+                 t.isDirectory ? 0 : static_cast<std::uint64_t>(t.st.st_size)};
+}
+
+// The entries of the search for `pattern`, or a Windows error.
+DWORD Collect(const std::wstring& pattern, std::vector<Entry>& out) {
+    const bool verbatim = pattern.compare(0, 4, L"\\\\?\\") == 0;
+    std::size_t split = pattern.find_last_of(verbatim ? L"\\" : L"\\/");
+    if (split == std::wstring::npos || split < 2) {
+        // "C:x" searches the drive's root; a bare name is relative.
+        if (pattern.size() >= 2 && pattern[1] == L':' && !verbatim) {
+            split = 1;
+        } else {
+            return ERROR_FILE_NOT_FOUND;
+        }
+    }
+    const std::wstring directory = pattern.substr(0, split + 1);
+    std::wstring mask = pattern.substr(split + 1);
+    if (!verbatim && mask.find_first_not_of(L'.') != std::wstring::npos) {
+        while (!mask.empty() && (mask.back() == L'.' || mask.back() == L' ')) mask.pop_back();
+    }
+    if (mask.empty()) return ERROR_FILE_NOT_FOUND;
+    if (mask.find_first_of(L"<>:\"|/\\") != std::wstring::npos) return ERROR_INVALID_NAME;
+    const std::wstring probe = directory + L"x";
+    const Target dir = Resolve(probe.c_str());
+    if (dir.host.empty()) return dir.error == ERROR_INVALID_NAME ? dir.error : ERROR_PATH_NOT_FOUND;
+    std::string hostDir = dir.host.substr(0, dir.host.find_last_of('/'));
+    if (hostDir.empty()) hostDir = "/";
+    struct stat st;
+    if (stat(hostDir.c_str(), &st) != 0) return ERROR_PATH_NOT_FOUND;
+    if (!S_ISDIR(st.st_mode)) return ERROR_INVALID_NAME;
+    DIR* handle = opendir(hostDir.c_str());
+    if (handle == nullptr) return ERROR_ACCESS_DENIED;
+    const bool root = IsDriveRoot(hostDir);
+    const bool wild = HasWildcard(mask);
+    while (const dirent* d = readdir(handle)) {
+        const std::string hostName = d->d_name;
+        if (root && (hostName == "." || hostName == "..")) continue;
+        const std::wstring name = WideFromHost(hostName);
+        bool match = wild ? Matches(mask.c_str(), name.c_str()) : NamesEqual(mask, name);
+        std::wstring alias;
+        if (!match && wild) {
+            alias = ShortNameOf(name);
+            match = !alias.empty() && Matches(mask.c_str(), alias.c_str());
+        }
+        if (match) out.push_back(MakeEntry(name, hostDir + "/" + hostName));
+    }
+    closedir(handle);
+    if (out.empty()) return ERROR_FILE_NOT_FOUND;
+    std::sort(out.begin(), out.end(), EntryOrder);
+    return ERROR_SUCCESS;
+}
+
+template <std::size_t N>
+void CopyName(const std::wstring& name, WCHAR (&target)[N]) {
+    const std::size_t n = std::min(name.size(), N - 1);
+    std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), target);
+    target[n] = 0;
+}
+
+template <std::size_t N>
+void CopyName(const std::wstring& name, CHAR (&target)[N]) {
+    const std::string bytes = AnsiFromWide(name);
+    const std::size_t n = std::min(bytes.size(), N - 1);
+    std::memcpy(target, bytes.data(), n);
+    target[n] = 0;
+}
+
+template <typename FindData>
+void Fill(const Entry& e, FindData* data) {
+    std::memset(data, 0, sizeof *data);
+    data->dwFileAttributes = e.attributes;
+    data->nFileSizeHigh = static_cast<DWORD>(e.size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(e.size & 0xFFFFFFFFu);
+    CopyName(e.name, data->cFileName);
+    CopyName(e.shortName, data->cAlternateFileName);
+}
+
+template <typename FindData>
+HANDLE First(const std::wstring& pattern, FindData* data) {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    if (data == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    Search search;
+    const DWORD error = Collect(pattern, search.entries);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    Fill(search.entries[0], data);
+    search.next = 1;
+    const std::uintptr_t id = S().nextHandle;
+    S().nextHandle += 4;
+    S().searches[id] = std::move(search);
+    SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<HANDLE>(id);
+}
+
+template <typename FindData>
+BOOL Next(HANDLE handle, FindData* data) {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const auto it = S().searches.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == S().searches.end() || data == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    Search& search = it->second;
+    if (search.next >= search.entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    Fill(search.entries[search.next++], data);
+    return TRUE;
+}
+
+}  // namespace
+}  // namespace standin::files
+
+using namespace standin::files;
+
+int standin::OpenFindHandleCount() {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    return static_cast<int>(S().searches.size());
+}
+
+HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
+    if (standin::Enter("FindFirstFileW", Text(lpFileName))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return First(Text(lpFileName), lpFindFileData);
+}
+
+BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
+    if (standin::Enter("FindNextFileW")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return Next(hFindFile, lpFindFileData);
+}
+
+HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+    const std::wstring pattern = WideFromAnsi(lpFileName == nullptr ? "" : lpFileName);
+    if (standin::Enter("FindFirstFileA", pattern)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return First(pattern, lpFindFileData);
+}
+
+BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+    if (standin::Enter("FindNextFileA")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return Next(hFindFile, lpFindFileData);
+}
+
+BOOL WINAPI FindClose(HANDLE hFindFile) {
+    if (standin::Enter("FindClose")) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    if (S().searches.erase(reinterpret_cast<std::uintptr_t>(hFindFile)) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
