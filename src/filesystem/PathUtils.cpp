@@ -1,0 +1,105 @@
+#include "filesystem/PathUtils.h"
+
+namespace morvane {
+
+const wchar_t kLongPathPrefix[] = L"\\\\?\\";
+const wchar_t kForbiddenFileNameCharacters[] = L"<>:\"/\\|?*";
+
+namespace {
+
+constexpr wchar_t kBackslash = L'\\';
+
+bool StartsWith(const std::wstring& text, const std::wstring& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+}  // namespace
+
+std::wstring NormalizePath(const std::wstring& path) {
+    if (path.empty()) return path;
+    std::wstring out = path;
+    if (out.back() == kBackslash) {
+        const std::size_t last = out.find_last_not_of(kBackslash);
+        if (last == std::wstring::npos) return std::wstring();
+        out.erase(last + 1);
+    }
+    const std::size_t first = out.find_first_not_of(kBackslash);
+    if (first >= 2) {
+        // A UNC path keeps exactly its two leading backslashes.
+        out.erase(2, first - 2);
+    } else {
+        out.erase(0, first);
+    }
+    return out;
+}
+
+std::wstring ParentDirectory(const std::wstring& path) {
+    const std::size_t last = path.rfind(kBackslash);
+    if (last == std::wstring::npos) return std::wstring();
+    // "\\name" is a server's name, not a file in a directory.
+    if (last == 1 && path[0] == kBackslash) return std::wstring();
+    return path.substr(0, last);
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    std::size_t last = path.rfind(kBackslash);
+    if (last == std::wstring::npos) last = path.rfind(L'>');
+    return last == std::wstring::npos ? path : path.substr(last + 1);
+}
+
+std::wstring FileStemOf(const std::wstring& path) {
+    const std::wstring name = FileNameOf(path);
+    const std::size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? name : name.substr(0, dot);
+}
+
+std::wstring FileExtensionOf(const std::wstring& path) {
+    const std::size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos) return std::wstring();
+    const std::size_t slash = path.rfind(kBackslash);
+    if (slash != std::wstring::npos && slash > dot) return std::wstring();
+    return path.substr(dot + 1);
+}
+
+bool IsAbsolutePath(const std::wstring& path) {
+    if (path.size() < 2) return false;
+    return (path[0] == kBackslash && path[1] == kBackslash) || path[1] == L':';
+}
+
+std::wstring ToLongPath(const std::wstring& path) {
+    if (path.size() < kLongPathThreshold || !IsAbsolutePath(path)) return path;
+    if (StartsWith(path, kLongPathPrefix)) return path;
+    if (path[0] == kBackslash && path[1] == kBackslash) {
+        // "\\?\" in front of "\\server\share" would name a local path, and
+        // "\\.\" device paths are already exempt from the limit.
+        if (path.size() > 2 && (path[2] == L'.' || path[2] == L'?')) return path;
+        return std::wstring(kLongPathPrefix) + L"UNC" + path.substr(1);
+    }
+    return std::wstring(kLongPathPrefix) + path;
+}
+
+void AppendBackslash(std::wstring& path) {
+    if (!path.empty() && path.back() != kBackslash) path += kBackslash;
+}
+
+bool IsValidFileName(const std::wstring& name) {
+    return name.find_first_of(kForbiddenFileNameCharacters) == std::wstring::npos;
+}
+
+void SplitText(const std::wstring& separator, const std::wstring& text,
+               std::vector<std::wstring>& pieces) {
+    pieces.clear();
+    if (text.empty() || separator.empty()) {
+        if (!text.empty()) pieces.push_back(text);
+        return;
+    }
+    std::size_t position = 0;
+    for (std::size_t found = text.find(separator); found != std::wstring::npos;
+         found = text.find(separator, position)) {
+        pieces.push_back(text.substr(position, found - position));
+        position = found + separator.size();
+    }
+    pieces.push_back(text.substr(position));
+}
+
+}  // namespace morvane

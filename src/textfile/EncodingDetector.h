@@ -1,0 +1,47 @@
+// Tells a text file's encoding from its first 256 bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "textfile/TextEncoding.h"
+
+namespace morvane {
+
+// The encoding of the file at `path`: a mark decides first (UTF-16 big-endian,
+// UTF-16 little-endian, UTF-8, in that order), then UTF-16 little-endian
+// without mark when the first unit is 01..FF and the system's IsTextUnicode
+// agrees, then a UTF-8 check of the sample. Never fails: a file that cannot be
+// opened or read is Ansi.
+TextEncoding DetectEncoding(const std::wstring& path);
+
+// One detection: the sample of one file and the verdict drawn from it.
+class EncodingDetector {
+  public:
+    static constexpr std::size_t kSampleSize = 256;
+
+    explicit EncodingDetector(std::wstring path);
+
+    // Reads the sample (opened without sharing) and decides. A failed open
+    // or read leaves Ansi with mark length 0.
+    void Detect();
+
+    TextEncoding Encoding() const { return encoding_; }
+    std::size_t MarkLength() const { return markLength_; }
+
+    // The verdict of the UTF-8 check on `count` bytes: true for UTF-8,
+    // false for pure ASCII and for bytes that are not UTF-8.
+    static bool LooksLikeUtf8(const unsigned char* bytes, std::size_t count);
+
+  private:
+    void Decide();
+
+    std::wstring path_;
+    std::array<unsigned char, kSampleSize> sample_{};
+    std::size_t sampleSize_ = 0;
+    TextEncoding encoding_ = TextEncoding::Ansi;
+    std::size_t markLength_ = 0;
+};
+
+}  // namespace morvane

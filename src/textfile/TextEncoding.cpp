@@ -1,0 +1,35 @@
+#include "textfile/TextEncoding.h"
+
+namespace morvane {
+
+const unsigned char kUtf16LeMark[2] = {0xFF, 0xFE};
+const unsigned char kUtf16BeMark[2] = {0xFE, 0xFF};
+const unsigned char kUtf8Mark[3] = {0xEF, 0xBB, 0xBF};
+
+std::size_t MarkLengthOf(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8Bom:
+            return sizeof kUtf8Mark;
+        case TextEncoding::Utf16LeBom:
+            return sizeof kUtf16LeMark;
+        case TextEncoding::Utf16BeBom:
+            return sizeof kUtf16BeMark;
+        default:
+            return 0;
+    }
+}
+
+const unsigned char* MarkOf(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8Bom:
+            return kUtf8Mark;
+        case TextEncoding::Utf16LeBom:
+            return kUtf16LeMark;
+        case TextEncoding::Utf16BeBom:
+            return kUtf16BeMark;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,38 @@
+// Writing text to a file in a given encoding, and the conversion of text to
+// bytes in a code page.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "filesystem/Win32Api.h"
+#include "textfile/TextEncoding.h"
+
+namespace morvane {
+
+// Writes `text` to the file at `path` in `encoding`: the encoding's mark, if
+// it has one, then the text's bytes (ANSI code page, UTF-8, or 16-bit units
+// low or high byte first), each with one write. With `createNew` the file is
+// created or replaced; without it the file must exist and is truncated.
+// Returns true when the open and every write succeeded. A non-empty text whose
+// conversion yields no bytes (a failed conversion, or a code outside the
+// seven) is refused before the file is opened, so the file keeps its content.
+// After a failed write the file is left empty or holding only the mark.
+bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
+                   bool createNew);
+
+// `count` units as bytes in `codePage`, converted by the system with flags 0
+// and no default character: a character the code page lacks becomes that code
+// page's default character, U+0000 units become zero bytes. Empty for a null
+// pointer, no units or a failed conversion.
+std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage);
+std::string ToUtf8(const std::wstring& text);
+
+// The bytes WriteTextFile writes after the mark for `text` in `encoding`;
+// empty for a code outside the seven and for a failed conversion.
+std::string EncodeText(const std::wstring& text, TextEncoding encoding);
+
+// A copy of `text` with the two bytes of every 16-bit unit exchanged.
+std::wstring SwapByteOrder(const std::wstring& text);
+
+}  // namespace morvane
