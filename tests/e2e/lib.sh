@@ -149,7 +149,7 @@ encoding_of() {
 # as they are on screen.
 show_text() {
   case "$(encoding_of "$1")" in
-    UTF-8\ with*) tail -c +4 "$1" ;;
+    "UTF-8 with byte-order mark") tail -c +4 "$1" ;;
     UTF-16\ LE*) tail -c +3 "$1" | iconv -f UTF-16LE -t UTF-8 ;;
     UTF-16\ BE*) tail -c +3 "$1" | iconv -f UTF-16BE -t UTF-8 ;;
     ANSI\ \(Windows*) iconv -f CP1252 -t UTF-8 "$1" ;;
