@@ -1,0 +1,132 @@
+// The table serializer over stand-in tables shaped to show its edge cases:
+// missing tables, empty fields, rows with fewer or more columns than the
+// descriptor, and installer calls that fail.
+#include "installer/DatabaseView.h"
+#include "installer/TableSerializer.h"
+
+#include "standin/Faults.h"
+#include "standin/MsiControl.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace morvane {
+namespace {
+
+using standin::MsiCell;
+using test::Narrow;
+
+const std::wstring F(1, L'\x0001');
+const std::wstring R(1, L'\x0002');
+const std::wstring S(1, L'\x0003');
+
+class TableSerializerEdges : public ::testing::Test {
+  protected:
+    void SetUp() override { session_ = standin::CreateSession(); }
+    void TearDown() override { EXPECT_EQ(standin::OpenHandleCount(), 0u) << "a handle leaked"; }
+
+    void AddSetTable(const std::wstring& keyType = L"s72") {
+        standin::CreateTable(session_, L"QX_MorvaneSet",
+                             {{L"Key", keyType},
+                              {L"Component", L"s72"},
+                              {L"FileName", L"s255"},
+                              {L"ExcludedFileName", L"S255"},
+                              {L"Directory", L"S72"},
+                              {L"Options", L"I4"}});
+    }
+    void AddRuleTable() {
+        standin::CreateTable(session_, L"QX_Morvane",
+                             {{L"MorvaneSet", L"s72"},
+                              {L"Order", L"i4"},
+                              {L"FindPattern", L"L0"},
+                              {L"ReplacePattern", L"L0"},
+                              {L"Options", L"i4"},
+                              {L"FileEncoding", L"I4"}});
+    }
+    std::wstring Serialize() {
+        DatabaseView view(session_);
+        return SerializeTables(view, session_);
+    }
+
+    MSIHANDLE session_ = 0;
+};
+
+TEST_F(TableSerializerEdges, MissingTablesGiveEmptySections) {
+    EXPECT_EQ(Narrow(Serialize()), Narrow(S));
+    AddRuleTable();
+    standin::InsertRow(session_, L"QX_Morvane", {L"A", 1, L"x", L"y", 0, 0});
+    EXPECT_EQ(Narrow(Serialize()),
+              Narrow(S + L"A" + F + L"x" + F + L"y" + F + L"0" + F + L"1" + F + L"0"));
+}
+
+TEST_F(TableSerializerEdges, EmptyFieldsKeepEveryPosition) {
+    AddSetTable(L"S72");
+    standin::InsertRow(
+        session_, L"QX_MorvaneSet",
+        {MsiCell::Null(), L"C", L"f", MsiCell::Null(), MsiCell::Null(), MsiCell::Null()});
+    standin::InsertRow(session_, L"QX_MorvaneSet", {L"K", L"C", L"f", L"x", L"UNSET_DIR", 2});
+    standin::ClearCallLog();
+    EXPECT_EQ(Narrow(Serialize()),
+              Narrow(F + L"C" + F + L"f" + F + F + F + R +  //
+                     L"K" + F + L"C" + F + L"f" + F + L"x" + F + F + L"2" + S));
+    // The empty Directory is not looked up; the unset one is, and reads empty.
+    const auto reads = standin::CallsOf("MsiGetPropertyW");
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads.front(), "MsiGetPropertyW UNSET_DIR 0");
+}
+
+TEST_F(TableSerializerEdges, RowsWriteOnlyTheDescriptorsColumnsAndStopWhenTheRowEnds) {
+    // More columns than the descriptor: the others are not written.
+    standin::CreateTable(session_, L"QX_Morvane",
+                         {{L"Extra", L"s10"},
+                          {L"MorvaneSet", L"s72"},
+                          {L"Order", L"i4"},
+                          {L"FindPattern", L"L0"},
+                          {L"ReplacePattern", L"L0"},
+                          {L"Options", L"i4"},
+                          {L"FileEncoding", L"I4"}});
+    standin::InsertRow(session_, L"QX_Morvane", {L"e", L"A", 1, L"x", L"y", 0, 0});
+    // Three columns: only as many fields as the row holds, by the
+    // descriptor's names (FileName is missing and reads empty).
+    standin::CreateTable(session_, L"QX_MorvaneSet",
+                         {{L"Key", L"s72"}, {L"Component", L"s72"}, {L"Options", L"i4"}});
+    standin::InsertRow(session_, L"QX_MorvaneSet", {L"K", L"C", 1});
+    EXPECT_EQ(Narrow(Serialize()), Narrow(L"K" + F + L"C" + F + S + L"A" + F + L"x" + F + L"y" + F +
+                                          L"0" + F + L"1" + F + L"0"));
+}
+
+TEST_F(TableSerializerEdges, FailedInstallerCallsGiveEmptyTexts) {
+    AddSetTable();
+    AddRuleTable();
+    standin::SetSessionProperty(session_, L"DIR", L"C:\\d\\");
+    standin::InsertRow(session_, L"QX_MorvaneSet", {L"K", L"C", L"f", MsiCell::Null(), L"DIR", 1});
+    standin::InsertRow(session_, L"QX_Morvane", {L"K", 1, L"[DIR]", L"y", 0, 0});
+    const std::wstring set = L"K" + F + L"C" + F + L"f" + F + F + L"C:\\d\\" + F + L"1";
+    const std::wstring rule = L"K" + F + L"C:\\d\\" + F + L"y" + F + L"0" + F + L"1" + F + L"0";
+    struct Case {
+        const char* name;
+        const char* failing;
+        int count;  // calls failed from the first on; -1: every call
+        std::wstring expected;
+    } const cases[] = {
+        {"no failure", "", 0, set + S + rule},
+        {"first query cannot be opened", "MsiDatabaseOpenViewW", 1, S + rule},
+        {"directory cannot be read", "MsiGetPropertyW", -1,
+         L"K" + F + L"C" + F + L"f" + F + F + F + L"1" + S + rule},
+        {"patterns cannot be formatted", "MsiFormatRecordW", -1,
+         set + S + L"K" + F + F + F + L"0" + F + L"1" + F + L"0"},
+        {"no database", "MsiGetActiveDatabase", -1, S},
+    };
+    for (const Case& c : cases) {
+        standin::ClearCallLog();
+        if (c.count != 0) standin::FailCall(c.failing, 1, c.count);
+        EXPECT_EQ(Narrow(Serialize()), Narrow(c.expected)) << "case: " << c.name;
+        if (c.count != 0) standin::FailCall(c.failing, 1, 0);
+        EXPECT_EQ(standin::OpenHandleCount(), 0u) << "case: " << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace morvane
