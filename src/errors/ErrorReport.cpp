@@ -1,0 +1,102 @@
+#include "errors/ErrorReport.h"
+
+#include <vector>
+
+#include "errors/UiApi.h"
+#include "installer/DatabaseView.h"
+#include "installer/MsiHandle.h"
+
+namespace morvane {
+namespace {
+
+// Warning with the warning icon and an OK button; error likewise.
+constexpr int kWarningMessage = INSTALLMESSAGE_WARNING | MB_ICONWARNING | MB_OK;
+constexpr int kErrorMessage = INSTALLMESSAGE_ERROR | MB_ICONERROR | MB_OK;
+
+void ShowErrorBox(const std::wstring& text) {
+    MessageBoxW(GetForegroundWindow(), text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+}
+
+// A record of n + 1 fields with the argument texts in fields 2 to n + 1.
+MsiHandle ArgumentRecord(const std::vector<std::wstring>& texts) {
+    MsiHandle record(MsiCreateRecord(static_cast<UINT>(texts.size() + 1)));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        MsiRecordSetStringW(record.Get(), static_cast<UINT>(i + 2), texts[i].c_str());
+    }
+    return record;
+}
+
+}  // namespace
+
+void ReportException(const Exception& e, MSIHANDLE install) {
+    if (MsiGetMode(install, MSIRUNMODE_SCHEDULED)) {
+        LogException(e, install);
+    } else {
+        ShowException(e, install);
+    }
+}
+
+void LogException(const Exception& e, MSIHANDLE install) {
+    if (install == 0) return;
+    if (e.ErrorNumber == 0) {
+        LogText(install, e.Message);
+    } else {
+        LogErrorNumber(install, e.ErrorNumber, e.Arguments);
+    }
+}
+
+void ShowException(const Exception& e, MSIHANDLE install) {
+    if (install == 0) return;
+    if (e.ErrorNumber == 0) {
+        ShowErrorBox(e.Message);
+        return;
+    }
+    std::wstring errorTemplate;
+    {
+        DatabaseView view(install);
+        errorTemplate = view.ErrorMessage(e.ErrorNumber);
+    }
+    if (!errorTemplate.empty()) ShowFormattedError(install, errorTemplate, e.Arguments);
+}
+
+int LogText(MSIHANDLE install, const std::wstring& text) {
+    if (install == 0) return 0;
+    const MsiHandle record(MsiCreateRecord(2));
+    MsiRecordSetStringW(record.Get(), 0, L"[1]");
+    MsiRecordSetStringW(record.Get(), 1, text.c_str());
+    return MsiProcessMessage(install, static_cast<INSTALLMESSAGE>(kWarningMessage), record.Get());
+}
+
+int LogErrorNumber(MSIHANDLE install, int number, const std::wstring& arguments) {
+    if (install == 0 || arguments.empty()) return 0;
+    const MsiHandle record = ArgumentRecord(ArgumentTexts(arguments));
+    MsiRecordSetInteger(record.Get(), 1, number);
+    return MsiProcessMessage(install, static_cast<INSTALLMESSAGE>(kErrorMessage), record.Get());
+}
+
+bool FormatErrorText(MSIHANDLE install, const std::wstring& errorTemplate,
+                     const std::wstring& arguments, std::wstring& text) {
+    const MsiHandle record = ArgumentRecord(ArgumentTexts(arguments));
+    MsiRecordSetStringW(record.Get(), 0, errorTemplate.c_str());
+    // Ask the length with capacity 0, then format into a buffer one character
+    // longer, for the closing NUL.
+    wchar_t empty[1] = {0};
+    DWORD size = 0;
+    if (MsiFormatRecordW(install, record.Get(), empty, &size) != ERROR_MORE_DATA) return false;
+    std::vector<wchar_t> buffer(size + 1, L'\0');
+    DWORD capacity = size + 1;
+    if (MsiFormatRecordW(install, record.Get(), buffer.data(), &capacity) != ERROR_SUCCESS) {
+        return false;
+    }
+    text.assign(buffer.data(), capacity);
+    return true;
+}
+
+void ShowFormattedError(MSIHANDLE install, const std::wstring& errorTemplate,
+                        const std::wstring& arguments) {
+    if (install == 0 || arguments.empty()) return;
+    std::wstring text;
+    if (FormatErrorText(install, errorTemplate, arguments, text)) ShowErrorBox(text);
+}
+
+}  // namespace morvane
