@@ -1,0 +1,329 @@
+// Detection, reading and writing of text files over a table of byte samples,
+// with the same expectations for the stand-in and for kernel32 under Wine
+// (whose ANSI code page must be 1252: LANG=C, C.UTF-8 or en_US.UTF-8).
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "filesystem/FileHandle.h"
+#include "filesystem/Win32Api.h"
+#include "support/TestFiles.h"
+#include "textfile/EncodingDetector.h"
+#include "textfile/TextFileReader.h"
+#include "textfile/TextFileWriter.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "standin/DriveMap.h"
+#endif
+
+using morvane::test::FileExists;
+using morvane::test::NewTestDirectory;
+using morvane::test::ReadBytes;
+using morvane::test::RemoveFile;
+using morvane::test::WriteBytes;
+
+namespace morvane {
+namespace {
+
+// Byte strings from literals that may hold zero bytes.
+#define BYTES(literal) std::string(literal, sizeof(literal) - 1)
+
+std::wstring Units(std::initializer_list<unsigned> units) {
+    std::wstring text;
+    for (const unsigned u : units) text += static_cast<wchar_t>(u);
+    return text;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        out += digits[b >> 4];
+        out += digits[b & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+std::string HexUnits(const std::wstring& text) {
+    std::string out;
+    for (const wchar_t c : text) {
+        char buffer[8];
+        snprintf(buffer, sizeof buffer, "%04X ", static_cast<unsigned>(c));
+        out += buffer;
+    }
+    return out;
+}
+
+void ExpectAnsiCodePage1252() {
+    ASSERT_EQ(GetACP(), 1252u) << "these samples assume the ANSI code page 1252; under Wine "
+                                  "run with LANG=C.UTF-8";
+}
+
+struct Sample {
+    const char* name;
+    std::string bytes;
+    TextEncoding detected;
+    bool readable;
+    TextEncoding read;  // the encoding ReadTextFile reports
+    std::wstring text;
+};
+
+const std::string kLong255 = std::string(255, 'a');
+
+const Sample kSamples[] = {
+    {"empty file", "", TextEncoding::Ansi, true, TextEncoding::Ansi, L""},
+    {"utf-16le mark", BYTES("\xFF\xFE\x41\x00"), TextEncoding::Utf16LeBom, true,
+     TextEncoding::Utf16LeBom, L"A"},
+    {"utf-16be mark", BYTES("\xFE\xFF\x00\x41"), TextEncoding::Utf16BeBom, true,
+     TextEncoding::Utf16BeBom, L"A"},
+    {"utf-8 mark", "\xEF\xBB\xBF\x41", TextEncoding::Utf8Bom, true, TextEncoding::Utf8Bom, L"A"},
+    {"mark of utf-32le is taken as utf-16le", BYTES("\xFF\xFE\x00\x00"), TextEncoding::Utf16LeBom,
+     true, TextEncoding::Utf16LeBom, Units({0})},
+    {"utf-16be of even length", BYTES("\xFE\xFF\x00\x41\x00\x42\xD8\x3D"), TextEncoding::Utf16BeBom,
+     true, TextEncoding::Utf16BeBom, Units({0x41, 0x42, 0xD83D})},
+    {"utf-16le unpaired surrogate passes", BYTES("\xFF\xFE\x00\xD8\x41\x00"),
+     TextEncoding::Utf16LeBom, true, TextEncoding::Utf16LeBom, Units({0xD800, 0x41})},
+    {"utf-8 two-byte sequence", "\xC3\xA9", TextEncoding::Utf8, true, TextEncoding::Utf8,
+     Units({0xE9})},
+    {"utf-8 text", "h\xC3\xA9llo \xE2\x82\xAC", TextEncoding::Utf8, true, TextEncoding::Utf8,
+     Units({'h', 0xE9, 'l', 'l', 'o', ' ', 0x20AC})},
+    {"an E0 lead is not utf-8", "A\xE0\xA4\xA8", TextEncoding::Ansi, true, TextEncoding::Ansi,
+     Units({'A', 0xE0, 0xA4, 0xA8})},
+    {"a four-byte sequence is not utf-8", "\xF0\x9F\x98\x80", TextEncoding::Ansi, true,
+     TextEncoding::Ansi, Units({0xF0, 0x178, 0x2DC, 0x20AC})},
+    {"a stray continuation byte", "A\x80", TextEncoding::Ansi, true, TextEncoding::Ansi,
+     Units({'A', 0x20AC})},
+    {"a C0 lead", "\xC0\x80", TextEncoding::Ansi, true, TextEncoding::Ansi, Units({0xC0, 0x20AC})},
+    {"bytes 1252 leaves undefined", "\x81\x8D\x8F\x90\x9D", TextEncoding::Ansi, true,
+     TextEncoding::Ansi, Units({0x81, 0x8D, 0x8F, 0x90, 0x9D})},
+    {"a zero byte inside ansi",
+     BYTES("A\x00"
+           "B"),
+     TextEncoding::Ansi, true, TextEncoding::Ansi, Units({'A', 0, 'B'})},
+    {"a zero first byte",
+     BYTES("\x00"
+           "A"),
+     TextEncoding::Ansi, true, TextEncoding::Ansi, Units({0, 'A'})},
+    {"utf-16le without mark",
+     BYTES("A\x00"
+           "B\x00"),
+     TextEncoding::Utf16Le, true, TextEncoding::Utf16Le, L"AB"},
+    {"utf-16le without mark, latin letters", BYTES("\xE9\x00\xE8\x00"), TextEncoding::Utf16Le, true,
+     TextEncoding::Utf16Le, Units({0xE9, 0xE8})},
+    {"utf-16le without mark, one unit is too little", BYTES("A\x00"), TextEncoding::Ansi, true,
+     TextEncoding::Ansi, Units({'A', 0})},
+    {"mostly zero units are not utf-16", BYTES("A\x00\x00\x00\x00\x00\x00\x00"), TextEncoding::Ansi,
+     true, TextEncoding::Ansi, Units({'A', 0, 0, 0, 0, 0, 0, 0})},
+    {"a lead at the end of the 256-byte sample", kLong255 + "\xC3\xA9", TextEncoding::Utf8, true,
+     TextEncoding::Utf8, std::wstring(255, L'a') + Units({0xE9})},
+    // The check passes these as UTF-8, but the whole content is not; read as
+    // UTF-8 they would be written back with U+FFFD in place of their bytes.
+    {"ansi ending in a lead byte", "caf\xE9", TextEncoding::Utf8, true, TextEncoding::Ansi,
+     Units({'c', 'a', 'f', 0xE9})},
+    {"a C1 lead", "\xC1\x81", TextEncoding::Utf8, true, TextEncoding::Ansi, Units({0xC1, 0x81})},
+    // These would not come back as they are in any reading, so they are refused.
+    {"odd-length utf-16le", BYTES("\xFF\xFE\x41\x00\x42"), TextEncoding::Utf16LeBom, false,
+     TextEncoding::Utf16LeBom, L""},
+    {"odd-length utf-16be", BYTES("\xFE\xFF\x00\x41\x42"), TextEncoding::Utf16BeBom, false,
+     TextEncoding::Utf16BeBom, L""},
+    {"invalid utf-8 after a mark", "\xEF\xBB\xBF\x41\x80", TextEncoding::Utf8Bom, false,
+     TextEncoding::Utf8Bom, L""},
+};
+
+TEST(TextFile, DetectAndRead) {
+    ExpectAnsiCodePage1252();
+    const std::wstring dir = NewTestDirectory();
+    for (const Sample& c : kSamples) {
+        const std::wstring path = dir + L"sample.txt";
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(DetectEncoding(path), c.detected) << "case: " << c.name;
+        TextEncoding encoding = static_cast<TextEncoding>(99);
+        std::wstring text = L"before";
+        EXPECT_EQ(ReadTextFile(path, encoding, text), c.readable) << "case: " << c.name;
+        EXPECT_EQ(encoding, c.read) << "case: " << c.name;
+        EXPECT_EQ(HexUnits(text), HexUnits(c.readable ? c.text : L"before")) << "case: " << c.name;
+    }
+}
+
+// Whatever is read and written back unchanged in the encoding it was read in
+// comes back byte for byte, whether the file is replaced or created.
+TEST(TextFile, ReadAndWrittenBackUnchangedIsByteIdentical) {
+    ExpectAnsiCodePage1252();
+    const std::wstring dir = NewTestDirectory();
+    for (const Sample& c : kSamples) {
+        if (!c.readable) continue;
+        const std::wstring path = dir + L"sample.txt";
+        WriteBytes(path, c.bytes);
+        TextEncoding encoding = TextEncoding::Ansi;
+        std::wstring text;
+        ASSERT_TRUE(ReadTextFile(path, encoding, text)) << "case: " << c.name;
+        EXPECT_TRUE(WriteTextFile(path, text, encoding, false)) << "case: " << c.name;
+        EXPECT_EQ(Hex(ReadBytes(path)), Hex(c.bytes)) << "case: " << c.name;
+        EXPECT_TRUE(WriteTextFile(dir + L"copy.txt", text, encoding, true)) << "case: " << c.name;
+        EXPECT_EQ(Hex(ReadBytes(dir + L"copy.txt")), Hex(c.bytes)) << "case: " << c.name;
+    }
+}
+
+TEST(TextFile, WriteEachEncoding) {
+    ExpectAnsiCodePage1252();
+    const std::wstring dir = NewTestDirectory();
+    const struct {
+        const char* name;
+        std::wstring text;
+        TextEncoding encoding;
+        std::string bytes;
+    } cases[] = {
+        {"A as ansi", L"A", TextEncoding::Ansi, "A"},
+        {"A as utf-8", L"A", TextEncoding::Utf8, "A"},
+        {"A as utf-8 with mark", L"A", TextEncoding::Utf8Bom,
+         "\xEF\xBB\xBF"
+         "A"},
+        {"A as utf-16le with mark", L"A", TextEncoding::Utf16LeBom,
+         BYTES("\xFF\xFE"
+               "A\0")},
+        {"A as utf-16le", L"A", TextEncoding::Utf16Le, BYTES("A\0")},
+        {"A as utf-16be with mark", L"A", TextEncoding::Utf16BeBom,
+         BYTES("\xFE\xFF\0"
+               "A")},
+        {"A as utf-16be", L"A", TextEncoding::Utf16Be,
+         BYTES("\0"
+               "A")},
+        {"empty as utf-8 with mark", L"", TextEncoding::Utf8Bom, "\xEF\xBB\xBF"},
+        {"empty as ansi", L"", TextEncoding::Ansi, ""},
+        {"e acute as utf-8", Units({0xE9}), TextEncoding::Utf8, "\xC3\xA9"},
+        {"e acute as ansi", Units({0xE9}), TextEncoding::Ansi, "\xE9"},
+        {"a character 1252 lacks becomes its default", Units({'x', 0x416}), TextEncoding::Ansi,
+         "x?"},
+        {"a leading U+0000 as ansi", Units({0, 'A'}), TextEncoding::Ansi, BYTES("\0A")},
+        {"a surrogate pair as utf-8", Units({0xD83D, 0xDE00}), TextEncoding::Utf8,
+         "\xF0\x9F\x98\x80"},
+        {"empty text in an unknown code", L"", static_cast<TextEncoding>(7), ""},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = dir + L"out.txt";
+        WriteBytes(path, "old content");
+        EXPECT_TRUE(WriteTextFile(path, c.text, c.encoding, false)) << "case: " << c.name;
+        EXPECT_EQ(Hex(ReadBytes(path)), Hex(c.bytes)) << "case: " << c.name;
+        RemoveFile(path);
+        EXPECT_TRUE(WriteTextFile(path, c.text, c.encoding, true)) << "case: " << c.name;
+        EXPECT_EQ(Hex(ReadBytes(path)), Hex(c.bytes)) << "case: " << c.name;
+    }
+}
+
+TEST(TextFile, WriteWithoutCreateNeedsTheFile) {
+    const std::wstring dir = NewTestDirectory();
+    EXPECT_FALSE(WriteTextFile(dir + L"gone.txt", L"text", TextEncoding::Utf8, false));
+    EXPECT_FALSE(FileExists(dir + L"gone.txt"));
+    EXPECT_FALSE(WriteTextFile(dir + L"nodir\\a.txt", L"text", TextEncoding::Utf8, true));
+}
+
+// A text that converts to no bytes must not leave an empty file behind a
+// reported success; the file keeps its content.
+TEST(TextFile, NonEmptyTextWithoutBytesIsAFailedWrite) {
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"a.txt", "keep me");
+    EXPECT_FALSE(WriteTextFile(dir + L"a.txt", L"text", static_cast<TextEncoding>(7), false));
+    EXPECT_EQ(ReadBytes(dir + L"a.txt"), "keep me");
+    EXPECT_FALSE(WriteTextFile(dir + L"b.txt", L"text", static_cast<TextEncoding>(-1), true));
+    EXPECT_FALSE(FileExists(dir + L"b.txt"));
+}
+
+TEST(TextFile, AFileHeldOpenElsewhereCannotBeReadOrWritten) {
+    const std::wstring dir = NewTestDirectory();
+    const std::wstring path = dir + L"held.txt";
+    WriteBytes(path, "\xEF\xBB\xBFheld");
+    FileHandle holder(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder.IsValid());
+    EXPECT_EQ(DetectEncoding(path), TextEncoding::Ansi);
+    TextEncoding encoding = TextEncoding::Utf16Be;
+    std::wstring text = L"unchanged";
+    EXPECT_FALSE(ReadTextFile(path, encoding, text));
+    EXPECT_EQ(encoding, TextEncoding::Ansi);
+    EXPECT_EQ(text, L"unchanged");
+    EXPECT_FALSE(WriteTextFile(path, L"new", TextEncoding::Utf8, false));
+    EXPECT_FALSE(WriteTextFile(path, L"new", TextEncoding::Utf8, true));
+    holder.Reset();
+    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBFheld");
+}
+
+TEST(TextFile, MissingFile) {
+    const std::wstring path = NewTestDirectory() + L"none.txt";
+    EXPECT_EQ(DetectEncoding(path), TextEncoding::Ansi);
+    TextEncoding encoding = TextEncoding::Utf8;
+    std::wstring text = L"unchanged";
+    EXPECT_FALSE(ReadTextFile(path, encoding, text));
+    EXPECT_EQ(encoding, TextEncoding::Ansi);
+    EXPECT_EQ(text, L"unchanged");
+}
+
+// A file of 4 GiB or more would be read as the low 32 bits of its size and
+// written back cut short; it is refused instead. The file is sparse, so it
+// takes no disk space.
+TEST(TextFile, FileOfFourGigabytesOrMoreIsRefused) {
+    const std::wstring path = NewTestDirectory() + L"huge.txt";
+    WriteBytes(path, "abc");
+    const long long size = (1LL << 32) + 3;
+#ifdef _WIN32
+    {
+        const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file.IsValid());
+        LARGE_INTEGER end;
+        end.QuadPart = size;
+        ASSERT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(file.Get()));
+    }
+#else
+    ASSERT_EQ(truncate(standin::HostPathOf(path).c_str(), size), 0);
+#endif
+    TextEncoding encoding = TextEncoding::Utf8;
+    std::wstring text = L"unchanged";
+    EXPECT_FALSE(ReadTextFile(path, encoding, text));
+    EXPECT_EQ(text, L"unchanged");
+    RemoveFile(path);
+}
+
+TEST(TextFile, Conversions) {
+    ExpectAnsiCodePage1252();
+    EXPECT_EQ(ToWide(nullptr, 3, CP_UTF8), L"");
+    EXPECT_EQ(ToWide("abc", 0, CP_UTF8), L"");
+    EXPECT_EQ(HexUnits(FromUtf8("a\0b", 3)), HexUnits(Units({'a', 0, 'b'})));
+    // Invalid UTF-8 is replaced, never a failure.
+    EXPECT_EQ(HexUnits(FromUtf8("\x80\xC3(", 3)), HexUnits(Units({0xFFFD, 0xFFFD, '('})));
+    EXPECT_EQ(HexUnits(FromUtf8("\xF0\x9F\x98\x80", 4)), HexUnits(Units({0xD83D, 0xDE00})));
+    EXPECT_EQ(HexUnits(ToWide("\x80\x9F", 2, CP_ACP)), HexUnits(Units({0x20AC, 0x178})));
+    EXPECT_EQ(ToMultiByte(nullptr, 2, CP_UTF8), "");
+    const std::wstring lone = Units({0xD800, 'A'});
+    EXPECT_EQ(Hex(ToUtf8(lone)), Hex("\xEF\xBF\xBD"
+                                     "A"));
+    const std::wstring text = Units({0x20AC, 0x100, 0x3042});
+    EXPECT_EQ(Hex(ToMultiByte(text.data(), text.size(), CP_ACP)), Hex("\x80"
+                                                                      "A?"));
+    EXPECT_EQ(HexUnits(SwapByteOrder(Units({0x0041, 0x1234, 0xFF00}))),
+              HexUnits(Units({0x4100, 0x3412, 0x00FF})));
+    EXPECT_EQ(SwapByteOrder(L""), L"");
+}
+
+TEST(TextFile, MarkLengths) {
+    const struct {
+        TextEncoding encoding;
+        std::size_t length;
+    } cases[] = {{TextEncoding::Ansi, 0},           {TextEncoding::Utf8Bom, 3},
+                 {TextEncoding::Utf8, 0},           {TextEncoding::Utf16LeBom, 2},
+                 {TextEncoding::Utf16Le, 0},        {TextEncoding::Utf16BeBom, 2},
+                 {TextEncoding::Utf16Be, 0},        {static_cast<TextEncoding>(7), 0},
+                 {static_cast<TextEncoding>(-3), 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MarkLengthOf(c.encoding), c.length)
+            << "case: code " << static_cast<int>(c.encoding);
+    }
+}
+
+}  // namespace
+}  // namespace morvane
