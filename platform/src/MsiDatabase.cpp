@@ -289,13 +289,15 @@ MSIHANDLE WINAPI MsiGetActiveDatabase(MSIHANDLE hInstall) {
     std::lock_guard<std::recursive_mutex> lock(Mutex());
     const Session* session = FindSession(hInstall);
     if (session == nullptr) return 0;
-    return AddHandle(DatabaseRef{session->database});
+    return AddHandle(DatabaseRef{session->database, true});
 }
 
 MSIDBSTATE WINAPI MsiGetDatabaseState(MSIHANDLE hDatabase) {
     if (standin::Enter("MsiGetDatabaseState")) return MSIDBSTATE_ERROR;
     std::lock_guard<std::recursive_mutex> lock(Mutex());
-    return Find<DatabaseRef>(hDatabase) == nullptr ? MSIDBSTATE_ERROR : MSIDBSTATE_READ;
+    const DatabaseRef* database = Find<DatabaseRef>(hDatabase);
+    if (database == nullptr) return MSIDBSTATE_ERROR;
+    return database->writable ? MSIDBSTATE_WRITE : MSIDBSTATE_READ;
 }
 
 UINT WINAPI MsiDatabaseOpenViewW(MSIHANDLE hDatabase, LPCWSTR szQuery, MSIHANDLE* phView) {
@@ -385,7 +387,7 @@ namespace standin {
 
 MSIHANDLE CreateDatabase() {
     std::lock_guard<std::recursive_mutex> lock(Mutex());
-    return AddHandle(DatabaseRef{std::make_shared<Database>()});
+    return AddHandle(DatabaseRef{std::make_shared<Database>(), false});
 }
 
 void CreateTable(MSIHANDLE sessionOrDatabase, const std::wstring& table,

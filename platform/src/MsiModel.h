@@ -57,6 +57,7 @@ struct View {
 
 struct DatabaseRef {
     std::shared_ptr<Database> database;
+    bool writable = false;  // a session's database is; a package opened read-only is not
 };
 
 using Object = std::variant<std::shared_ptr<Session>, Record, DatabaseRef, View>;

@@ -56,7 +56,7 @@ UINT WINAPI MsiRecordSetStringW(MSIHANDLE hRecord, UINT iField, LPCWSTR szValue)
     std::lock_guard<std::recursive_mutex> lock(Mutex());
     Record* record = Find<Record>(hRecord);
     if (record == nullptr) return ERROR_INVALID_HANDLE;
-    if (iField > record->Count()) return ERROR_INVALID_PARAMETER;
+    if (iField > record->Count()) return ERROR_INVALID_FIELD;
     record->fields[iField] = szValue == nullptr ? Value() : Value(std::wstring(szValue));
     return ERROR_SUCCESS;
 }
@@ -68,6 +68,7 @@ UINT WINAPI MsiRecordSetInteger(MSIHANDLE hRecord, UINT iField, int iValue) {
     std::lock_guard<std::recursive_mutex> lock(Mutex());
     Record* record = Find<Record>(hRecord);
     if (record == nullptr) return ERROR_INVALID_HANDLE;
+    // The two setters answer a field out of range with different codes.
     if (iField > record->Count()) return ERROR_INVALID_PARAMETER;
     record->fields[iField] = Value(iValue);
     return ERROR_SUCCESS;
@@ -89,9 +90,8 @@ UINT WINAPI MsiRecordGetStringW(MSIHANDLE hRecord, UINT iField, LPWSTR szValueBu
         *pcchValueBuf = 0;
         return ERROR_SUCCESS;
     }
-    const Value& value = record->fields[iField];
-    if (value.kind() == Value::Kind::Stream) return ERROR_INVALID_DATATYPE;
-    return CopyOut(TextOf(value), szValueBuf, pcchValueBuf);
+    // A stream field reads as empty text.
+    return CopyOut(TextOf(record->fields[iField]), szValueBuf, pcchValueBuf);
 }
 
 int WINAPI MsiRecordGetInteger(MSIHANDLE hRecord, UINT iField) {

@@ -105,10 +105,10 @@ class Formatter {
             missing = true;
             return std::wstring();
         }
-        if (session_ != nullptr) {
-            const auto it = session_->properties.find(name);
-            if (it != session_->properties.end()) return it->second;
-        }
+        // Without a session a property reference stays as written.
+        if (session_ == nullptr) return L"[" + name + L"]";
+        const auto it = session_->properties.find(name);
+        if (it != session_->properties.end()) return it->second;
         missing = true;
         return std::wstring();
     }

@@ -156,7 +156,7 @@ TEST_F(InstallerServices, AcquireDatabaseOfAnInstallerHandleOwnsTheActiveDatabas
         const DatabaseHandle database = AcquireDatabase(session_);
         EXPECT_NE(database.Get(), 0u);
         EXPECT_TRUE(database.IsOwned());
-        EXPECT_EQ(MsiGetDatabaseState(database.Get()), MSIDBSTATE_READ);
+        EXPECT_EQ(MsiGetDatabaseState(database.Get()), MSIDBSTATE_WRITE);
         EXPECT_EQ(standin::OpenHandleCount(), 1u);
     }
     EXPECT_EQ(standin::OpenHandleCount(), 0u);

@@ -104,7 +104,9 @@ struct MsiColumn {
 };
 
 // A new, empty database not belonging to any session, as an open database
-// handle (counted among the open handles; the caller closes it).
+// handle, read-only as a package opened with MsiOpenDatabaseW (counted among
+// the open handles; the caller closes it). A session's database, from
+// MsiGetActiveDatabase, is writable.
 MSIHANDLE CreateDatabase();
 
 // The controls below take a session (meaning its database) or a database
