@@ -23,8 +23,17 @@ dll_has_exports() {
 # Makes the pristine prefix $1 once (wineboot, about 15 s) and keeps it.
 pristine_prefix() { "$e2e_root/scripts/make-wineprefix.sh" "$1"; }
 
-# A throw-away prefix $2: a copy of the pristine prefix $1 (a second or so).
-copy_prefix() { rm -rf "$2"; cp -a "$1" "$2"; }
+# A throw-away prefix $2 made from the pristine prefix $1 in a moment: its
+# files are hard links to the pristine ones, which Wine only reads, except the
+# registry files, which are real copies. (Wine writes new files for what an
+# installation adds and saves the registry into fresh files; a full copy of
+# the 1.3 GB prefix per case would make parallel cases wait on the disk.)
+copy_prefix() {
+  local f
+  rm -rf "$2"
+  cp -al "$1" "$2"
+  for f in "$1"/*.reg; do cp --remove-destination "$f" "$2/"; done
+}
 
 # Host path of a Windows path in prefix $1: C:\a\b -> $1/drive_c/a/b.
 host_path() {
