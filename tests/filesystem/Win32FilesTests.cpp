@@ -146,6 +146,21 @@ TEST(Win32Files, FindReturnsDotEntriesAndSortedNames) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// The ANSI form takes and gives names in the ANSI code page (1252 here).
+TEST(Win32Files, FindAnsiForm) {
+    ASSERT_EQ(GetACP(), 1252u) << "under Wine run with LANG=C.UTF-8";
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"caf\u00e9.txt", "");
+    const std::string pattern = morvane::test::Narrow(dir) + "CAF\xC9.*";
+    WIN32_FIND_DATAA data{};
+    const HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::string(data.cFileName), "caf\xE9.txt");
+    EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_FALSE(FindNextFileA(search, &data));
+    EXPECT_TRUE(FindClose(search));
+}
+
 TEST(Win32Files, VersionQuery) {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
