@@ -1,5 +1,6 @@
 #include "registry/BackupStore.h"
 
+#include "filesystem/PathUtils.h"
 #include "registry/RegistryKey.h"
 
 namespace morvane {
@@ -43,6 +44,34 @@ bool WriteRecord(const std::wstring& name, const std::wstring& data,
                                         static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
     key.Close();
     return written;
+}
+
+void ReadRecord(FileEntry& entry, const std::wstring& name, const std::wstring& productCode) {
+    RegistryKey key(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
+    if (key.Handle() == nullptr) return;
+    std::wstring data;
+    key.QueryString(name, data);
+    key.Close();
+    std::vector<std::wstring> pieces;
+    SplitText(L"|", data, pieces);
+    // Data that could not be read gives no pieces: the entry then names no
+    // backup, and rollback and commit leave its file alone.
+    entry.Path = name;
+    entry.BackupPath = pieces.empty() ? std::wstring() : pieces.front();
+    entry.KeepBackup = pieces.size() > 1;
+}
+
+void ReadAllRecords(const std::wstring& productCode, std::vector<FileEntry>& entries) {
+    entries.clear();
+    RegistryKey key(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
+    if (key.Handle() == nullptr) return;
+    const std::vector<std::wstring> names = key.EnumerateValueNames();
+    key.Close();
+    for (const std::wstring& name : names) {
+        FileEntry entry;
+        ReadRecord(entry, name, productCode);
+        entries.push_back(std::move(entry));
+    }
 }
 
 void RemoveBackupRecord(const std::wstring& productCode) {

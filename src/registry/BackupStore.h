@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FileEntry.h"
+
 namespace morvane {
 
 // "Software\Velmora\Ostrakit\Morvane Config\", the parent of every product key.
@@ -20,6 +22,16 @@ extern const wchar_t* const kBackupStoreBasePath;
 // relied on.
 bool WriteRecord(const std::wstring& name, const std::wstring& data,
                  const std::wstring& productCode);
+
+// Fills `entry` from the product's value `name`: Path = name, BackupPath =
+// the data up to the first "|", KeepBackup = whether the data holds a "|". A
+// value that is missing, empty or not a string gives an empty BackupPath, which
+// rollback and commit pass over. Without a product key the entry is unchanged.
+void ReadRecord(FileEntry& entry, const std::wstring& name, const std::wstring& productCode);
+
+// Replaces the content of `entries` with one entry per value of the product's
+// key, in the registry's enumeration order; empty without a key.
+void ReadAllRecords(const std::wstring& productCode, std::vector<FileEntry>& entries);
 
 // Deletes the product's key with all its values, then each parent key that
 // is left without content: "Morvane Config" when no other product has a

@@ -8,6 +8,8 @@ namespace {
 // Names enumerated by EnumerateValueNames are read into a buffer of this many
 // characters, the closing NUL included.
 constexpr DWORD kValueNameBuffer = 260;
+// The longest value name the registry accepts, in characters.
+constexpr DWORD kLongestValueName = 16383;
 
 }  // namespace
 
@@ -66,14 +68,24 @@ bool RegistryKey::QueryString(const std::wstring& name, std::wstring& out) const
 std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
     std::vector<std::wstring> names;
     if (handle_ == nullptr) return names;
+    std::vector<wchar_t> buffer;
     for (DWORD index = 0;; ++index) {
-        wchar_t buffer[kValueNameBuffer] = {};
+        buffer.assign(kValueNameBuffer, L'\0');
         DWORD count = kValueNameBuffer;
-        if (RegEnumValueW(handle_, index, buffer, &count, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
+        LSTATUS result = RegEnumValueW(handle_, index, buffer.data(), &count, nullptr, nullptr,
+                                       nullptr, nullptr);
+        // Value names are file paths, and a path may be longer than the
+        // usual buffer (a backup in a long directory). Such a name is read
+        // again with room for the longest name the registry allows, so that
+        // neither it nor the values after it drop out of the record.
+        if (result == ERROR_MORE_DATA) {
+            buffer.assign(kLongestValueName + 1, L'\0');
+            count = kLongestValueName + 1;
+            result = RegEnumValueW(handle_, index, buffer.data(), &count, nullptr, nullptr, nullptr,
+                                   nullptr);
         }
-        names.emplace_back(buffer, count);
+        if (result != ERROR_SUCCESS) break;
+        names.emplace_back(buffer.data(), count);
     }
     return names;
 }

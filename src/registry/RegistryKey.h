@@ -32,9 +32,9 @@ class RegistryKey {
     // open, the value is missing, empty or of another type, or cannot be read.
     bool QueryString(const std::wstring& name, std::wstring& out) const;
 
-    // The names of the key's values in the registry's enumeration order. The
-    // list ends before the first value that cannot be enumerated, such as one
-    // whose name has 260 characters or more.
+    // The names of the key's values in the registry's enumeration order, of
+    // any length the registry allows. The list ends before the first value
+    // that cannot be enumerated.
     std::vector<std::wstring> EnumerateValueNames() const;
 
     // Deletes the subkey `name` of this key. A subkey that has subkeys of its

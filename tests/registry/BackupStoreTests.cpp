@@ -96,5 +96,81 @@ TEST_F(BackupStoreTest, RemovalOfAProductWithoutRecordChangesNothing) {
     EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
 }
 
+TEST_F(BackupStoreTest, ReadRecordDecodesBackupPathAndKeepMarker) {
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        std::wstring data;
+        std::wstring backupPath;
+        bool keep;
+    };
+    const Case cases[] = {
+        {"kept backup", REG_SZ, L"C:\\app\\a.txt.back|1", L"C:\\app\\a.txt.back", true},
+        {"backup not kept", REG_SZ, L"C:\\app\\a.txt.back", L"C:\\app\\a.txt.back", false},
+        {"created file", REG_SZ, L"*", L"*", false},
+        // Only the presence of the separator counts, not what follows it.
+        {"lone separator", REG_SZ, L"x|", L"x", true},
+        {"several separators", REG_SZ, L"a|b|c", L"a", true},
+        {"expandable string, unexpanded", REG_EXPAND_SZ, L"%TEMP%\\a.back", L"%TEMP%\\a.back",
+         false},
+    };
+    for (const Case& c : cases) {
+        test::SetRegistryText(kProductKey, L"C:\\app\\a.txt", c.type, c.data);
+        FileEntry entry;
+        entry.KeepBackup = !c.keep;
+        ReadRecord(entry, L"C:\\app\\a.txt", kProduct);
+        EXPECT_EQ(Narrow(entry.Path), "C:\\app\\a.txt") << "case: " << c.name;
+        EXPECT_EQ(Narrow(entry.BackupPath), Narrow(c.backupPath)) << "case: " << c.name;
+        EXPECT_EQ(entry.KeepBackup, c.keep) << "case: " << c.name;
+    }
+}
+
+TEST_F(BackupStoreTest, ReadRecordOfUnreadableDataNamesNoBackup) {
+    test::SetRegistryBytes(kProductKey, L"C:\\dword.txt", REG_DWORD, {1, 0, 0, 0});
+    test::SetRegistryBytes(kProductKey, L"C:\\empty.txt", REG_SZ, {});
+    for (const wchar_t* name : {L"C:\\dword.txt", L"C:\\empty.txt", L"C:\\missing.txt"}) {
+        FileEntry entry;
+        entry.BackupPath = L"old";
+        entry.KeepBackup = true;
+        ReadRecord(entry, name, kProduct);
+        EXPECT_EQ(entry.Path, name) << "case: " << Narrow(name);
+        EXPECT_TRUE(entry.BackupPath.empty()) << "case: " << Narrow(name);
+        EXPECT_FALSE(entry.KeepBackup) << "case: " << Narrow(name);
+    }
+    // Without a product key the entry stays as it was.
+    FileEntry untouched;
+    untouched.Path = L"p";
+    untouched.BackupPath = L"b";
+    ReadRecord(untouched, L"C:\\dword.txt", kOther);
+    EXPECT_EQ(untouched.Path, L"p");
+    EXPECT_EQ(untouched.BackupPath, L"b");
+}
+
+TEST_F(BackupStoreTest, ReadAllRecordsListsEveryEntryWhateverTheLengthOfItsPath) {
+    std::vector<FileEntry> entries(3);
+    ReadAllRecords(kProduct, entries);
+    EXPECT_TRUE(entries.empty());
+
+    // Names in creation order and in name order alike (see RegistryKeyTests).
+    const std::wstring longName = L"C:\\c" + std::wstring(256, L'x');
+    ASSERT_EQ(longName.size(), 260u);
+    WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back|1", kProduct);
+    WriteRecord(L"C:\\b.txt", L"*", kProduct);
+    WriteRecord(longName, L"\\\\?\\C:\\c.back", kProduct);
+    WriteRecord(L"C:\\d.txt", L"*", kProduct);
+    WriteRecord(L"C:\\z.txt", L"*", kOther);
+    ReadAllRecords(kProduct, entries);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(Narrow(entries[0].Path), "C:\\a.txt");
+    EXPECT_EQ(Narrow(entries[0].BackupPath), "C:\\a.txt.back");
+    EXPECT_TRUE(entries[0].KeepBackup);
+    EXPECT_EQ(Narrow(entries[1].Path), "C:\\b.txt");
+    EXPECT_EQ(Narrow(entries[1].BackupPath), "*");
+    EXPECT_FALSE(entries[1].KeepBackup);
+    EXPECT_EQ(entries[2].Path, longName);
+    EXPECT_EQ(Narrow(entries[2].BackupPath), "\\\\?\\C:\\c.back");
+    EXPECT_EQ(Narrow(entries[3].Path), "C:\\d.txt");
+}
+
 }  // namespace
 }  // namespace morvane

@@ -83,20 +83,25 @@ TEST_F(RegistryKeyTest, QueryStringRefusesOtherTypesMissingValuesAndClosedKeys) 
     EXPECT_EQ(out, L"unchanged");
 }
 
-TEST_F(RegistryKeyTest, EnumerationStopsAtANameOf260Characters) {
+TEST_F(RegistryKeyTest, EnumerationListsNamesOf260CharactersAndMore) {
     // Names chosen so that creation order and name order agree: Wine lists
-    // values by name, Windows in the order a fresh key received them.
-    const std::wstring name259 = L"b" + std::wstring(258, L'x');
-    const std::wstring name260 = L"c" + std::wstring(259, L'x');
-    test::SetRegistryText(kKey, L"a", REG_SZ, L"1");
-    test::SetRegistryText(kKey, name259, REG_SZ, L"2");
-    test::SetRegistryText(kKey, name260, REG_SZ, L"3");
-    test::SetRegistryText(kKey, L"d", REG_SZ, L"4");
+    // values by name, Windows in the order a fresh key received them. A name
+    // of 260 characters does not fit the usual buffer of 260 (its NUL needs
+    // one more); it and the values after it are listed all the same.
+    const std::vector<std::wstring> expected = {
+        L"a",
+        L"b" + std::wstring(258, L'x'),  // 259: fits
+        L"c" + std::wstring(259, L'x'),  // 260
+        L"d" + std::wstring(2000, L'x'),
+        L"e",
+    };
+    for (const std::wstring& name : expected) test::SetRegistryText(kKey, name, REG_SZ, L"1");
     const RegistryKey key(HKEY_CURRENT_USER, kKey, false);
     const std::vector<std::wstring> names = key.EnumerateValueNames();
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], L"a");
-    EXPECT_EQ(names[1], name259);
+    ASSERT_EQ(names.size(), expected.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(names[i], expected[i]) << "case: value " << i;
+    }
 
     const RegistryKey missing(HKEY_CURRENT_USER, kKey + L"\\Missing", false);
     EXPECT_TRUE(missing.EnumerateValueNames().empty());
