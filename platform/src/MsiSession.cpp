@@ -159,6 +159,21 @@ std::wstring ErrorTemplate(const Session& session, int number) {
     return std::wstring();
 }
 
+// With a CustomAction table only the actions it lists can run; a session
+// without one (a test's bare session) takes any name but the empty one.
+bool IsKnownAction(const Session& session, const std::wstring& action) {
+    if (action.empty()) return false;
+    const auto it = session.database->tables.find(L"CustomAction");
+    if (it == session.database->tables.end()) return true;
+    const Table& table = it->second;
+    for (const auto& row : table.rows) {
+        if (!row.empty() && row[0].kind() == Value::Kind::String && row[0].text() == action) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const struct ResetSessions {
     ResetSessions() {
         // Sessions live in the handle table, which resets itself; nothing else
@@ -227,6 +242,7 @@ UINT WINAPI MsiDoActionW(MSIHANDLE hInstall, LPCWSTR szAction) {
     Session* session = FindSession(hInstall);
     if (session == nullptr) return ERROR_INVALID_HANDLE;
     if (szAction == nullptr) return ERROR_INVALID_PARAMETER;
+    if (!IsKnownAction(*session, action)) return ERROR_FUNCTION_NOT_CALLED;
     // Every action is taken for a deferred custom action: it goes into the
     // script with the value of the property named like it.
     const auto it = session->properties.find(action);

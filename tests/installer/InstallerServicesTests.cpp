@@ -88,6 +88,19 @@ TEST_F(PackageServices, FormatTextOfEmptyTextIsEmpty) {
     EXPECT_EQ(FormatText(session_.Get(), L""), L"");
 }
 
+TEST_F(PackageServices, ScheduleActionOfADeferredActionClearsItsProperty) {
+    ASSERT_EQ(MsiSetPropertyW(session_.Get(), L"QX_Deferred", L"data"), ERROR_SUCCESS);
+    EXPECT_TRUE(ScheduleAction(session_.Get(), L"QX_Deferred"));
+    EXPECT_EQ(GetProperty(session_.Get(), L"QX_Deferred"), L"");
+}
+
+TEST_F(PackageServices, ScheduleActionOfAnUnknownActionKeepsItsProperty) {
+    ASSERT_EQ(MsiSetPropertyW(session_.Get(), L"QX_NoSuchAction", L"data"), ERROR_SUCCESS);
+    EXPECT_FALSE(ScheduleAction(session_.Get(), L"QX_NoSuchAction"));
+    EXPECT_EQ(GetProperty(session_.Get(), L"QX_NoSuchAction"), L"data");
+    EXPECT_FALSE(ScheduleAction(session_.Get(), L""));
+}
+
 TEST_F(PackageServices, AcquireDatabaseOfTheSessionOwnsANewHandle) {
     DatabaseHandle database = AcquireDatabase(session_.Get());
     ASSERT_NE(database.Get(), 0u);

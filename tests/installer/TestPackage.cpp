@@ -131,7 +131,8 @@ void LoadTable(MSIHANDLE target, const std::string& file) {
 }
 
 void LoadPackage(MSIHANDLE target) {
-    for (const char* file : {"Property.idt", "QX_Types.idt", "QX_Order.idt", "Error.idt"}) {
+    for (const char* file :
+         {"Property.idt", "QX_Types.idt", "QX_Order.idt", "Error.idt", "CustomAction.idt"}) {
         LoadTable(target, file);
     }
 }

@@ -35,6 +35,12 @@ enum class ScriptActionKind { Deferred, Rollback, Commit };
 void RunAsScriptAction(MSIHANDLE session, const std::wstring& customActionData,
                        ScriptActionKind kind = ScriptActionKind::Deferred);
 
+// MsiDoActionW puts every action it accepts into the script, as a deferred
+// custom action. When the session's database has a CustomAction table it
+// accepts only the actions listed there (first column), answering
+// ERROR_FUNCTION_NOT_CALLED for others, as the installer does; without that
+// table it accepts any non-empty name.
+//
 // An action that MsiDoActionW scheduled, with the value that the property of
 // the action's name held at that moment.
 struct ScheduledAction {
