@@ -79,11 +79,14 @@ int LoadLibraryCalls() { return loadLibraryCalls; }
 int Kernel32References() { return kernel32References; }
 
 std::wstring RedirectedPath(const std::wstring& path) {
-    if (redirectionOff || path.size() < 2 || path[1] != L':') return path;
-    const std::wstring lower = Lower(path);
-    const std::wstring drive = path.substr(0, 2);
+    // A long-path prefix is kept in front of whatever the rest becomes.
+    const std::size_t prefix = path.compare(0, 4, L"\\\\?\\") == 0 ? 4 : 0;
+    const std::wstring rest = path.substr(prefix);
+    if (redirectionOff || rest.size() < 2 || rest[1] != L':') return path;
+    const std::wstring lower = Lower(rest);
+    const std::wstring drive = path.substr(0, prefix + 2);
     if (const std::size_t n = FolderAt(lower, L"\\windows\\sysnative")) {
-        return drive + L"\\Windows\\System32" + path.substr(2 + n);
+        return drive + L"\\Windows\\System32" + rest.substr(2 + n);
     }
     const std::size_t n = FolderAt(lower, L"\\windows\\system32");
     if (n == 0) return path;
@@ -93,7 +96,7 @@ std::wstring RedirectedPath(const std::wstring& path) {
           L"\\windows\\system32\\spool"}) {
         if (FolderAt(lower, exempt) != 0) return path;
     }
-    return drive + L"\\Windows\\SysWOW64" + path.substr(2 + n);
+    return drive + L"\\Windows\\SysWOW64" + rest.substr(2 + n);
 }
 
 }  // namespace standin

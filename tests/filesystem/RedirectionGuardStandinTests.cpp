@@ -165,6 +165,8 @@ TEST(RedirectedPath, FollowsTheThreadsRedirection) {
         {"sysnative alias", L"C:\\Windows\\Sysnative\\a.ini", L"C:\\Windows\\System32\\a.ini"},
         {"elsewhere", L"C:\\Program Files\\a.ini", L"C:\\Program Files\\a.ini"},
         {"relative", L"Windows\\System32\\a", L"Windows\\System32\\a"},
+        {"long path prefix", L"\\\\?\\C:\\Windows\\System32\\a",
+         L"\\\\?\\C:\\Windows\\SysWOW64\\a"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Narrow(standin::RedirectedPath(c.path)), Narrow(c.redirected))

@@ -26,7 +26,8 @@ int Kernel32References();
 // "<drive>:\Windows\SysWOW64" (except the folders Windows leaves alone:
 // catroot, catroot2, drivers\etc, logfiles, spool), and the alias
 // "<drive>:\Windows\Sysnative" reaches the real System32. With redirection off
-// every path is taken as it is. For the file stand-ins that model redirection.
+// every path is taken as it is. A "\\?\" prefix is kept. For the file
+// stand-ins that model redirection.
 std::wstring RedirectedPath(const std::wstring& path);
 
 }  // namespace standin
