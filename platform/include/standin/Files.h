@@ -164,9 +164,9 @@ BOOL WINAPI FindClose(HANDLE hFindFile);
 BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
 
-// CP_ACP is Windows-1252 unless a test chooses another ANSI code page
-// (FilesControl.h); CP_UTF8 is UTF-8. Other code pages fail with
-// ERROR_INVALID_PARAMETER.
+// The ANSI code page (CP_ACP, also asked for as 1252) is Windows-1252, with
+// Windows' best fit for Latin letters it lacks; CP_UTF8 is UTF-8 with U+FFFD
+// for what is invalid. Other code pages fail with ERROR_INVALID_PARAMETER.
 UINT WINAPI GetACP();
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar);
