@@ -234,6 +234,22 @@ TEST_F(BackupsTest, ACopyThatNoNameCuresFailsWithoutRecord) {
     EXPECT_FALSE(test::RegistryKeyExists(kProductKey));
 }
 
+TEST_F(BackupsTest, ALockedFileGetsNoBackupAndNoRecord) {
+    const std::wstring path = dir_ + L"locked.txt";
+    WriteBytes(path, "locked");
+    // Opened with share mode 0, as the update's own reads and writes open it.
+    const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    FileEntry entry = EntryFor(path);
+    const bool made = CreateBackup(entry, kProduct);
+    CloseHandle(lock);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(entry.BackupPath.empty());
+    EXPECT_EQ(test::EntriesOf(dir_), std::vector<std::wstring>{L"locked.txt"});
+    EXPECT_FALSE(test::RegistryKeyExists(kProductKey));
+}
+
 TEST_F(BackupsTest, RestoreOfAnEntryWithoutBackupDoesNothing) {
     const std::wstring path = dir_ + L"a.txt";
     WriteBytes(path, "as is");
