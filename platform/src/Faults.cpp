@@ -4,6 +4,8 @@
 
 #include <map>
 #include <mutex>
+#include <new>
+#include <set>
 
 namespace standin {
 namespace {
@@ -16,6 +18,7 @@ struct Arming {
 struct State {
     std::recursive_mutex mutex;
     std::map<std::string, Arming> armed;
+    std::set<std::string> throwing;
     std::vector<std::string> log;
     std::vector<std::function<void()>> resets;
 };
@@ -46,6 +49,12 @@ bool Consume(Arming& a) {
 thread_local DWORD lastError = 0;
 
 }  // namespace
+
+void ThrowOnCall(const std::string& function) {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.throwing.insert(function);
+}
 
 void FailCall(const std::string& function, int nth, int count) {
     State& s = TheState();
@@ -84,6 +93,7 @@ void ResetAll() {
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.armed.clear();
+    s.throwing.clear();
     s.log.clear();
     for (const auto& reset : s.resets) reset();
     lastError = 0;
@@ -94,6 +104,7 @@ bool Enter(const char* function, const std::wstring& detail) {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.log.push_back(detail.empty() ? std::string(function)
                                    : std::string(function) + " " + Narrow(detail));
+    if (s.throwing.count(function) != 0) throw std::bad_alloc();
     if (s.armed.empty()) return false;
     // A failure armed for this function with this first detail word (the name
     // the call is about) counts only such calls; one armed for the function

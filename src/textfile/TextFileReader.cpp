@@ -50,12 +50,39 @@ std::wstring Decode(TextEncoding encoding, const std::vector<unsigned char>& buf
     }
 }
 
-bool WritesBackAs(const std::wstring& text, TextEncoding encoding,
-                  const std::vector<unsigned char>& buffer, std::size_t count) {
-    const std::string bytes = EncodeText(text, encoding);
-    return bytes.size() == count &&
-           std::equal(bytes.begin(), bytes.end(), buffer.begin(),
+bool SameBytes(const std::string& expected, const std::vector<unsigned char>& buffer,
+               std::size_t count) {
+    return expected.size() == count &&
+           std::equal(expected.begin(), expected.end(), buffer.begin(),
                       [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+}
+
+// Reads the whole file, without sharing, into `buffer` (one zero byte past the
+// data) and sets `count`; false when it cannot be opened, sized or read, and
+// for a file of 4 GiB or more. The high part of the size is asked for so that
+// such a file is refused instead of being read as its low 32 bits and written
+// back cut short.
+bool ReadAll(const FileHandle& file, std::size_t skip, std::vector<unsigned char>& buffer,
+             std::size_t& count) {
+    if (skip > 0) {
+        unsigned char mark[4] = {};
+        DWORD read = 0;
+        if (!::ReadFile(file.Get(), mark, static_cast<DWORD>(skip), &read, nullptr)) return false;
+    }
+    DWORD sizeHigh = 0;
+    const DWORD size = ::GetFileSize(file.Get(), &sizeHigh);
+    if (size == INVALID_FILE_SIZE || sizeHigh != 0) return false;
+    // The file may have shrunk since its mark was detected.
+    const DWORD remaining = size > skip ? size - static_cast<DWORD>(skip) : 0;
+    try {
+        buffer.assign(static_cast<std::size_t>(remaining) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), buffer.data(), remaining, &read, nullptr)) return false;
+    count = read;
+    return true;
 }
 
 }  // namespace
@@ -64,47 +91,39 @@ bool ReadTextFile(const std::wstring& path, TextEncoding& encoding, std::wstring
     EncodingDetector detector(path);
     detector.Detect();
     encoding = detector.Encoding();
-    const std::size_t markLength = detector.MarkLength();
 
     const FileHandle file = OpenForReading(path);
     if (!file.IsValid()) return false;
-    if (markLength > 0) {
-        unsigned char mark[4] = {};
-        DWORD read = 0;
-        if (!::ReadFile(file.Get(), mark, static_cast<DWORD>(markLength), &read, nullptr)) {
-            return false;
-        }
-    }
-    // The high part of the size is asked for so that a file of 4 GiB or more
-    // is refused instead of being read as its low 32 bits and written back cut
-    // short.
-    DWORD sizeHigh = 0;
-    const DWORD size = ::GetFileSize(file.Get(), &sizeHigh);
-    if (size == INVALID_FILE_SIZE || sizeHigh != 0) return false;
-    // The file may have shrunk since the mark was detected.
-    const DWORD remaining = size > markLength ? size - static_cast<DWORD>(markLength) : 0;
-
     std::vector<unsigned char> buffer;
-    try {
-        buffer.assign(static_cast<std::size_t>(remaining) + 1, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    DWORD read = 0;
-    if (!::ReadFile(file.Get(), buffer.data(), remaining, &read, nullptr)) return false;
-    std::wstring content = Decode(encoding, buffer, read);
-    // The update writes the text back in this encoding, so bytes that would
-    // not come back as they are (invalid UTF-8, odd-length UTF-16, a failed
-    // conversion) must not be taken: UTF-8 guessed from the sample falls back
-    // to the ANSI code page, anything else is refused and the file left alone.
-    if (!WritesBackAs(content, encoding, buffer, read)) {
-        if (encoding != TextEncoding::Utf8) return false;
-        content = Decode(TextEncoding::Ansi, buffer, read);
-        if (!WritesBackAs(content, TextEncoding::Ansi, buffer, read)) return false;
-        encoding = TextEncoding::Ansi;
-    }
+    std::size_t count = 0;
+    if (!ReadAll(file, detector.MarkLength(), buffer, count)) return false;
+    std::wstring content = Decode(encoding, buffer, count);
+    // Bytes that convert to no text are a failed conversion, not an empty
+    // file: taken as empty text, an update would write the file over.
+    if (count > 0 && content.empty()) return false;
     text = std::move(content);
     return true;
+}
+
+bool WritesBackUnchanged(const std::wstring& path, TextEncoding encoding,
+                         const std::wstring& text) {
+    const FileHandle file = OpenForReading(path);
+    if (!file.IsValid()) return false;
+    std::vector<unsigned char> buffer;
+    std::size_t count = 0;
+    if (!ReadAll(file, 0, buffer, count)) return false;
+    std::string expected;
+    if (const unsigned char* mark = MarkOf(encoding)) {
+        expected.assign(reinterpret_cast<const char*>(mark), MarkLengthOf(encoding));
+    }
+    // An empty text encodes to nothing, which EncodeText cannot tell from a
+    // failed conversion; the mark alone is then the whole file.
+    if (!text.empty()) {
+        const std::string content = EncodeText(text, encoding);
+        if (content.empty()) return false;
+        expected += content;
+    }
+    return SameBytes(expected, buffer, count);
 }
 
 std::wstring ToWide(const char* bytes, std::size_t count, UINT codePage) {

@@ -12,15 +12,19 @@ namespace morvane {
 
 // Sets `encoding` to the file's detected encoding (always, even when the read
 // then fails), then reads the whole file without sharing and replaces `text`
-// with its content after the mark. Returns false, leaving `text` as it was,
-// when the file cannot be opened, sized or read, and for a file of 4 GiB or
-// more, whose content the 32-bit size would cut short. The update writes the
-// text back in the same encoding, so content that would not come back byte for
-// byte is not taken: UTF-8 without mark (a guess from the sample) whose whole
-// content is not valid UTF-8 is read in the ANSI code page instead and
-// `encoding` set to Ansi; otherwise (invalid UTF-8 after a mark, UTF-16 data of
-// odd length, a failed conversion) the call returns false.
+// with its content after the mark, decoded the encoding's way (invalid input
+// replaced as the system converts it; odd-length UTF-16 data ends in a unit of
+// its last byte). Returns false, leaving `text` as it was, when the file
+// cannot be opened, sized or read, when its bytes convert to no text, and for
+// a file of 4 GiB or more, whose content the 32-bit size would cut short.
 bool ReadTextFile(const std::wstring& path, TextEncoding& encoding, std::wstring& text);
+
+// Whether `text` written back in `encoding` (its mark, then its bytes) gives
+// exactly the bytes the file at `path` holds now. Decoding is not always
+// lossless (invalid UTF-8 past the detection sample, odd-length UTF-16, bytes
+// a double-byte code page does not map back), so a file whose text was changed
+// is checked before it is written. False also when the file cannot be read.
+bool WritesBackUnchanged(const std::wstring& path, TextEncoding encoding, const std::wstring& text);
 
 // `count` bytes in `codePage` as text, converted by the system with flags 0:
 // invalid input is replaced the system's way, zero bytes become U+0000 units.

@@ -70,7 +70,9 @@ struct Sample {
     TextEncoding detected;
     bool readable;
     TextEncoding read;  // the encoding ReadTextFile reports
-    std::wstring text;
+    std::wstring text;  // not checked when empty for a sample that does not round-trip
+    // Written back unchanged in its encoding, the text gives these bytes.
+    bool roundTrips = true;
 };
 
 const std::string kLong255 = std::string(255, 'a');
@@ -121,18 +123,19 @@ const Sample kSamples[] = {
      true, TextEncoding::Ansi, Units({'A', 0, 0, 0, 0, 0, 0, 0})},
     {"a lead at the end of the 256-byte sample", kLong255 + "\xC3\xA9", TextEncoding::Utf8, true,
      TextEncoding::Utf8, std::wstring(255, L'a') + Units({0xE9})},
-    // The check passes these as UTF-8, but the whole content is not; read as
+    // The check passes these as UTF-8, but the whole content is not: read as
     // UTF-8 they would be written back with U+FFFD in place of their bytes.
-    {"ansi ending in a lead byte", "caf\xE9", TextEncoding::Utf8, true, TextEncoding::Ansi,
-     Units({'c', 'a', 'f', 0xE9})},
-    {"a C1 lead", "\xC1\x81", TextEncoding::Utf8, true, TextEncoding::Ansi, Units({0xC1, 0x81})},
-    // These would not come back as they are in any reading, so they are refused.
-    {"odd-length utf-16le", BYTES("\xFF\xFE\x41\x00\x42"), TextEncoding::Utf16LeBom, false,
-     TextEncoding::Utf16LeBom, L""},
-    {"odd-length utf-16be", BYTES("\xFE\xFF\x00\x41\x42"), TextEncoding::Utf16BeBom, false,
-     TextEncoding::Utf16BeBom, L""},
-    {"invalid utf-8 after a mark", "\xEF\xBB\xBF\x41\x80", TextEncoding::Utf8Bom, false,
-     TextEncoding::Utf8Bom, L""},
+    {"ansi ending in a lead byte", "caf\xE9", TextEncoding::Utf8, true, TextEncoding::Utf8, L"",
+     false},
+    {"a C1 lead", "\xC1\x81", TextEncoding::Utf8, true, TextEncoding::Utf8, L"", false},
+    // These would not come back as they are either.
+    // The last byte of odd-length UTF-16 becomes a unit of its own.
+    {"odd-length utf-16le", BYTES("\xFF\xFE\x41\x00\x42"), TextEncoding::Utf16LeBom, true,
+     TextEncoding::Utf16LeBom, Units({0x41, 0x42}), false},
+    {"odd-length utf-16be", BYTES("\xFE\xFF\x00\x41\x42"), TextEncoding::Utf16BeBom, true,
+     TextEncoding::Utf16BeBom, Units({0x41, 0x4200}), false},
+    {"invalid utf-8 after a mark", "\xEF\xBB\xBF\x41\x80", TextEncoding::Utf8Bom, true,
+     TextEncoding::Utf8Bom, L"", false},
 };
 
 TEST(TextFile, DetectAndRead) {
@@ -146,12 +149,16 @@ TEST(TextFile, DetectAndRead) {
         std::wstring text = L"before";
         EXPECT_EQ(ReadTextFile(path, encoding, text), c.readable) << "case: " << c.name;
         EXPECT_EQ(encoding, c.read) << "case: " << c.name;
-        EXPECT_EQ(HexUnits(text), HexUnits(c.readable ? c.text : L"before")) << "case: " << c.name;
+        if (c.roundTrips || !c.text.empty()) {
+            EXPECT_EQ(HexUnits(text), HexUnits(c.readable ? c.text : L"before"))
+                << "case: " << c.name;
+        }
     }
 }
 
 // Whatever is read and written back unchanged in the encoding it was read in
-// comes back byte for byte, whether the file is replaced or created.
+// comes back byte for byte, whether the file is replaced or created; where it
+// would not, WritesBackUnchanged says so before anything is written.
 TEST(TextFile, ReadAndWrittenBackUnchangedIsByteIdentical) {
     ExpectAnsiCodePage1252();
     const std::wstring dir = NewTestDirectory();
@@ -162,6 +169,8 @@ TEST(TextFile, ReadAndWrittenBackUnchangedIsByteIdentical) {
         TextEncoding encoding = TextEncoding::Ansi;
         std::wstring text;
         ASSERT_TRUE(ReadTextFile(path, encoding, text)) << "case: " << c.name;
+        EXPECT_EQ(WritesBackUnchanged(path, encoding, text), c.roundTrips) << "case: " << c.name;
+        if (!c.roundTrips) continue;
         EXPECT_TRUE(WriteTextFile(path, text, encoding, false)) << "case: " << c.name;
         EXPECT_EQ(Hex(ReadBytes(path)), Hex(c.bytes)) << "case: " << c.name;
         EXPECT_TRUE(WriteTextFile(dir + L"copy.txt", text, encoding, true)) << "case: " << c.name;

@@ -16,6 +16,10 @@ namespace standin {
 // only the calls whose detail text starts with that word (up to a space).
 void FailCall(const std::string& function, int nth = 1, int count = 1);
 
+// Makes every call of `function` raise std::bad_alloc, as if memory ran out
+// inside it, until Reset. For tests of what unwinds through the product code.
+void ThrowOnCall(const std::string& function);
+
 // The names of the platform calls made since the last reset or ClearCallLog,
 // in order, one entry per call, with a detail text after a space where the
 // stand-in records one (e.g. "MsiGetPropertyW QX_Name 0").
