@@ -36,6 +36,11 @@ struct Session {
     std::vector<ScheduledAction> script;
     std::vector<LoggedMessage> messages;
     std::shared_ptr<Database> database = std::make_shared<Database>();
+
+    // The property as an installer function sees it: a script action sees
+    // only CustomActionData, ProductCode and UserSID. Null when not visible
+    // or not set.
+    const std::wstring* Visible(const std::wstring& name) const;
 };
 
 // One condition of a WHERE clause: column position and the value it equals.

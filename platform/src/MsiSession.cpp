@@ -107,8 +107,7 @@ class Formatter {
         }
         // Without a session a property reference stays as written.
         if (session_ == nullptr) return L"[" + name + L"]";
-        const auto it = session_->properties.find(name);
-        if (it != session_->properties.end()) return it->second;
+        if (const std::wstring* value = session_->Visible(name)) return *value;
         missing = true;
         return std::wstring();
     }
@@ -118,6 +117,14 @@ class Formatter {
 };
 
 }  // namespace
+
+const std::wstring* Session::Visible(const std::wstring& name) const {
+    if (scheduled && name != L"CustomActionData" && name != L"ProductCode" && name != L"UserSID") {
+        return nullptr;
+    }
+    const auto it = properties.find(name);
+    return it == properties.end() ? nullptr : &it->second;
+}
 
 std::wstring FormatRecord(const Session* session, const Record& record) {
     std::wstring pattern;
@@ -198,9 +205,8 @@ UINT WINAPI MsiGetPropertyW(MSIHANDLE hInstall, LPCWSTR szName, LPWSTR szValueBu
     const Session* session = FindSession(hInstall);
     if (session == nullptr) return ERROR_INVALID_HANDLE;
     if (szName == nullptr) return ERROR_INVALID_PARAMETER;
-    const auto it = session->properties.find(name);
-    return CopyOut(it == session->properties.end() ? std::wstring() : it->second, szValueBuf,
-                   pcchValueBuf);
+    const std::wstring* value = session->Visible(name);
+    return CopyOut(value == nullptr ? std::wstring() : *value, szValueBuf, pcchValueBuf);
 }
 
 UINT WINAPI MsiSetPropertyW(MSIHANDLE hInstall, LPCWSTR szName, LPCWSTR szValue) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestPackage.h"
+#include "actiondata/ActionDataReader.h"
 #include "installer/InstallerServices.h"
 #include "support/TestFiles.h"
 
@@ -99,6 +100,20 @@ TEST_F(PackageServices, ScheduleActionOfAnUnknownActionKeepsItsProperty) {
     EXPECT_FALSE(ScheduleAction(session_.Get(), L"QX_NoSuchAction"));
     EXPECT_EQ(GetProperty(session_.Get(), L"QX_NoSuchAction"), L"data");
     EXPECT_FALSE(ScheduleAction(session_.Get(), L""));
+}
+
+TEST_F(PackageServices, SeparatorCharactersSurviveAPropertyAndTheReaderSplitsAtThem) {
+    const std::wstring data =
+        L"ProductCode\x1{P}\x2RollbackDisabled\x1\x3S\x1"
+        L"C\x3";
+    ASSERT_EQ(MsiSetPropertyW(session_.Get(), L"CustomActionData", data.c_str()), ERROR_SUCCESS);
+    ActionDataReader reader(session_.Get());
+    EXPECT_EQ(reader.RawText(), data);
+    ASSERT_TRUE(reader.Parse());
+    ASSERT_EQ(reader.Sections().size(), 3u);
+    EXPECT_EQ(reader.FindProperty(reader.Sections()[0], L"ProductCode"), L"{P}");
+    EXPECT_EQ(reader.Sections()[1], (ActionDataSection{{L"S", L"C"}}));
+    EXPECT_TRUE(reader.Sections()[2].empty());
 }
 
 TEST_F(PackageServices, AcquireDatabaseOfTheSessionOwnsANewHandle) {

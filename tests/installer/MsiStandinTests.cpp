@@ -51,6 +51,36 @@ TEST(MsiStandin, RunModes) {
     EXPECT_FALSE(MsiGetMode(0, MSIRUNMODE_SCHEDULED));
 }
 
+TEST(MsiStandin, ScriptActionSeesOnlyItsOwnProperties) {
+    const MSIHANDLE s = standin::CreateSession();
+    standin::SetSessionProperty(s, L"ProductCode", L"{P}");
+    standin::SetSessionProperty(s, L"INSTALLDIR", L"C:\\App\\");
+    standin::RunAsScriptAction(s, L"data");
+    const struct {
+        const char* name;
+        const wchar_t* property;
+        std::wstring value;
+    } cases[] = {
+        {"its data", L"CustomActionData", L"data"},
+        {"the product code", L"ProductCode", L"{P}"},
+        {"any other property is hidden", L"INSTALLDIR", L""},
+    };
+    for (const auto& c : cases) {
+        wchar_t buffer[32] = {};
+        DWORD size = 32;
+        EXPECT_EQ(MsiGetPropertyW(s, c.property, buffer, &size), ERROR_SUCCESS)
+            << "case: " << c.name;
+        EXPECT_EQ(std::wstring(buffer), c.value) << "case: " << c.name;
+    }
+    const MsiHandle record(MsiCreateRecord(1));
+    MsiRecordSetStringW(record.Get(), 0, L"[ProductCode]|[INSTALLDIR]");
+    wchar_t buffer[32] = {};
+    DWORD size = 32;
+    EXPECT_EQ(MsiFormatRecordW(s, record.Get(), buffer, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(buffer), L"{P}|");
+    EXPECT_EQ(standin::SessionProperty(s, L"INSTALLDIR"), L"C:\\App\\");
+}
+
 TEST(MsiStandin, MessageLog) {
     const MSIHANDLE s = standin::CreateSession();
     standin::CreateTable(s, L"Error", {{L"Error", L"i2"}, {L"Message", L"L0"}});

@@ -30,7 +30,10 @@ bool HasSessionProperty(MSIHANDLE session, const std::wstring& name);
 
 // Makes the session run as a script action: MsiGetMode(MSIRUNMODE_SCHEDULED)
 // becomes true (and MSIRUNMODE_ROLLBACK or MSIRUNMODE_COMMIT for those kinds),
-// and the property CustomActionData holds `customActionData`.
+// and the property CustomActionData holds `customActionData`. As in a real
+// script action, MsiGetPropertyW and MsiFormatRecordW then see only the
+// properties CustomActionData, ProductCode and UserSID; the others read as
+// empty (SessionProperty still shows them).
 enum class ScriptActionKind { Deferred, Rollback, Commit };
 void RunAsScriptAction(MSIHANDLE session, const std::wstring& customActionData,
                        ScriptActionKind kind = ScriptActionKind::Deferred);
