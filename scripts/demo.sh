@@ -43,6 +43,8 @@ show_file() { # label host-path
 }
 same_or_not() { cmp -s "$1" "$2" && echo "identical to the original, byte for byte" || echo "DIFFERS from the original"; }
 log_lines() { # log: the lines about Morvane's actions and its messages
+  echo "  (QX_MorvaneInstall first schedules the three deferred actions, which the log"
+  echo "  shows as started and ended at once; they really run later, in the script)"
   tr -d '\r' <"$1" | grep -E 'Action (start|ended) [0-9:]+: QX_|^Error [0-9]+|could not be|not a valid file name|Note: ' | indent
 }
 
@@ -55,10 +57,12 @@ echo "examples/example.wxs (wixl) + authoring/add-morvane.sh with the rows in ex
 add_test_actions "$pkg"
 code="$(product_code "$pkg")"
 echo "  ProductCode $code"
-echo "  File sets (Key, Component, FileName, ExcludedFileName, Directory, Options):"
-msiinfo export "$pkg" QX_MorvaneSet | tail -n +4 | tr -d '\r' | indent
-echo "  Rules (MorvaneSet, Order, FindPattern, ReplacePattern, Options, FileEncoding):"
-msiinfo export "$pkg" QX_Morvane | tail -n +4 | tr -d '\r' | indent
+# The rows as the author wrote them, comments included, fields between bars.
+show_rows() { sed -n '1p; 3,$p' "$1" | sed 's/\t/ | /g' | indent; }
+echo "  File sets, examples/rows/QX_MorvaneSet.rows:"
+show_rows "$root/examples/rows/QX_MorvaneSet.rows"
+echo "  Rules, examples/rows/QX_Morvane.rows (@file: texts are in examples/rows/):"
+show_rows "$root/examples/rows/QX_Morvane.rows"
 
 title "A fresh Wine prefix"
 pristine_prefix "$pristine"
@@ -165,9 +169,8 @@ done
 backups="$({ find "$(host_path "$prefix" "$example_dir")" "$(host_path "$prefix" "$shared_dir")" -name '*.back' 2>/dev/null || true; } | wc -l)"
 echo "    backups left on the machine: $backups"
 registry_has_key "$prefix" 'Software\Velmora' && echo "    a record is still in the registry!" || echo "    no record in the registry"
-echo "  (Windows undoes the script backwards: Morvane's rollback first, then the installer"
-echo "  removes the package's files. Wine removes them first, so Morvane puts the originals"
-echo "  back from their backups into the emptied folder.)"
+echo "  (The installer's own rollback removes the files it installed; Morvane's rollback"
+echo "  puts back the files it changed from their backups and deletes the file it created.)"
 echo "  From failure.log:"
 log_lines "$demo/failure.log"
 

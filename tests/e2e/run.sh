@@ -245,11 +245,12 @@ case_install_rollback() {
   check "after rollback products.ini is back, byte for byte" same_bytes \
     "$(host_path "$p" "$shared_dir\\products.ini")" "${example_original[products.ini]}"
   check "after rollback the created installed.txt is gone" absent "$(host_path "$p" "${example_path[installed.txt]}")"
-  # Windows runs the rollback script backwards: Morvane's rollback restores
-  # the package's files and then the installer removes them. Wine removes
-  # them first, so Morvane's rollback copies each backup back into an
-  # otherwise empty folder. Only what both leave behind is checked: no
-  # backup anywhere, no record.
+  # The package's own files: the installer's rollback removes what it
+  # installed. Where Wine's order of its file rollback and the rollback
+  # action differs from Windows (it has been seen to run its file rollback
+  # first), Morvane's restore of those files is lost either way, so they are
+  # checked only for being gone, with no backup or record left behind.
+  check "after rollback the package's files are gone" absent "$(host_path "$p" "${example_path[settings.ini]}")"
   check "after rollback no backup is left in the product's folder" no_backups_but "$(host_path "$p" "$example_dir")"
   check "after rollback no backup is left beside products.ini" no_backups_but "$(host_path "$p" "$shared_dir")"
   check "after rollback the record is gone" no_record "$p" "$example_code"
