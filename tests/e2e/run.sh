@@ -89,7 +89,6 @@ exit_is_not() { [ "$1" != "$2" ] || { echo "        msiexec exited with $1"; ret
 no_backups_but() { # folder kept-backup...: no *.back file below the folder except those
   local found f k keep
   found="$(find "$1" -name '*.back' 2>/dev/null | sort)"
-  for f in $found; do :; done
   while IFS= read -r f; do
     [ -n "$f" ] || continue
     keep=0
