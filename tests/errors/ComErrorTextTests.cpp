@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "errors/CAtlException.h"
 #include "errors/ComErrorText.h"
+#include "errors/Exception.h"
 #include "filesystem/Win32Api.h"
 #include "support/TestFiles.h"
 
@@ -112,6 +114,38 @@ TEST(ComErrorText, ComErrorWithoutDescriptionFallsBackToResultCode) {
     }
     const _com_error outOfMemory(E_OUTOFMEMORY, MakeErrorInfo(L""));
     EXPECT_EQ(ComErrorText(outOfMemory), ComErrorText(E_OUTOFMEMORY));
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// The engine's handlers turn a caught COM failure into a message-form
+// Exception with the handler's own line.
+Exception Converted(void (*raise)()) {
+    try {
+        raise();
+    } catch (const CAtlException& e) {
+        return Exception(__LINE__, ComErrorText(static_cast<HRESULT>(e)));
+    } catch (const _com_error& e) {
+        return Exception(__LINE__, ComErrorText(e));
+    }
+    return Exception(0, L"not raised");
+}
+
+TEST(ComErrorText, CaughtComFailuresBecomeMessageExceptions) {
+    const Exception fromAtl = Converted([] { throw CAtlException(E_OUTOFMEMORY); });
+    EXPECT_EQ(fromAtl.ErrorNumber, 0);
+    EXPECT_EQ(fromAtl.Message, ComErrorText(E_OUTOFMEMORY));
+    EXPECT_NE(fromAtl.Line, 0);
+
+    const Exception fromCom =
+        Converted([] { throw _com_error(static_cast<HRESULT>(0x80040201u)); });
+    EXPECT_EQ(test::Narrow(fromCom.Message), " COM Error [0x80040201]: (IDispatch error #1)");
+    EXPECT_EQ(fromCom.SourceFile, L"src/TxtManager");
+    EXPECT_TRUE(fromCom.Arguments.empty());
 }
 
 }  // namespace
