@@ -368,6 +368,8 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // Thread handles belong to the thread stand-in (standin/Threads.h).
+    if (standin::CloseThreadHandle(hObject)) return TRUE;
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const auto it = S().handles.find(reinterpret_cast<std::uintptr_t>(hObject));
     if (it == S().handles.end()) {

@@ -12,6 +12,7 @@
 #include "standin/Modules.h"
 #include "standin/SystemMessages.h"
 #include "standin/CaseMapping.h"
+#include "standin/Threads.h"
 
 using LPCCH = const char*;
 using LPCWCH = const wchar_t*;
