@@ -1,0 +1,186 @@
+// GCC 12 warns, wrongly, of an uninitialized function object inside the
+// standard library's regular expressions once it inlines their compiler (a
+// moved-from matcher state). The warning has to be off where the library's
+// headers are read, so before every include of this file.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "RegexReplace.h"
+
+#include "CaseFoldingTraits.h"
+#include "CaseTable.h"
+#include "GuardedIterator.h"
+#include "LargeStackThread.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <locale>
+#include <optional>
+#include <regex>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using Regex = std::basic_regex<wchar_t, CaseFoldingTraits>;
+
+// Stack the matcher takes, measured on both builds with generous headroom.
+// AddressSanitizer pads every frame, several times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kFrameScale = 8;
+#else
+constexpr std::uint64_t kFrameScale = 1;
+#endif
+constexpr std::uint64_t kMiB = 1024 * 1024;
+// Kept free below the guard's limit: the frames between two checks and the
+// unwinding of MatchAborted.
+constexpr std::uint64_t kMargin = 1 * kMiB * kFrameScale;
+// Compiling recurses once per term and per nesting level of the pattern
+// (at most about 200 bytes a pattern unit measured); it cannot be checked as
+// it goes, so its stack is reserved in full.
+constexpr std::uint64_t kCompileBytesPerPatternUnit = 512 * kFrameScale;
+// A repetition recurses once per character it takes (about 250 to 800 bytes a
+// character measured, more with nested groups: the guard covers those).
+constexpr std::uint64_t kMatchBytesPerTextUnit = 640 * kFrameScale;
+// The most stack asked for: a reservation of address space, which a 32-bit
+// process has little of. A thread that cannot get it is asked for half.
+constexpr std::uint64_t kMaxStack = (sizeof(void*) == 4 ? 256 : 512) * kMiB;
+constexpr std::uint64_t kMinStack = 2 * kMiB * kFrameScale;
+// Steps (moves, comparisons and copies of a position) a replace may take: far
+// more than any matching without runaway backtracking takes, which is a few
+// dozen per character and pattern unit.
+constexpr std::uint64_t kMinSteps = std::uint64_t{1} << 26;
+constexpr std::uint64_t kStepsPerUnitPair = 1024;
+
+// Whether the pattern can repeat a part without a bound known from the
+// pattern alone ("*", "+", "{n,}"); a bounded repeat "{n}" counts too, since
+// it copies its part n times. Without any, the matcher's recursion is bounded
+// by the pattern's size. A metacharacter after a backslash is literal; inside
+// a bracket it is literal too, which only makes the stack larger.
+bool MayRepeat(const std::wstring& pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const wchar_t c = pattern[i];
+        if (c == L'\\') {
+            ++i;
+        } else if (c == L'*' || c == L'+' || c == L'{') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How deep lookaheads ("(?=", "(?!") nest in the pattern. Brackets and
+// escaped characters are skipped; a malformed pattern may be miscounted,
+// which only matters to the limit below.
+std::size_t LookaheadDepth(const std::wstring& pattern) {
+    std::vector<bool> groups;  // per open group: whether it is a lookahead
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool inBracket = false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const wchar_t c = pattern[i];
+        if (c == L'\\') {
+            ++i;
+        } else if (inBracket) {
+            inBracket = c != L']';
+        } else if (c == L'[') {
+            inBracket = true;
+        } else if (c == L'(') {
+            const bool lookahead =
+                pattern.compare(i + 1, 2, L"?=") == 0 || pattern.compare(i + 1, 2, L"?!") == 0;
+            groups.push_back(lookahead);
+            if (lookahead) deepest = std::max(deepest, ++depth);
+        } else if (c == L')' && !groups.empty()) {
+            if (groups.back()) --depth;
+            groups.pop_back();
+        }
+    }
+    return deepest;
+}
+
+// Each nested lookahead runs a matcher of its own with tables as large as
+// the whole expression, all alive at once: nesting times size is memory.
+// Patterns past this product (a thousand lookaheads deep in a pattern of two
+// thousand characters) are refused instead of exhausting memory.
+constexpr std::uint64_t kMaxLookaheadWork = 2000000;
+
+bool NeedsTooMuchMemory(const std::wstring& pattern) {
+    return std::uint64_t{LookaheadDepth(pattern)} * pattern.size() > kMaxLookaheadWork;
+}
+
+std::uint64_t CompileStack(const std::wstring& pattern) {
+    return kMargin + kCompileBytesPerPatternUnit * (std::uint64_t{pattern.size()} + 64);
+}
+
+std::uint64_t WantedStack(const std::wstring& pattern, std::size_t textLength) {
+    std::uint64_t stack = CompileStack(pattern) + kMiB;
+    if (MayRepeat(pattern)) stack += kMatchBytesPerTextUnit * (std::uint64_t{textLength} + 1);
+    return std::min(stack, kMaxStack);
+}
+
+std::uint64_t StepsFor(const std::wstring& pattern, std::size_t textLength) {
+    const std::uint64_t pairs =
+        (std::uint64_t{textLength} + 1) * (std::uint64_t{pattern.size()} + 1);
+    const std::uint64_t most = ~std::uint64_t{0};
+    return pairs > (most - kMinSteps) / kStepsPerUnitPair ? most
+                                                          : kMinSteps + kStepsPerUnitPair * pairs;
+}
+
+}  // namespace
+
+bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
+                    RegexReplaceOptions options) {
+    // A pattern whose compilation alone needs more than the largest stack is
+    // refused (it would exceed the library's own size limit anyway).
+    if (CompileStack(pattern) > kMaxStack || NeedsTooMuchMemory(pattern)) return false;
+
+    std::optional<CaseTable> table;
+    std::optional<CaseFoldingCtype> facet;
+    std::locale locale = std::locale::classic();
+    auto syntax = std::regex_constants::ECMAScript;
+    if (!options.matchCase) {
+        table = CaseTable::FromPlatform();
+        if (!table) return false;
+        facet.emplace(*table);
+        locale = WithCaseFolding(locale, *facet);
+        syntax |= std::regex_constants::icase;
+    }
+    const auto flags = options.firstOnly ? std::regex_constants::format_first_only
+                                         : std::regex_constants::format_default;
+    const std::uint64_t steps = StepsFor(pattern, text.size());
+
+    bool replaced = false;
+    std::wstring result;
+    const auto work = [&](std::uintptr_t stackEnd) {
+        const char top = 0;
+        try {
+            MatchGuard guard(stackEnd, reinterpret_cast<std::uintptr_t>(&top),
+                             static_cast<std::uintptr_t>(kMargin), steps);
+            Regex regex;
+            regex.imbue(locale);
+            regex.assign(pattern, syntax);
+            std::wstring out;
+            out.reserve(text.size());
+            const wchar_t* const begin = text.data();
+            std::regex_replace(std::back_inserter(out), GuardedIterator(begin, &guard),
+                               GuardedIterator(begin + text.size(), &guard), regex, format, flags);
+            result.swap(out);
+            replaced = true;
+        } catch (...) {
+            // An invalid pattern, a match past its limits, or no memory.
+            replaced = false;
+        }
+    };
+
+    for (std::uint64_t stack = WantedStack(pattern, text.size());; stack /= 2) {
+        const std::uint64_t floor = std::max(kMinStack, CompileStack(pattern) + kMiB);
+        if (RunOnLargeStack(static_cast<std::size_t>(std::max(stack, floor)), work)) break;
+        if (stack <= floor) return false;
+    }
+    if (replaced) text.swap(result);
+    return replaced;
+}
+
+}  // namespace morvane
