@@ -50,10 +50,18 @@ class Formatter {
         while (i < text.size()) {
             const wchar_t c = text[i];
             if (c == L'[') {
-                // "[\x]" stands for the character x itself, brackets included.
-                if (i + 3 < text.size() && text[i + 1] == L'\\' && text[i + 3] == L']') {
-                    out += text[i + 2];
-                    i += 4;
+                // "[\x...]" stands for the character x itself, brackets
+                // included; "[\]" for nothing.
+                if (i + 1 < text.size() && text[i + 1] == L'\\') {
+                    std::size_t close = text.find(L']', i + 3);
+                    const bool empty = close == std::wstring::npos;
+                    if (empty) close = text.find(L']', i + 2);
+                    if (close == std::wstring::npos) {
+                        out.append(text, i, std::wstring::npos);
+                        break;
+                    }
+                    if (!empty) out += text[i + 2];
+                    i = close + 1;
                     continue;
                 }
                 const std::size_t close = Closing(text, i, L'[', L']');
@@ -71,9 +79,14 @@ class Formatter {
                     break;
                 }
                 const std::wstring body = text.substr(i + 1, close - i - 1);
-                if (body.find(L'[') == std::wstring::npos) {
+                if (body.empty()) {
+                    // An empty group is dropped.
+                } else if (body.find(L'[') == std::wstring::npos) {
                     // A group without references stays as written, braces included.
                     out.append(text, i, close - i + 1);
+                } else if (body.find(L'{') != std::wstring::npos) {
+                    // The installer drops a group with references that holds
+                    // another group.
                 } else {
                     bool groupMissing = false;
                     const std::wstring formatted = Run(body, groupMissing);
@@ -90,7 +103,7 @@ class Formatter {
 
   private:
     std::wstring Resolve(const std::wstring& name, bool& missing) const {
-        if (name.empty()) return L"[]";
+        if (name.empty()) return std::wstring();
         if (name == L"~") return std::wstring(1, L'\0');
         if (AllDigits(name)) {
             const unsigned long field = std::stoul(name);

@@ -78,6 +78,17 @@ TEST_F(PackageServices, FormatText) {
         {"group with an unset property vanishes", L"x{c[QX_Unset]d}y", L"xy"},
         {"regular expression braces stay", L"\\d{3}", L"\\d{3}"},
         {"non-ASCII characters", L"[QX_Accented]!", L"Gr\u00fc\u00dfe!"},
+        {"a value is not formatted again", L"[QX_Ref]", L"<[QX_Short]>"},
+        {"empty brackets vanish", L"a[]b", L"ab"},
+        {"escape takes the first character", L"[\\ab]", L"a"},
+        {"escape of nothing", L"[\\]", L""},
+        {"lone closing bracket stays", L"a]b", L"a]b"},
+        {"nested reference to an unset property", L"[[QX_Unset]]", L""},
+        {"one unset property removes the group", L"{[QX_Short] and [QX_Unset]}", L""},
+        {"empty group vanishes", L"a{}b", L"ab"},
+        {"nested groups without references stay", L"{a{b}c}", L"{a{b}c}"},
+        {"a group with references holding a group vanishes", L"{{[QX_Short]}}", L""},
+        {"field of the one-field record is empty", L"<[1]>", L"<>"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatText(session_.Get(), c.text), c.formatted)
