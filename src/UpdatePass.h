@@ -1,0 +1,35 @@
+// The update pass that the deferred update action runs over a TxtManager
+// loaded in apply mode. Three levels, each catching everything raised inside
+// it and reporting it once through the manager's InstallHandle: the whole
+// run, a file set, one file.
+#pragma once
+
+#include "FileEntry.h"
+#include "FileSet.h"
+#include "TxtManager.h"
+#include "installer/MsiApi.h"
+
+namespace morvane {
+
+// Processes every file set in the order of FileSets. 0 when every set
+// succeeded; with RollbackDisabled non-empty the backups that are not kept
+// and the product's record are then dropped at once, as a commit would. 1603
+// when a set failed: the later sets are not processed. Never raises.
+UINT Run(TxtManager& manager);
+
+// Resolves the set's files if that has not been done, then updates each in
+// turn. A failed file fails the set when it has StopOnError; otherwise it is
+// restored on the spot and the set goes on. False when the action must fail.
+// Never raises.
+bool Process(FileSet& set, const TxtManager& manager);
+
+// Reads the file (if it exists), applies the set's rules in Order and, when
+// the text changed, records and backs up the file before writing the new text
+// in the file's encoding, or records and creates a missing file. A file that
+// fails raises one of the Error table numbers 4158 (invalid name), 4112
+// (cannot be read, or its bytes would not survive being written back), 4159 (a
+// rule failed) or 4116 (no backup, no record entry, or the write failed),
+// which is reported here; the answer is then false. Never raises.
+bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set);
+
+}  // namespace morvane
