@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "TxtManager.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/Win32Api.h"
 #include "registry/BackupStore.h"
@@ -119,5 +120,9 @@ void DeleteBackups(const std::wstring& productCode) {
         }
     }
 }
+
+void Rollback(const TxtManager& manager) { Rollback(manager.ProductCode); }
+
+void DeleteBackups(const TxtManager& manager) { DeleteBackups(manager.ProductCode); }
 
 }  // namespace morvane

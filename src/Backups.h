@@ -12,6 +12,8 @@
 
 namespace morvane {
 
+class TxtManager;
+
 // Copies the file at entry.Path to a new backup in its directory, named
 // stem.extension.back, or stem_1.extension.back, stem_2... when the name is
 // taken, and records it (with "|1" when entry.KeepBackup) under the product.
@@ -36,11 +38,15 @@ void RestoreFile(const FileEntry& entry);
 // Restores every file of the product's record, in the record's enumeration
 // order, then removes the record, whatever the restores achieved.
 void Rollback(const std::wstring& productCode);
+// The same for the manager's ProductCode, the only part of it used.
+void Rollback(const TxtManager& manager);
 
 // Deletes the backup files of the product's record that are not kept. Files
 // the update created stay. The record is left to the caller, which removes it
 // with RemoveBackupRecord right afterwards.
 void DeleteBackups(const std::wstring& productCode);
+// The same for the manager's ProductCode, the only part of it used.
+void DeleteBackups(const TxtManager& manager);
 
 // Deletes a backup file, clearing its read-only attribute first: a backup of a
 // read-only file is read-only too, and DeleteFileW refuses such a file.

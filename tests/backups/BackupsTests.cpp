@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Backups.h"
+#include "TxtManager.h"
 #include "filesystem/Win32Api.h"
 #include "registry/BackupStore.h"
 #include "support/TestFiles.h"
@@ -161,7 +162,9 @@ TEST_F(BackupsTest, RollbackRestoresChangedFilesAndDeletesCreatedOnes) {
     Update(readOnly, "read-only after");
     WriteBytes(created, "new");
 
-    Rollback(kProduct);
+    TxtManager manager(0);
+    manager.ProductCode = kProduct;
+    Rollback(manager);
 
     EXPECT_EQ(ReadBytes(changed), "changed before");
     EXPECT_EQ(ReadBytes(readOnly), "read-only before");
@@ -208,7 +211,9 @@ TEST_F(BackupsTest, CommitDeletesBackupsNotKeptAndLeavesFiles) {
     ASSERT_TRUE(RecordCreatedFile(d, kProduct));
     WriteBytes(created, "new");
 
-    DeleteBackups(kProduct);
+    TxtManager manager(0);
+    manager.ProductCode = kProduct;
+    DeleteBackups(manager);
     RemoveBackupRecord(kProduct);
 
     EXPECT_EQ(test::EntriesOf(dir_),
