@@ -1,0 +1,79 @@
+// How the replace uses the platform: one thread per replace, its handle
+// closed, a smaller stack when the large one cannot be had, and failure when
+// there is no thread or no case mapping at all.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LargeStackThread.h"
+#include "ReplaceRule.h"
+#include "standin/Faults.h"
+#include "standin/Threads.h"
+
+namespace morvane {
+namespace {
+
+TEST(RegexReplaceStandin, EachReplaceRunsOnItsOwnThreadAndClosesIt) {
+    std::wstring text = L"one two";
+    EXPECT_TRUE(ReplaceRule(L"S", 0, 1, L"two", L"2").Apply(text));
+    EXPECT_EQ(text, L"one 2");
+    EXPECT_EQ(standin::CallsOf("CreateThread").size(), 1u);
+    EXPECT_EQ(standin::CallsOf("WaitForSingleObject").size(), 1u);
+    EXPECT_EQ(standin::CallsOf("CloseHandle").size(), 1u);
+    EXPECT_EQ(standin::OpenThreadHandles(), 0);
+}
+
+TEST(RegexReplaceStandin, AStackThatCannotBeHadIsAskedForAtHalfTheSize) {
+    standin::FailCall("CreateThread", 1, 1);
+    // Long enough to ask for the most stack at first.
+    std::wstring text = std::wstring(100000, L'a') + L"b";
+    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"a*b", L"X").Apply(text));
+    EXPECT_TRUE(text == L"X");
+    const auto calls = standin::CallsOf("CreateThread");
+    ASSERT_EQ(calls.size(), 2u);
+    const auto size = [](const std::string& call) {
+        return std::stoull(call.substr(call.find(' ') + 1));
+    };
+    EXPECT_EQ(size(calls[1]), size(calls[0]) / 2);
+    EXPECT_EQ(standin::OpenThreadHandles(), 0);
+}
+
+TEST(RegexReplaceStandin, NoThreadAtAllFailsTheRule) {
+    standin::FailCall("CreateThread", 1, -1);
+    std::wstring text = L"aaa";
+    EXPECT_FALSE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"a+", L"X").Apply(text));
+    EXPECT_EQ(text, L"aaa");
+    // Halving stops at the least stack a replace needs.
+    EXPECT_LT(standin::CallsOf("CreateThread").size(), 20u);
+}
+
+TEST(RegexReplaceStandin, CaseFoldingNeedsThePlatformsMapping) {
+    standin::FailCall("LCMapStringW", 1, -1);
+    std::wstring text = L"ABC";
+    EXPECT_FALSE(ReplaceRule(L"S", 0, 1, L"abc", L"X").Apply(text));
+    EXPECT_EQ(text, L"ABC");
+    // A case-sensitive rule does not ask for it.
+    standin::ClearCallLog();
+    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::MatchCase, 1, L"ABC", L"X").Apply(text));
+    EXPECT_EQ(text, L"X");
+    EXPECT_TRUE(standin::CallsOf("LCMapStringW").empty());
+}
+
+TEST(LargeStackThread, WorkRunsOnAStackOfTheSizeAskedFor) {
+    constexpr std::size_t kSize = 64 * 1024 * 1024;
+    std::uintptr_t end = 0;
+    std::uintptr_t top = 0;
+    EXPECT_TRUE(RunOnLargeStack(kSize, [&](std::uintptr_t stackEnd) {
+        const char here = 0;
+        top = reinterpret_cast<std::uintptr_t>(&here);
+        end = stackEnd;
+    }));
+    EXPECT_GT(top, end);
+    EXPECT_GE(top - end, kSize - 64 * 1024);
+    EXPECT_LE(top - end, kSize);
+    EXPECT_EQ(standin::CallsOf("CreateThread"), std::vector<std::string>{"CreateThread 67108864"});
+    EXPECT_EQ(standin::OpenThreadHandles(), 0);
+}
+
+}  // namespace
+}  // namespace morvane
