@@ -14,7 +14,7 @@ void MatchGuard::Abort() const {
     // the whole stack of the matching is cleared here, before the throw (and
     // before the sanitizer's own handling of it, which a noreturn declaration
     // would put in the caller, ahead of this).
-    if (stackTop_ > stackEnd_) {
+    if (stackEnd_ != 0 && stackTop_ > stackEnd_) {
         __asan_unpoison_memory_region(reinterpret_cast<const void*>(stackEnd_),
                                       stackTop_ - stackEnd_);
     }

@@ -110,6 +110,17 @@ bool NeedsTooMuchMemory(const std::wstring& pattern) {
     return std::uint64_t{LookaheadDepth(pattern)} * pattern.size() > kMaxLookaheadWork;
 }
 
+// A short pattern that repeats nothing recurses no deeper than its own size,
+// whatever the text: its expression has no loop, and the matcher's path
+// through it is at most as long as the expression. Such a replace (most
+// rules: plain text of a few words) needs a few dozen kilobytes of stack and
+// runs on the calling thread, sparing a thread per file and rule.
+constexpr std::size_t kMaxPatternOnAnyStack = 256;
+
+bool RunsOnAnyStack(const std::wstring& pattern) {
+    return pattern.size() <= kMaxPatternOnAnyStack && !MayRepeat(pattern);
+}
+
 std::uint64_t CompileStack(const std::wstring& pattern) {
     return kMargin + kCompileBytesPerPatternUnit * (std::uint64_t{pattern.size()} + 64);
 }
@@ -136,14 +147,14 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
     // refused (it would exceed the library's own size limit anyway).
     if (CompileStack(pattern) > kMaxStack || NeedsTooMuchMemory(pattern)) return false;
 
-    std::optional<CaseTable> table;
+    // Letters are folded through the platform's mapping, asked for only the
+    // blocks of code units the pattern and the text hold.
+    const CaseTable table;
     std::optional<CaseFoldingCtype> facet;
     std::locale locale = std::locale::classic();
     auto syntax = std::regex_constants::ECMAScript;
     if (!options.matchCase) {
-        table = CaseTable::FromPlatform();
-        if (!table) return false;
-        facet.emplace(*table);
+        facet.emplace(table);
         locale = WithCaseFolding(locale, *facet);
         syntax |= std::regex_constants::icase;
     }
@@ -153,6 +164,8 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
 
     bool replaced = false;
     std::wstring result;
+    // `stackEnd` 0: the stack is not watched (a pattern that runs on any
+    // stack).
     const auto work = [&](std::uintptr_t stackEnd) {
         const char top = 0;
         try {
@@ -169,11 +182,17 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
             result.swap(out);
             replaced = true;
         } catch (...) {
-            // An invalid pattern, a match past its limits, or no memory.
+            // An invalid pattern, a match past its limits, no case mapping,
+            // or no memory.
             replaced = false;
         }
     };
 
+    if (RunsOnAnyStack(pattern)) {
+        work(0);
+        if (replaced) text.swap(result);
+        return replaced;
+    }
     for (std::uint64_t stack = WantedStack(pattern, text.size());; stack /= 2) {
         const std::uint64_t floor = std::max(kMinStack, CompileStack(pattern) + kMiB);
         if (RunOnLargeStack(static_cast<std::size_t>(std::max(stack, floor)), work)) break;

@@ -45,8 +45,7 @@ const Letter kLetters[] = {
 };
 
 TEST(CaseMapping, LettersOfEveryScript) {
-    const std::optional<CaseTable> table = CaseTable::FromPlatform();
-    ASSERT_TRUE(table.has_value());
+    const CaseTable table;
     for (const Letter& c : kLetters) {
         wchar_t lower = L'?';
         wchar_t upper = L'?';
@@ -56,8 +55,8 @@ TEST(CaseMapping, LettersOfEveryScript) {
             << "case: " << c.name;
         EXPECT_EQ(lower, c.lower) << "case: " << c.name;
         EXPECT_EQ(upper, c.upper) << "case: " << c.name;
-        EXPECT_EQ(table->Lower(c.letter), c.lower) << "case: " << c.name;
-        EXPECT_EQ(table->Upper(c.letter), c.upper) << "case: " << c.name;
+        EXPECT_EQ(table.Lower(c.letter), c.lower) << "case: " << c.name;
+        EXPECT_EQ(table.Upper(c.letter), c.upper) << "case: " << c.name;
         // The user32 forms map the same way.
         wchar_t buffer[2] = {c.letter, c.letter};
         EXPECT_EQ(CharLowerBuffW(buffer, 1), 1u) << "case: " << c.name;

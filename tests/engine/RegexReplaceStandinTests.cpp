@@ -13,14 +13,37 @@
 namespace morvane {
 namespace {
 
-TEST(RegexReplaceStandin, EachReplaceRunsOnItsOwnThreadAndClosesIt) {
+TEST(RegexReplaceStandin, ARepeatingPatternRunsOnAThreadOfItsOwn) {
     std::wstring text = L"one two";
-    EXPECT_TRUE(ReplaceRule(L"S", 0, 1, L"two", L"2").Apply(text));
+    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"t\\w+", L"2").Apply(text));
     EXPECT_EQ(text, L"one 2");
     EXPECT_EQ(standin::CallsOf("CreateThread").size(), 1u);
     EXPECT_EQ(standin::CallsOf("WaitForSingleObject").size(), 1u);
     EXPECT_EQ(standin::CallsOf("CloseHandle").size(), 1u);
     EXPECT_EQ(standin::OpenThreadHandles(), 0);
+}
+
+TEST(RegexReplaceStandin, AShortPatternWithoutRepeatsRunsOnTheCallersThread) {
+    for (const std::int32_t options : {0, RuleOption::RegularExpression | RuleOption::WholeWord}) {
+        standin::ClearCallLog();
+        std::wstring text = L"one two";
+        EXPECT_TRUE(ReplaceRule(L"S", options, 1, L"two", L"2").Apply(text)) << options;
+        EXPECT_EQ(text, L"one 2") << options;
+        EXPECT_TRUE(standin::CallsOf("CreateThread").empty()) << options;
+    }
+    // An escaped star is plain text, not a repeat.
+    std::wstring text = L"a*b";
+    EXPECT_TRUE(ReplaceRule(L"S", 0, 1, L"a*", L"x").Apply(text));
+    EXPECT_EQ(text, L"xb");
+    EXPECT_TRUE(standin::CallsOf("CreateThread").empty());
+}
+
+TEST(RegexReplaceStandin, LettersAreMappedABlockAtATimeAsNeeded) {
+    std::wstring text = L"ABC abc";
+    EXPECT_TRUE(ReplaceRule(L"S", 0, 1, L"abc", L"x").Apply(text));
+    EXPECT_EQ(text, L"x x");
+    // The lowercase of the one block that holds every character here.
+    EXPECT_EQ(standin::CallsOf("LCMapStringW"), std::vector<std::string>{"LCMapStringW 256 256"});
 }
 
 TEST(RegexReplaceStandin, AStackThatCannotBeHadIsAskedForAtHalfTheSize) {
@@ -51,6 +74,8 @@ TEST(RegexReplaceStandin, CaseFoldingNeedsThePlatformsMapping) {
     standin::FailCall("LCMapStringW", 1, -1);
     std::wstring text = L"ABC";
     EXPECT_FALSE(ReplaceRule(L"S", 0, 1, L"abc", L"X").Apply(text));
+    EXPECT_EQ(text, L"ABC");
+    EXPECT_FALSE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"[a-c]+", L"X").Apply(text));
     EXPECT_EQ(text, L"ABC");
     // A case-sensitive rule does not ask for it.
     standin::ClearCallLog();

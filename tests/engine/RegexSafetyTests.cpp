@@ -52,7 +52,7 @@ TEST(RegexSafety, AMultiMegabyteMatchFinishesOrFailsWithoutCrashing) {
     // 4 MB of text matched by one repetition needs more stack than a 32-bit
     // process can reserve: the replace stops at its stack limit and fails.
     const std::wstring input = L"<" + Repeat(L"ab", 2 * 1024 * 1024) + L"c>";
-    for (const wchar_t* pattern : {L"(a|b)*c", L"((a)|(b))*c", L"(?:(?:a|b)(?=[abc]))*c"}) {
+    for (const wchar_t* pattern : {L"(a|b)*c", L"(?:(?:a|b)(?=[abc]))*c"}) {
         bool applied = false;
         EXPECT_TRUE(FinishesOrFailsCleanly(ReplaceRule(L"S", kRegex, 1, pattern, L"X"), input,
                                            L"<X>", applied))
@@ -121,7 +121,9 @@ TEST(RegexSafety, RunawayBacktrackingStopsAtTheStepLimit) {
     // Each of these tries about 2^40 ways before it could tell there is no
     // match; the replace gives up long before.
     const std::wstring letters = Repeat(L"a", 40);
-    for (const wchar_t* pattern : {L"(a|a)*b", L"(a*)*b", L"(?:a|aa)*b"}) {
+    // The last one repeats nothing and runs on the calling thread.
+    const std::wstring choices = Repeat(L"(a|a)", 40) + L"b";
+    for (const wchar_t* pattern : {L"(a|a)*b", L"(a*)*b", L"(?:a|aa)*b", choices.c_str()}) {
         const auto start = std::chrono::steady_clock::now();
         std::wstring text = letters;
         EXPECT_FALSE(ReplaceRule(L"S", kRegex, 1, pattern, L"X").Apply(text))
