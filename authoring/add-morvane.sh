@@ -62,7 +62,7 @@ trap 'rm -rf "$work"' EXIT
 package="$(cd "$(dirname "$package")" && pwd)/$(basename "$package")"
 
 msi_tables() { msiinfo tables "$package"; }
-has_table() { msi_tables | grep -qx "$1"; }
+has_table() { grep -qx "$1" <<<"$(msi_tables)"; }
 query() { msibuild "$package" -q "$1" >/dev/null 2>&1 || die "the package refused the query: $1"; }
 
 # Turns one rows file into the body of an IDT file with $2 fields a row.

@@ -45,7 +45,7 @@ same_or_not() { cmp -s "$1" "$2" && echo "identical to the original, byte for by
 log_lines() { # log: the lines about Morvane's actions and its messages
   echo "  (QX_MorvaneInstall first schedules the three deferred actions, which the log"
   echo "  shows as started and ended at once; they really run later, in the script)"
-  tr -d '\r' <"$1" | grep -E 'Action (start|ended) [0-9:]+: QX_|^Error [0-9]+|could not be|not a valid file name|Note: ' | indent
+  tr -d '\r' <"$1" | grep -aE 'Action (start|ended) [0-9:]+: QX_|^Error [0-9]+|could not be|not a valid file name|Note: ' | indent
 }
 
 title "Building the example package"

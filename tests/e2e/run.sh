@@ -78,11 +78,15 @@ same_bytes() { # file expected-file
   return 1
 }
 absent() { [ ! -e "$1" ] || { echo "        still there: $1"; return 1; }; }
-log_has() { # log pattern (extended regex, on the log as text)
-  tr -d '\r' <"$1" | grep -qE "$2" || { echo "        not in $(basename "$1"): $2"; return 1; }
+# The log as text: CR dropped, and read whole (grep -q on a pipe would stop
+# its writer early, which pipefail reports as a failure). The log holds the
+# separator characters of CustomActionData, hence grep -a.
+log_text() { tr -d '\r' <"$1"; }
+log_has() { # log pattern (extended regex)
+  grep -qaE "$2" <<<"$(log_text "$1")" || { echo "        not in $(basename "$1"): $2"; return 1; }
 }
 log_lacks() {
-  ! tr -d '\r' <"$1" | grep -qE "$2" || { echo "        in $(basename "$1"): $(tr -d '\r' <"$1" | grep -E "$2" | head -n 1)"; return 1; }
+  ! grep -qaE "$2" <<<"$(log_text "$1")" || { echo "        in $(basename "$1"): $(log_text "$1" | grep -aE "$2" | head -n 1)"; return 1; }
 }
 exit_is() { [ "$1" = "$2" ] || { echo "        msiexec exited with $1, expected $2"; return 1; }; }
 exit_is_not() { [ "$1" != "$2" ] || { echo "        msiexec exited with $1"; return 1; }; }
@@ -257,7 +261,7 @@ case_install_rollback() {
   check "log: the forced failure" log_has "$log" 'Action ended [0-9:]+: QX_E2E_Fail\. Return value 3\.|Action ended [0-9:]+: QX_E2E_Fail\. Return value 0\.'
   # The immediate action logs each deferred action once when it schedules
   # it; a second start of the rollback action is the rollback itself.
-  check "log: the rollback action ran" test "$(tr -d '\r' <"$log" | grep -cE 'Action start [0-9:]+: QX_MorvaneRollback\.')" -ge 2
+  check "log: the rollback action ran" test "$(log_text "$log" | grep -caE 'Action start [0-9:]+: QX_MorvaneRollback\.')" -ge 2
   check "no custom action crashed" no_crash "$T/stderr"
 }
 
@@ -314,7 +318,7 @@ case_rollback_disabled() {
   check "after the failure only the kept backup is left" no_backups_but "$dir" "$dir/settings.ini.back"
   check "after the failure no backup beside products.ini" no_backups_but "$(host_path "$p" "$shared_dir")"
   check "after the failure no record is left" no_record "$p" "$example_code"
-  check "log: the rollback action did not run" test "$(tr -d '\r' <"$T/fail.log" | grep -cE 'Action start [0-9:]+: QX_MorvaneRollback\.')" -le 1
+  check "log: the rollback action did not run" test "$(log_text "$T/fail.log" | grep -caE 'Action start [0-9:]+: QX_MorvaneRollback\.')" -le 1
   check "no custom action crashed" no_crash "$T/stderr"
 }
 
