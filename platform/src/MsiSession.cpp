@@ -155,6 +155,11 @@ std::wstring FormatRecord(const Session* session, const Record& record) {
 
 namespace {
 
+// What the installer logs for an error number that the Error table lacks.
+const wchar_t* const kNoErrorRowTemplate =
+    L"The installer has encountered an unexpected error installing this package. This may "
+    L"indicate a problem with this package. The error code is [1]. ";
+
 // The Message of error `number` in the session database's Error table, or
 // empty text.
 std::wstring ErrorTemplate(const Session& session, int number) {
@@ -293,7 +298,8 @@ int WINAPI MsiProcessMessage(MSIHANDLE hInstall, INSTALLMESSAGE eMessageType, MS
     }
     std::lock_guard<std::recursive_mutex> lock(Mutex());
     Session* session = FindSession(hInstall);
-    const Record* record = Find<Record>(hRecord);
+    Record* record = Find<Record>(hRecord);
+    // Documented as -1; Wine answers ERROR_INVALID_HANDLE (6) instead.
     if (session == nullptr || record == nullptr) return -1;
     LoggedMessage message;
     message.type = static_cast<int>(eMessageType);
@@ -305,7 +311,14 @@ int WINAPI MsiProcessMessage(MSIHANDLE hInstall, INSTALLMESSAGE eMessageType, MS
         (kind == INSTALLMESSAGE_ERROR || kind == INSTALLMESSAGE_WARNING ||
          kind == INSTALLMESSAGE_FATALEXIT || kind == INSTALLMESSAGE_USER)) {
         const std::wstring found = ErrorTemplate(*session, record->fields[1].integer());
-        if (!found.empty()) toFormat.fields[0] = Value(found);
+        if (found.empty()) {
+            toFormat.fields[0] = Value(std::wstring(kNoErrorRowTemplate));
+        } else {
+            // The installer leaves the template it used in the caller's
+            // record; the doubled braces keep the prefix out of the log.
+            record->fields[0] = Value(L"{{Error [1]. }}" + found);
+            toFormat = *record;
+        }
     }
     message.text = FormatRecord(session, toFormat);
     session->messages.push_back(std::move(message));

@@ -209,3 +209,62 @@ TEST_F(MsiBehaviour, ViewColumnsAndFetch) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(MsiMessages, WhatTheLogShows) {
+    test::PackageSession session(true);
+    const MSIHANDLE s = session.Get();
+    const MsiHandle warning(MsiCreateRecord(2));
+    MsiRecordSetStringW(warning.Get(), 0, L"[1]");
+    MsiRecordSetStringW(warning.Get(), 1, L"plain warning text");
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE(0x02000030), warning.Get()), 0);
+
+    const MsiHandle error(MsiCreateRecord(2));
+    MsiRecordSetInteger(error.Get(), 1, 4112);
+    MsiRecordSetStringW(error.Get(), 2, L"C:\\a.txt");
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE(0x01000010), error.Get()), 0);
+    // The installer leaves the template it used in the record.
+    wchar_t buffer[64] = {};
+    DWORD size = 64;
+    EXPECT_EQ(MsiRecordGetStringW(error.Get(), 0, buffer, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(buffer), L"{{Error [1]. }}Cannot update the file [2].");
+
+    const MsiHandle unknown(MsiCreateRecord(2));
+    MsiRecordSetInteger(unknown.Get(), 1, 4158);
+    MsiRecordSetStringW(unknown.Get(), 2, L"C:\\b.txt");
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE(0x01000010), unknown.Get()), 0);
+
+    const MsiHandle untemplated(MsiCreateRecord(1));
+    MsiRecordSetStringW(untemplated.Get(), 1, L"text only");
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE(0x02000030), untemplated.Get()), 0);
+
+#ifdef _WIN32
+    // Documented as -1; Wine 8 answers ERROR_INVALID_HANDLE.
+    const int invalid = ERROR_INVALID_HANDLE;
+#else
+    const int invalid = -1;
+#endif
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE_ERROR, 0), invalid);
+    EXPECT_EQ(MsiProcessMessage(0, INSTALLMESSAGE_ERROR, error.Get()), invalid);
+
+    const std::string log = session.LoggedText();
+    const char* const lines[] = {
+        "plain warning text\n",
+        "Cannot update the file C:\\a.txt.\n",
+        "The installer has encountered an unexpected error installing this package. This may "
+        "indicate a problem with this package. The error code is 4158. \n",
+        "1: text only \n",
+    };
+    std::size_t from = 0;
+    for (const char* line : lines) {
+        const std::size_t at = log.find(line, from);
+        EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << line << "in:\n" << log;
+        if (at != std::string::npos) from = at + 1;
+    }
+    EXPECT_EQ(test::LeakedHandles(), 0u);
+}
+
+}  // namespace
+}  // namespace morvane

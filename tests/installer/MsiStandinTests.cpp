@@ -95,8 +95,10 @@ TEST(MsiStandin, MessageLog) {
     MsiRecordSetInteger(error.Get(), 1, 4112);
     MsiRecordSetStringW(error.Get(), 2, L"C:\\a.txt");
     EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE(0x01000010), error.Get()), 0);
-    MsiRecordSetInteger(error.Get(), 1, 4116);
-    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE_ERROR, error.Get()), 0);
+    const MsiHandle unknown(MsiCreateRecord(2));
+    MsiRecordSetInteger(unknown.Get(), 1, 4116);
+    MsiRecordSetStringW(unknown.Get(), 2, L"C:\\a.txt");
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE_ERROR, unknown.Get()), 0);
 
     const auto log = standin::MessagesOf(s);
     ASSERT_EQ(log.size(), 3u);
@@ -106,8 +108,15 @@ TEST(MsiStandin, MessageLog) {
     EXPECT_EQ(log[1].type, 0x01000010);
     EXPECT_EQ(log[1].fields, (std::vector<std::wstring>{L"", L"4112", L"C:\\a.txt"}));
     EXPECT_EQ(log[1].text, L"Cannot update C:\\a.txt.");
-    // No Error row: the installer lists the fields.
-    EXPECT_EQ(log[2].text, L"1: 4116 2: C:\\a.txt ");
+    // No Error row: the installer's own text.
+    EXPECT_EQ(log[2].text,
+              L"The installer has encountered an unexpected error installing this package. This "
+              L"may indicate a problem with this package. The error code is 4116. ");
+    // The template found stays in the caller's record.
+    wchar_t buffer[64] = {};
+    DWORD size = 64;
+    EXPECT_EQ(MsiRecordGetStringW(error.Get(), 0, buffer, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(buffer), L"{{Error [1]. }}Cannot update [2].");
 
     EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE_ERROR, 0), -1);
     EXPECT_EQ(MsiProcessMessage(0, INSTALLMESSAGE_ERROR, error.Get()), -1);

@@ -17,8 +17,17 @@ namespace morvane::test {
 
 #ifdef _WIN32
 
-PackageSession::PackageSession() {
+namespace {
+const wchar_t* const kLogFile = L"C:\\windows\\temp\\morvane-installer-tests.log";
+}
+
+PackageSession::PackageSession(bool logged) : logged_(logged) {
     MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    if (logged_) {
+        DeleteFileW(kLogFile);
+        MsiEnableLogW(INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING | INSTALLLOGMODE_INFO, kLogFile,
+                      0);
+    }
     const UINT result = MsiOpenPackageW(MORVANE_INSTALLER_TEST_PACKAGE, &handle_);
     if (result != ERROR_SUCCESS) ADD_FAILURE() << "MsiOpenPackageW failed with " << result;
 }
@@ -26,6 +35,20 @@ PackageSession::PackageSession() {
 void PackageSession::Close() {
     if (handle_ != 0) MsiCloseHandle(handle_);
     handle_ = 0;
+    if (logged_) MsiEnableLogW(0, nullptr, 0);
+}
+
+std::string PackageSession::LoggedText() {
+    Close();
+    HANDLE file = CreateFileW(kLogFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string();
+    std::string bytes(1 << 16, '\0');
+    DWORD read = 0;
+    ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
 }
 
 PackageDatabase::PackageDatabase() {
@@ -139,7 +162,7 @@ void LoadPackage(MSIHANDLE target) {
 
 }  // namespace
 
-PackageSession::PackageSession() : handle_(standin::CreateSession()) {
+PackageSession::PackageSession(bool logged) : handle_(standin::CreateSession()), logged_(logged) {
     LoadPackage(handle_);
     // A session starts with the properties of its Property table.
     for (const auto& row : standin::RowsOf(handle_, L"Property")) {
@@ -150,6 +173,18 @@ PackageSession::PackageSession() : handle_(standin::CreateSession()) {
 void PackageSession::Close() {
     if (handle_ != 0) MsiCloseHandle(handle_);
     handle_ = 0;
+}
+
+std::string PackageSession::LoggedText() {
+    std::string text;
+    if (handle_ != 0) {
+        for (const auto& message : standin::MessagesOf(handle_)) {
+            for (const wchar_t c : message.text) text += c < 0x80 ? static_cast<char>(c) : '?';
+            text += '\n';
+        }
+    }
+    Close();
+    return text;
 }
 
 PackageDatabase::PackageDatabase() : handle_(standin::CreateDatabase()) { LoadPackage(handle_); }

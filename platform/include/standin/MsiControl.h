@@ -57,7 +57,10 @@ std::vector<ScheduledAction> ScriptOf(MSIHANDLE session);
 // (integers in decimal, null fields empty) and the text the installer writes
 // to the log: the record formatted with its template, or, when field 0 is null
 // and field 1 holds a number, with the Message of that number in the session
-// database's Error table.
+// database's Error table (which the installer then also leaves in field 0 of
+// the caller's record, after a "{{Error [1]. }}" prefix), or, without such a
+// row, the installer's own text "The installer has encountered an unexpected
+// error ... The error code is N. ".
 struct LoggedMessage {
     int type = 0;
     std::vector<std::wstring> fields;
