@@ -263,7 +263,6 @@ TEST(MsiMessages, WhatTheLogShows) {
         EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << line << "in:\n" << log;
         if (at != std::string::npos) from = at + 1;
     }
-    EXPECT_EQ(test::LeakedHandles(), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "installer/MsiApi.h"
 
 #include <cstddef>
+#include <string>
 
 namespace morvane::test {
 
@@ -14,16 +15,23 @@ namespace morvane::test {
 // when destroyed.
 class PackageSession {
   public:
-    PackageSession();
+    // With `logged`, what the installer writes to the installation log is
+    // kept for LoggedText.
+    explicit PackageSession(bool logged = false);
     ~PackageSession();
     PackageSession(const PackageSession&) = delete;
     PackageSession& operator=(const PackageSession&) = delete;
     MSIHANDLE Get() const { return handle_; }
     // Closes the session now.
     void Close();
+    // Closes the session and gives the lines of error, warning and
+    // information messages it logged, each ending in "\n" (under Wine the
+    // installer's log file, natively the texts of the stand-in's log).
+    std::string LoggedText();
 
   private:
     MSIHANDLE handle_ = 0;
+    bool logged_ = false;
 };
 
 // The package's database opened read-only, as a database handle. Closed when
