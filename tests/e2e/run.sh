@@ -393,6 +393,26 @@ Outside${t}1${t}before${t}after${t}0${t}" || { fail "package builds"; return; }
   check "no custom action crashed" no_crash "$T/stderr"
 }
 
+case_invalid_name() {
+  # A set that creates its one file takes FileName as a name, so a mask there
+  # is no valid name: 4158 for that file, and the other set still runs.
+  build_small badname "New${t}Main${t}new*.txt${t}${t}INSTALLDIR${t}1
+App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1" \
+    "New${t}1${t}created${t}${t}32${t}1
+App${t}1${t}@NAME@${t}named${t}0${t}" || { fail "package builds"; return; }
+  local p="$T/prefix" rc=0 dir
+  copy_prefix "$pristine" "$p"
+  msiexec_in "$p" /i "$work/packages/badname.msi" /qn /l*v "$T/install.log" || rc=$?
+  check "install exits 0 (no StopOnError)" exit_is "$rc" 0
+  check "log: the 4158 message names the file" log_has "$T/install.log" \
+    'The file name in C:\\Program Files \(x86\)\\Morvane E2E\\new\*\.txt is not a valid file name\.'
+  dir="$(host_path "$p" "$small_dir")"
+  printf 'name=named\r\n' >"$T/app.named"
+  check "the other set's file is updated" same_bytes "$dir/app.txt" "$T/app.named"
+  check "nothing else was created" test "$(find "$dir" -type f | wc -l)" = 1
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
 case_existing_record() {
   # A record left behind by an installation that never finished (say the
   # machine went down): the next install adds to it, and its commit or
@@ -478,7 +498,7 @@ case_non_ascii_rules() {
 }
 
 all_cases=(install_commit install_rollback uninstall rollback_disabled repair stop_on_error
-  existing_record test_properties non_ascii_rules)
+  invalid_name existing_record test_properties non_ascii_rules)
 
 # -------------------------------------------------------------------- run
 
