@@ -1,8 +1,12 @@
 // The regular-expression replace of the update rules, made safe for any
-// pattern over any text: the standard library's matcher recurses per
-// character and can backtrack without end, so the replace runs on a stack
-// sized for the text and within stack and step limits. What cannot finish
-// within them fails; nothing overflows.
+// pattern over any text. The standard library's matcher recurses once or
+// more per character a repetition takes, its compiler once per term of the
+// pattern, and it can backtrack without end. So a pattern that can repeat
+// runs on a thread of its own whose stack is sized for the text and the
+// pattern, every position the matcher touches checks the stack's depth and
+// counts a step, and what would go past either limit fails. A short pattern
+// without repeats recurses no deeper than its own size and runs where it is
+// called. Nothing overflows the stack; a failure leaves the text as it was.
 #pragma once
 
 #include <string>

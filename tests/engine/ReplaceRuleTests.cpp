@@ -1,8 +1,18 @@
 // What a find-and-replace rule does to a text. The same table runs natively
 // and under Wine: two builds of the standard library's regular expressions
-// over two C runtimes.
+// over two C runtimes. Where they differ: which characters beyond ASCII are
+// word characters ("\w", "\b", "[[:alpha:]]"), which the C runtime decides
+// (NonAsciiWordBoundaries below). Letter case does not differ: both fold
+// through the platform's mapping. Empty matches advance alike in both.
+
+// GCC 12 warns wrongly inside the standard regular expressions this file
+// builds for comparison (see RegexReplace.cpp); off before every include.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "ReplaceRule.h"
@@ -144,6 +154,32 @@ TEST(EscapeRegex, PutsABackslashBeforeEveryMetacharacter) {
     EXPECT_EQ(EscapeRegex(L"^$\\.*+?()[]{}|"), L"\\^\\$\\\\\\.\\*\\+\\?\\(\\)\\[\\]\\{\\}\\|");
     EXPECT_EQ(EscapeRegex(L"plain text, -/=<>!\u00e9"), L"plain text, -/=<>!\u00e9");
     EXPECT_EQ(EscapeRegex(L""), L"");
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(ReplaceRuleApply, AsciiFoldsAsThePlainStandardExpressionDoes) {
+    // Every printable ASCII character, twice, in both orders.
+    std::wstring ascii;
+    for (wchar_t c = 0x20; c < 0x7F; ++c) ascii += c;
+    const std::wstring text = ascii + L"\r\n" + std::wstring(ascii.rbegin(), ascii.rend());
+    const wchar_t* const patterns[] = {
+        L"[a-z]+", L"[A-Z]",  L"[A-z]",   L"[^a-m]+", L"[[:upper:]]+", L"[[:lower:]]",   L"\\w+",
+        L"\\bk",   L"(.)\\1", L"abc|XYZ", L"[@-`]",   L"q.{3}",        L"[^[:alpha:]]+",
+    };
+    for (const wchar_t* pattern : patterns) {
+        const std::wregex plain(pattern, std::regex::ECMAScript | std::regex::icase);
+        const std::wstring expected = std::regex_replace(text, plain, L"<$&>");
+        std::wstring actual = text;
+        ASSERT_TRUE(
+            ReplaceRule(L"S", RuleOption::RegularExpression, 1, pattern, L"<$&>").Apply(actual))
+            << "pattern " << Narrow(pattern);
+        EXPECT_EQ(actual, expected) << "pattern " << Narrow(pattern);
+    }
 }
 
 }  // namespace
