@@ -175,8 +175,15 @@ class Parser {
     static bool IsReserved(const std::wstring& word) {
         std::wstring upper = word;
         for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
-        return upper == L"SELECT" || upper == L"FROM" || upper == L"WHERE" || upper == L"ORDER" ||
-               upper == L"BY" || upper == L"AND";
+        // KEY among them: a column named Key must be quoted, as for the
+        // installer.
+        static const wchar_t* const reserved[] = {
+            L"SELECT", L"FROM", L"WHERE", L"ORDER", L"BY",    L"AND",     L"OR",
+            L"NOT",    L"IS",   L"NULL",  L"KEY",   L"TABLE", L"DISTINCT"};
+        for (const wchar_t* word : reserved) {
+            if (upper == word) return true;
+        }
+        return false;
     }
 
     bool Name(std::wstring& name) {
@@ -225,11 +232,13 @@ bool SameValue(const Value& a, const Value& b) {
     }
 }
 
-// Null sorts first; integers by value, strings by their text.
-bool Before(const Value& a, const Value& b) {
+// Null sorts first; integers by value, strings by their number in the
+// string pool.
+bool Before(Database& database, const Value& a, const Value& b) {
     if (a.kind() != b.kind()) return a.kind() == Value::Kind::Null;
     if (a.kind() == Value::Kind::Integer) return a.integer() < b.integer();
-    if (a.kind() == Value::Kind::String) return a.text() < b.text();
+    if (a.kind() == Value::Kind::String)
+        return database.PoolId(a.text()) < database.PoolId(b.text());
     return false;
 }
 
@@ -248,11 +257,12 @@ void Execute(View& view) {
         }
     }
     const std::vector<std::size_t> order = view.orderBy;
+    Database& database = *view.database;
     std::stable_sort(view.result.begin(), view.result.end(),
                      [&](const std::vector<Value>& a, const std::vector<Value>& b) {
                          for (const std::size_t column : order) {
-                             if (Before(a[column], b[column])) return true;
-                             if (Before(b[column], a[column])) return false;
+                             if (Before(database, a[column], b[column])) return true;
+                             if (Before(database, b[column], a[column])) return false;
                          }
                          return false;
                      });
@@ -405,6 +415,8 @@ void CreateTable(MSIHANDLE sessionOrDatabase, const std::wstring& table,
         }
     }
     database->tables[table].columns = columns;
+    database->PoolId(table);
+    for (const MsiColumn& column : columns) database->PoolId(column.name);
 }
 
 void InsertRow(MSIHANDLE sessionOrDatabase, const std::wstring& table,
@@ -430,6 +442,9 @@ void InsertRow(MSIHANDLE sessionOrDatabase, const std::wstring& table,
             (cells[i].integer() < -32767 || cells[i].integer() > 32767)) {
             throw std::invalid_argument("stand-in integer out of its column's range");
         }
+    }
+    for (const MsiCell& cell : cells) {
+        if (cell.kind() == MsiCell::Kind::String) database->PoolId(cell.text());
     }
     t.rows.push_back(cells);
 }

@@ -27,6 +27,13 @@ struct Table {
 
 struct Database {
     std::map<std::wstring, Table> tables;
+    // Every string the database holds, numbered in the order it first came
+    // in, as the installer's string pool numbers them; ORDER BY on a string
+    // column sorts by these numbers, not alphabetically.
+    std::map<std::wstring, std::size_t> pool;
+    std::size_t PoolId(const std::wstring& text) {
+        return pool.emplace(text, pool.size()).first->second;
+    }
 };
 
 struct Session {

@@ -173,6 +173,34 @@ TEST_F(DatabaseViewOnPackage, OrderBy) {
     }
     EXPECT_TRUE(view.Query(L"QX_Order", none));
     EXPECT_EQ(view.Rows().size(), 3u);
+
+    // Strings sort in the order the database first took them in, not
+    // alphabetically; null sorts first.
+    const wchar_t* const byKey[] = {L"Key", nullptr};
+    const wchar_t* const byNum[] = {L"Num", nullptr};
+    ASSERT_TRUE(view.Query(L"QX_Types", byKey));
+    EXPECT_EQ(ColumnOf(view, L"Key"), (Texts{L"b", L"a", L"c"}));
+    ASSERT_TRUE(view.Query(L"QX_Types", byNum));
+    EXPECT_EQ(ColumnOf(view, L"Key"), (Texts{L"b", L"a", L"c"}));
+}
+
+TEST_F(DatabaseViewOnPackage, WhereTexts) {
+    const struct {
+        const char* name;
+        const wchar_t* where;
+        Texts keys;
+    } cases[] = {
+        {"negative integer", L"`Num` = -5", {L"a"}},
+        {"string literal", L"Text = 'hello'", {L"a"}},
+        {"two conditions", L"Num = 7 AND `Key` = 'c'", {L"c"}},
+        {"no match", L"Num = 8", {}},
+        {"Key is a reserved word", L"Key = 'c'", {}},
+    };
+    DatabaseView view(session_.Get());
+    for (const auto& c : cases) {
+        EXPECT_EQ(view.Query(L"QX_Types", nullptr, c.where), !c.keys.empty()) << "case: " << c.name;
+        EXPECT_EQ(ColumnOf(view, L"Key"), c.keys) << "case: " << c.name;
+    }
 }
 
 TEST_F(DatabaseViewOnPackage, ErrorMessage) {
