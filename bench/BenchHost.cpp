@@ -1,0 +1,139 @@
+#include "BenchHost.h"
+
+#include "Backups.h"
+#include "actions/DeferredActions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#ifdef _WIN32
+#include "TxtManager.h"
+#include "UpdatePass.h"
+#include "actiondata/ActionDataReader.h"
+#include "filesystem/RedirectionGuard.h"
+#include <windows.h>
+#else
+#include "standin/DriveMap.h"
+#include "standin/Faults.h"
+#include "standin/MsiControl.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace morvane::bench {
+namespace {
+fs::path g_root;
+}  // namespace
+
+void RemoveRoot() {
+    std::error_code ec;
+    if (!g_root.empty()) fs::remove_all(g_root, ec);
+}
+
+#ifdef _WIN32
+
+std::wstring PrepareRoot() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring root =
+        std::wstring(temp) + L"morvane-bench-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    g_root = fs::path(root);
+    fs::create_directories(g_root);
+    return root;
+}
+
+fs::path HostPath(const std::wstring& windowsPath) { return fs::path(windowsPath); }
+
+const char* BuildDescription() {
+    return "Windows build (i686 mingw-w64), over the running system's kernel32, advapi32 and "
+           "registry";
+}
+
+bool BuiltWithSanitizers() { return false; }
+const char* UpdatePassName() { return "update pass (Run)"; }
+const char* RollbackPassName() { return "rollback (Rollback)"; }
+
+// The deferred driver's steps without an installer session: an install handle
+// of 0 makes every report a no-op, so failures show only in the files.
+unsigned UpdatePass(const std::wstring& actionData, int& messages) {
+    messages = -1;
+    const RedirectionGuard guard;
+    ActionDataReader data = ActionDataReader::FromText(actionData);
+    if (!data.Parse()) return ERROR_SUCCESS;
+    TxtManager manager(0);
+    manager.Load(data, LoadMode::Apply);
+    return Run(manager);
+}
+
+void RollbackPass(const std::wstring& actionData, const std::wstring& productCode) {
+    (void)actionData;
+    const RedirectionGuard guard;
+    Rollback(productCode);
+}
+
+#else
+
+std::wstring PrepareRoot() {
+    std::string templ = (fs::temp_directory_path() / "morvane-bench-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr) {
+        std::perror("morvane_bench: mkdtemp");
+        std::exit(2);
+    }
+    g_root = fs::path(templ);
+    standin::MapDrive(L'C', templ);
+    return L"C:\\";
+}
+
+fs::path HostPath(const std::wstring& windowsPath) {
+    return fs::path(standin::HostPathOf(windowsPath));
+}
+
+const char* BuildDescription() {
+    return "native build (Linux g++), stand-in platform over the host file system";
+}
+
+bool BuiltWithSanitizers() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+const char* UpdatePassName() { return "update pass (OnMorvaneConfig)"; }
+const char* RollbackPassName() { return "rollback (OnMorvaneRollback)"; }
+
+namespace {
+
+// Runs one export the way the installer runs a script action, on a new
+// session; answers its result and counts the messages it logged.
+unsigned RunScriptAction(UINT(__stdcall* action)(MSIHANDLE), const std::wstring& actionData,
+                         standin::ScriptActionKind kind, int& messages) {
+    // The stand-in logs every platform call; a log of an earlier pass is
+    // not this pass's work.
+    standin::ClearCallLog();
+    const MSIHANDLE session = standin::CreateSession();
+    standin::RunAsScriptAction(session, actionData, kind);
+    const unsigned result = action(session);
+    messages = static_cast<int>(standin::MessagesOf(session).size());
+    ::MsiCloseHandle(session);
+    return result;
+}
+
+}  // namespace
+
+unsigned UpdatePass(const std::wstring& actionData, int& messages) {
+    return RunScriptAction(OnMorvaneConfig, actionData, standin::ScriptActionKind::Deferred,
+                           messages);
+}
+
+void RollbackPass(const std::wstring& actionData, const std::wstring& productCode) {
+    (void)productCode;
+    int messages = 0;
+    RunScriptAction(OnMorvaneRollback, actionData, standin::ScriptActionKind::Rollback, messages);
+}
+
+#endif
+
+}  // namespace morvane::bench

@@ -1,0 +1,40 @@
+// What differs between the two builds of the benchmark: where its files live
+// and how the update pass and the rollback are called.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace morvane::bench {
+
+// A fresh folder for the benchmark's files, as a Windows path ending in a
+// backslash: natively the root of drive C:, which the stand-in maps to a new
+// host temporary folder; on Windows a new folder in the user's temporary
+// folder. Call once.
+std::wstring PrepareRoot();
+// Deletes the folder PrepareRoot made, with everything in it.
+void RemoveRoot();
+
+// The host path of a Windows path, for generating and checking files around
+// the product code.
+std::filesystem::path HostPath(const std::wstring& windowsPath);
+
+// What the build runs and on which platform, and what the two passes call,
+// for the report.
+const char* BuildDescription();
+bool BuiltWithSanitizers();
+const char* UpdatePassName();
+const char* RollbackPassName();
+
+// The two deferred actions on `actionData`, the text the immediate action
+// hands them as CustomActionData. Natively they are the exports, called with
+// a stand-in installer session running a script action; on Windows, without
+// an installer session, the same driver steps are taken directly (WOW64
+// redirection off, the data parsed, the model loaded, the pass run or the
+// record rolled back). UpdatePass answers the action's result; `messages`
+// is the number of errors the pass reported where that can be counted (-1
+// where it cannot).
+unsigned UpdatePass(const std::wstring& actionData, int& messages);
+void RollbackPass(const std::wstring& actionData, const std::wstring& productCode);
+
+}  // namespace morvane::bench

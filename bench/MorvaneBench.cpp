@@ -1,0 +1,276 @@
+// The update pass against a plain copy of the same bytes: generates a tree of
+// text files, copies it twice as yardsticks (CopyFileW of each file; each
+// file read whole and written whole), runs the update pass over it and rolls
+// it back, and prints files per second and MB per second of each. Checks on
+// the way that the pass changed exactly the files it should and that the
+// rollback gave every byte back.
+//
+//   morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] [--seed S]
+#include "BenchHost.h"
+#include "BenchTree.h"
+#include "PlainCopy.h"
+
+#include "ActionDataText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace morvane::bench {
+namespace {
+
+const wchar_t* const kProductCode = L"{6D0B7E53-2C8F-4E59-9B1A-5F0C1D2E3A47}";
+
+struct Arguments {
+    TreeShape shape;
+    int rounds = 1;
+    bool bySet = false;
+};
+
+[[noreturn]] void Usage(const char* problem) {
+    if (problem != nullptr) std::fprintf(stderr, "morvane_bench: %s\n", problem);
+    std::fprintf(stderr,
+                 "usage: morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] "
+                 "[--seed S] [--by-set]\n"
+                 "  defaults: 2000 files of 4 to 64 KiB, 1 round, seed 1\n"
+                 "  --by-set: afterwards, one more pass and rollback for each file set alone\n");
+    std::exit(problem != nullptr ? 2 : 0);
+}
+
+long NumberArgument(const char* text, long low, long high, const char* name) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high) {
+        static std::string problem;
+        problem = std::string("bad value for ") + name + ": " + text;
+        Usage(problem.c_str());
+    }
+    return value;
+}
+
+Arguments Parse(int argc, char** argv) {
+    Arguments args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "-h" || name == "--help") Usage(nullptr);
+        if (name == "--by-set") {
+            args.bySet = true;
+            continue;
+        }
+        if (i + 1 >= argc) Usage(("missing value after " + name).c_str());
+        const char* value = argv[++i];
+        if (name == "--files") {
+            args.shape.files = static_cast<int>(NumberArgument(value, 1, 100000, "--files"));
+        } else if (name == "--min-kib") {
+            args.shape.minBytes = 1024 * NumberArgument(value, 1, 1 << 20, "--min-kib");
+        } else if (name == "--max-kib") {
+            args.shape.maxBytes = 1024 * NumberArgument(value, 1, 1 << 20, "--max-kib");
+        } else if (name == "--rounds") {
+            args.rounds = static_cast<int>(NumberArgument(value, 1, 100, "--rounds"));
+        } else if (name == "--seed") {
+            args.shape.seed =
+                static_cast<std::uint32_t>(NumberArgument(value, 0, 1L << 30, "--seed"));
+        } else {
+            Usage(("unknown option " + name).c_str());
+        }
+    }
+    if (args.shape.minBytes > args.shape.maxBytes) Usage("--min-kib is above --max-kib");
+    return args;
+}
+
+const wchar_t* SetKeyOf(FileKind kind) {
+    return kind == FileKind::Literal ? L"BenchIni"
+           : kind == FileKind::Regex ? L"BenchXml"
+                                     : L"BenchTxt";
+}
+
+// The three file sets, one per extension, over every subfolder of the tree,
+// or only the set `onlySet` names.
+std::wstring BenchActionData(const BenchTree& tree, const std::wstring& onlySet = L"") {
+    constexpr int kRecursive = 0x04;
+    constexpr int kRegex = 0x01;
+    constexpr int kMatchCase = 0x02;
+    const std::wstring dir = tree.TreeDirectory();
+    const std::vector<test::SetRow> sets = {{L"BenchIni", L"*.ini", L"", dir, kRecursive},
+                                            {L"BenchXml", L"*.xml", L"", dir, kRecursive},
+                                            {L"BenchTxt", L"*.txt", L"", dir, kRecursive}};
+    const std::vector<test::RuleRow> rules = {
+        // Literal text, either case, and literal text in its case.
+        {L"BenchIni", L"@@HOST@@", L"srv01.example.com", 0, 1, 0},
+        {L"BenchIni", L"@@PORT@@", L"8443", kMatchCase, 2, 0},
+        // A regular expression in its case, one with a group in either case.
+        {L"BenchXml", L"version=\"[0-9]+\\.[0-9]+\\.[0-9]+\"", L"version=\"2.5.0\"",
+         kRegex | kMatchCase, 1, 0},
+        {L"BenchXml", L"http://([a-z0-9.]+)/", L"https://$1/", kRegex, 2, 0},
+        // Searched for and never found.
+        {L"BenchTxt", L"@@NOT-THERE@@", L"x", 0, 1, 0},
+        {L"BenchTxt", L"\\bTODO\\([0-9]+\\)", L"DONE", kRegex | kMatchCase, 2, 0},
+    };
+    if (onlySet.empty()) return test::ActionDataText(sets, rules, kProductCode);
+    std::vector<test::SetRow> someSets;
+    for (const test::SetRow& set : sets) {
+        if (set.key == onlySet) someSets.push_back(set);
+    }
+    std::vector<test::RuleRow> someRules;
+    for (const test::RuleRow& rule : rules) {
+        if (rule.set == onlySet) someRules.push_back(rule);
+    }
+    return test::ActionDataText(someSets, someRules, kProductCode);
+}
+
+double Seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Phase {
+    const char* name;
+    std::vector<double> seconds;
+
+    double Median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    double Min() const { return *std::min_element(seconds.begin(), seconds.end()); }
+    double Max() const { return *std::max_element(seconds.begin(), seconds.end()); }
+};
+
+double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1e6; }
+
+void PrintTree(const BenchTree& tree, const Arguments& args) {
+    const int folders = (args.shape.files + 99) / 100;
+    std::printf("tree: %d files in %d folders, %.1f MB, %llu to %llu KiB each (seed %u)\n",
+                args.shape.files, folders, Megabytes(tree.TotalBytes()),
+                static_cast<unsigned long long>(args.shape.minBytes / 1024),
+                static_cast<unsigned long long>(args.shape.maxBytes / 1024), args.shape.seed);
+    std::printf(
+        "  by encoding: ANSI %.1f MB, UTF-8 with BOM %.1f MB, UTF-8 %.1f MB, "
+        "UTF-16 LE with BOM %.1f MB\n",
+        Megabytes(tree.BytesOf(TextEncoding::Ansi)), Megabytes(tree.BytesOf(TextEncoding::Utf8Bom)),
+        Megabytes(tree.BytesOf(TextEncoding::Utf8)),
+        Megabytes(tree.BytesOf(TextEncoding::Utf16LeBom)));
+    std::printf(
+        "  by rules: %d *.ini with 2 literal rules, %d *.xml with 2 regular "
+        "expressions, %d *.txt that no rule matches\n",
+        tree.CountOf(FileKind::Literal), tree.CountOf(FileKind::Regex),
+        tree.CountOf(FileKind::NoMatch));
+}
+
+void PrintPhases(const std::vector<Phase>& phases, const BenchTree& tree, int rounds) {
+    const double files = static_cast<double>(tree.Files().size());
+    const double megabytes = Megabytes(tree.TotalBytes());
+    const double copy = phases.front().Median();
+    std::printf("\n%s; MB = 10^6 bytes\n",
+                rounds == 1 ? "one round" : "median of the rounds, with their range");
+    std::printf("%-34s %9s %17s %9s %8s %9s\n", "", "seconds", "(min - max)", "files/s", "MB/s",
+                "/ copy");
+    for (const Phase& phase : phases) {
+        const double median = phase.Median();
+        std::printf("%-34s %9.3f  (%6.3f - %6.3f) %9.0f %8.1f %8.2fx\n", phase.name, median,
+                    phase.Min(), phase.Max(), files / median, megabytes / median, median / copy);
+    }
+}
+
+// One pass and its rollback for each file set alone, to tell apart what the
+// literal rules, the regular expressions and the files no rule matches cost.
+bool PrintBySet(const BenchTree& tree) {
+    struct Row {
+        FileKind kind;
+        const char* name;
+    };
+    const Row rows[] = {{FileKind::Literal, "*.ini, 2 literal rules"},
+                        {FileKind::Regex, "*.xml, 2 regular expressions"},
+                        {FileKind::NoMatch, "*.txt, no rule matches"}};
+    std::printf("\neach file set alone, one round\n");
+    std::printf("%-34s %7s %9s %9s %8s %10s %9s\n", "", "files", "MB", "seconds", "files/s", "MB/s",
+                "rollback");
+    bool sound = true;
+    for (const Row& row : rows) {
+        const std::wstring data = BenchActionData(tree, SetKeyOf(row.kind));
+        unsigned result = 0;
+        int messages = 0;
+        const double pass = Seconds([&] { result = UpdatePass(data, messages); });
+        const double back = Seconds([&] { RollbackPass(data, kProductCode); });
+        const double files = tree.CountOf(row.kind);
+        const double megabytes = Megabytes(tree.BytesOfKind(row.kind));
+        std::printf("%-34s %7.0f %9.1f %9.3f %8.0f %10.1f %8.3fs\n", row.name, files, megabytes,
+                    pass, files / pass, megabytes / pass, back);
+        sound = sound && result == 0 && messages <= 0;
+    }
+    return sound && tree.CountChanged() == 0;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+    const Arguments args = Parse(argc, argv);
+    std::printf("morvane_bench: %s\n", BuildDescription());
+    if (BuiltWithSanitizers()) {
+        std::printf(
+            "  note: built with AddressSanitizer and UBSan; configure a build with "
+            "-DMORVANE_SANITIZE=OFF for figures that mean something\n");
+    }
+
+    const std::wstring root = PrepareRoot();
+    const BenchTree tree = BenchTree::Generate(root, args.shape);
+    PrintTree(tree, args);
+    const std::wstring actionData = BenchActionData(tree);
+    const int expectedChanged = tree.CountOf(FileKind::Literal) + tree.CountOf(FileKind::Regex);
+    const int fileCount = static_cast<int>(tree.Files().size());
+
+    std::vector<Phase> phases = {{"plain copy (CopyFileW)", {}},
+                                 {"plain copy (read + write whole)", {}},
+                                 {UpdatePassName(), {}},
+                                 {RollbackPassName(), {}}};
+    bool sound = true;
+    for (int round = 1; round <= args.rounds; ++round) {
+        int failedCopies = 0;
+        phases[0].seconds.push_back(Seconds([&] { failedCopies += CopyEveryFile(tree); }));
+        tree.RemoveCopies();
+        phases[1].seconds.push_back(Seconds([&] { failedCopies += ReadAndWriteEveryFile(tree); }));
+        tree.RemoveCopies();
+
+        unsigned result = 0;
+        int messages = 0;
+        phases[2].seconds.push_back(Seconds([&] { result = UpdatePass(actionData, messages); }));
+        const int changed = tree.CountChanged();
+        const int withBackups = tree.CountFilesInTree();
+
+        phases[3].seconds.push_back(Seconds([&] { RollbackPass(actionData, kProductCode); }));
+        const int differing = tree.CountChanged();
+        const int left = tree.CountFilesInTree();
+
+        std::printf("round %d: pass result %u, %d of %d files changed (%d expected), %d backups",
+                    round, result, changed, fileCount, expectedChanged, withBackups - fileCount);
+        if (messages >= 0) std::printf(", %d messages", messages);
+        std::printf("; after rollback %d files differ, %d backups left\n", differing,
+                    left - fileCount);
+        if (failedCopies != 0) std::printf("  %d plain copies failed\n", failedCopies);
+        sound = sound && result == 0 && messages <= 0 && changed == expectedChanged &&
+                withBackups - fileCount == expectedChanged && differing == 0 && left == fileCount &&
+                failedCopies == 0;
+    }
+
+    PrintPhases(phases, tree, args.rounds);
+    if (args.bySet) sound = PrintBySet(tree) && sound;
+    RemoveRoot();
+    if (!sound) {
+        std::printf(
+            "\nmorvane_bench: the pass or the rollback did not do what it should; "
+            "the figures are not valid\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace morvane::bench
+
+int main(int argc, char** argv) { return morvane::bench::Main(argc, argv); }

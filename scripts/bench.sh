@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the update pass benchmark for both builds and runs it: natively from
+# a build without sanitizers (build/bench-native, over the stand-in platform)
+# and the Windows build (build/windows) under Wine, in the prefix named by
+# MORVANE_WINEPREFIX as for the tests. Arguments go to both runs, e.g.
+#   scripts/bench.sh --files 2000 --max-kib 1024 --rounds 1
+# (scripts/bench.sh --help lists them). The benchmark is never part of ctest.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+
+echo "== building (build/bench-native without sanitizers, build/windows)"
+cmake -S "$root" -B "$root/build/bench-native" -DCMAKE_BUILD_TYPE=Release \
+  -DMORVANE_SANITIZE=OFF -DMORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build/bench-native" -j "$jobs" --target morvane_bench >/dev/null
+cmake -S "$root" -B "$root/build/windows" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build "$root/build/windows" -j "$jobs" --target morvane_bench >/dev/null
+
+echo "== machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(date -u '+%Y-%m-%d %H:%M UTC')"
+status=0
+echo
+echo "== native"
+"$root/build/bench-native/bench/morvane_bench" "$@" || status=1
+echo
+echo "== Windows build under Wine ($(wine --version 2>/dev/null || echo wine))"
+"$root/scripts/wine-run.sh" "$root/build/windows/bench/morvane_bench.exe" "$@" || status=1
+exit "$status"
