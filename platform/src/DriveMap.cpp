@@ -1,5 +1,7 @@
 #include "standin/DriveMap.h"
 
+#include "Utf8.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -19,24 +21,6 @@ std::mutex& MapMutex() {
 std::map<wchar_t, std::string>& Drives() {
     static std::map<wchar_t, std::string> drives;
     return drives;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 bool Exists(const std::string& hostPath) {
