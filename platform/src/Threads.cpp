@@ -2,6 +2,7 @@
 // address of the thread's record; the record lives until CloseHandle (or a
 // reset) releases it, after the thread has been joined.
 #include "standin/Threads.h"
+#include "standin/ThreadsControl.h"
 
 #include "standin/Faults.h"
 

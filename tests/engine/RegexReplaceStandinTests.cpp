@@ -9,6 +9,7 @@
 #include "ReplaceRule.h"
 #include "standin/Faults.h"
 #include "standin/Threads.h"
+#include "standin/ThreadsControl.h"
 
 namespace morvane {
 namespace {

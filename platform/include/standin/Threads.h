@@ -39,6 +39,4 @@ namespace standin {
 // still runs; false when `handle` is not one. CloseHandle hands on to it the
 // handles that are not files.
 bool CloseThreadHandle(HANDLE handle);
-// Thread handles handed out and not yet closed (for tests of handle owners).
-int OpenThreadHandles();
 }  // namespace standin
