@@ -1,27 +1,18 @@
 #include "LargeStackThread.h"
 
 #include "filesystem/Win32Api.h"
+#include "filesystem/Win32Handle.h"
 
 #include <cstdint>
 
 namespace morvane {
 namespace {
 
-// Owner of a thread handle; null is empty.
-class ThreadHandle {
-  public:
-    explicit ThreadHandle(HANDLE handle) : handle_(handle) {}
-    ~ThreadHandle() {
-        if (handle_ != nullptr) CloseHandle(handle_);
-    }
-    ThreadHandle(const ThreadHandle&) = delete;
-    ThreadHandle& operator=(const ThreadHandle&) = delete;
-
-    HANDLE Get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
+// Owner of a thread handle from CreateThread (null when none was made).
+struct ThreadHandleTraits {
+    static void Close(HANDLE handle) { ::CloseHandle(handle); }
 };
+using ThreadHandle = Win32Handle<ThreadHandleTraits>;
 
 struct Job {
     const std::function<void(std::uintptr_t)>* work;
@@ -47,7 +38,7 @@ bool RunOnLargeStack(std::size_t stackBytes, const std::function<void(std::uintp
     // grows into them, so a large size costs address space, not memory.
     const ThreadHandle thread(
         CreateThread(nullptr, stackBytes, Entry, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    if (thread.Get() == nullptr) return false;
+    if (!thread.IsValid()) return false;
     // The job lives on this frame, so there is no way on but to wait until the
     // thread has ended; the work ends by itself.
     while (WaitForSingleObject(thread.Get(), INFINITE) == WAIT_FAILED) {
