@@ -149,7 +149,8 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
 
     // Letters are folded through the platform's mapping, asked for only the
     // blocks of code units the pattern and the text hold.
-    const CaseTable table;
+    const CaseTable ownTable;
+    const CaseTable& table = options.caseTable != nullptr ? *options.caseTable : ownTable;
     std::optional<CaseFoldingCtype> facet;
     std::locale locale = std::locale::classic();
     auto syntax = std::regex_constants::ECMAScript;

@@ -11,11 +11,16 @@
 
 #include <string>
 
+#include "CaseTable.h"
+
 namespace morvane {
 
 struct RegexReplaceOptions {
     bool matchCase = false;  // false: letters of every script match either case
     bool firstOnly = false;  // replace the first match only
+    // The table letters fold through when matching ignores case; null: a
+    // table of the replace's own. Shared, it must outlive the replace.
+    const CaseTable* caseTable = nullptr;
 };
 
 // Replaces in `text` the matches of the ECMAScript `pattern`, from left to

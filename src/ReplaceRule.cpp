@@ -1,8 +1,25 @@
 #include "ReplaceRule.h"
 
+#include "CaseTable.h"
 #include "RegexReplace.h"
 
+#include <algorithm>
+
 namespace morvane {
+namespace {
+
+// Whether `text` holds `literal`, letters folded through the platform's case
+// mapping unless `matchCase`: the same comparison the expression's matcher
+// makes for each character of an escaped literal.
+bool ContainsLiteral(const std::wstring& text, const std::wstring& literal, bool matchCase,
+                     const CaseTable& table) {
+    if (matchCase) return text.find(literal) != std::wstring::npos;
+    const auto same = [&table](wchar_t a, wchar_t b) { return table.Lower(a) == table.Lower(b); };
+    return std::search(text.begin(), text.end(), literal.begin(), literal.end(), same) !=
+           text.end();
+}
+
+}  // namespace
 
 std::wstring ReplaceRule::Pattern() const {
     std::wstring pattern =
@@ -13,12 +30,24 @@ std::wstring ReplaceRule::Pattern() const {
 
 bool ReplaceRule::Apply(std::wstring& text) const {
     try {
+        // One table serves the search below and the matcher.
+        const CaseTable table;
         RegexReplaceOptions options;
+        options.caseTable = &table;
         options.matchCase = (Options & RuleOption::MatchCase) != 0;
         options.firstOnly = (Options & RuleOption::FirstOnly) != 0;
+        // Plain text that the file does not hold cannot match (WholeWord only
+        // narrows the matches further). Most rules meet most files that way,
+        // and a search costs a fraction of the expression's matcher.
+        const bool literal = (Options & RuleOption::RegularExpression) == 0;
+        if (literal && !FindPattern.empty() &&
+            !ContainsLiteral(text, FindPattern, options.matchCase, table)) {
+            return true;
+        }
         return ReplaceMatches(text, Pattern(), ReplacePattern, options);
     } catch (...) {
-        // Only building the pattern can raise here (out of memory).
+        // Building the pattern (out of memory) or the case mapping (refused
+        // by the platform) can raise here.
         return false;
     }
 }
