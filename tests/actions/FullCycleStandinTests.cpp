@@ -10,6 +10,8 @@
 #include "standin/RegistryControl.h"
 #include "support/TestFiles.h"
 
+#include "TestSession.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,25 +47,13 @@ class FullCycle : public ::testing::Test {
         standin::SetSessionProperty(install, L"APPDIR", dir_);
         standin::SetComponentState(install, L"Comp1", INSTALLSTATE_ABSENT, INSTALLSTATE_LOCAL);
         standin::SetComponentState(install, L"Comp2", INSTALLSTATE_ABSENT, INSTALLSTATE_UNKNOWN);
-        standin::CreateTable(install, L"QX_MorvaneSet",
-                             {{L"Key", L"s72"},
-                              {L"Component", L"s72"},
-                              {L"FileName", L"s255"},
-                              {L"ExcludedFileName", L"S255"},
-                              {L"Directory", L"s72"},
-                              {L"Options", L"i4"}});
+        test::CreateSetTable(install, L"s72");
         standin::InsertRow(install, L"QX_MorvaneSet",
                            {L"SET1", L"Comp1", L"*.ini", MsiCell::Null(), L"APPDIR", 1});
         // Its component is not being installed: the filter drops it.
         standin::InsertRow(install, L"QX_MorvaneSet",
                            {L"SET2", L"Comp2", L"*.txt", MsiCell::Null(), L"APPDIR", 1});
-        standin::CreateTable(install, L"QX_Morvane",
-                             {{L"MorvaneSet", L"s72"},
-                              {L"Order", L"i4"},
-                              {L"FindPattern", L"L0"},
-                              {L"ReplacePattern", L"L0"},
-                              {L"Options", L"i4"},
-                              {L"FileEncoding", L"I4"}});
+        test::CreateRuleTable(install);
         standin::InsertRow(install, L"QX_Morvane",
                            {L"SET1", 1, L"old", L"new", 0, MsiCell::Null()});
         standin::InsertRow(install, L"QX_Morvane",

@@ -45,22 +45,10 @@ class ImmediateActions : public ::testing::Test {
         standin::SetSessionProperty(session, L"ProductCode", L"{product code}");
         standin::SetSessionProperty(session, L"APPDIR", L"P");
         standin::SetComponentState(session, L"Comp1", INSTALLSTATE_ABSENT, INSTALLSTATE_LOCAL);
-        standin::CreateTable(session, L"QX_MorvaneSet",
-                             {{L"Key", L"s72"},
-                              {L"Component", L"s72"},
-                              {L"FileName", L"s255"},
-                              {L"ExcludedFileName", L"S255"},
-                              {L"Directory", L"s72"},
-                              {L"Options", L"i4"}});
+        test::CreateSetTable(session, L"s72");
         standin::InsertRow(session, L"QX_MorvaneSet",
                            {L"SET1", L"Comp1", L"*.ini", MsiCell::Null(), L"APPDIR", 1});
-        standin::CreateTable(session, L"QX_Morvane",
-                             {{L"MorvaneSet", L"s72"},
-                              {L"Order", L"i4"},
-                              {L"FindPattern", L"L0"},
-                              {L"ReplacePattern", L"L0"},
-                              {L"Options", L"i4"},
-                              {L"FileEncoding", L"I4"}});
+        test::CreateRuleTable(session);
         standin::InsertRow(session, L"QX_Morvane", {L"SET1", 1, L"old", L"new", 0, 0});
         return session;
     }

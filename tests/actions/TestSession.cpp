@@ -52,24 +52,17 @@ TestSession OpenTestSession() {
 
 #else
 
-namespace {
-
-using standin::MsiCell;
-
-void AddTables(MSIHANDLE session) {
+void CreateSetTable(MSIHANDLE session, const std::wstring& directoryType) {
     standin::CreateTable(session, L"QX_MorvaneSet",
                          {{L"Key", L"s72"},
                           {L"Component", L"s72"},
                           {L"FileName", L"s255"},
                           {L"ExcludedFileName", L"S255"},
-                          {L"Directory", L"S72"},
+                          {L"Directory", directoryType},
                           {L"Options", L"i4"}});
-    standin::InsertRow(session, L"QX_MorvaneSet",
-                       {L"SET1", L"Comp1", L"*.ini", MsiCell::Null(), L"INSTALLDIR", 1});
-    standin::InsertRow(session, L"QX_MorvaneSet",
-                       {L"SET2", L"Comp2", L"[TXT].txt", L"*.bak", L"CONFDIR", 3});
-    standin::InsertRow(session, L"QX_MorvaneSet",
-                       {L"SET3", L"Nope", L"a.txt", MsiCell::Null(), MsiCell::Null(), 0});
+}
+
+void CreateRuleTable(MSIHANDLE session) {
     standin::CreateTable(session, L"QX_Morvane",
                          {{L"MorvaneSet", L"s72"},
                           {L"Order", L"i4"},
@@ -77,6 +70,21 @@ void AddTables(MSIHANDLE session) {
                           {L"ReplacePattern", L"L0"},
                           {L"Options", L"i4"},
                           {L"FileEncoding", L"I4"}});
+}
+
+namespace {
+
+using standin::MsiCell;
+
+void AddTables(MSIHANDLE session) {
+    CreateSetTable(session, L"S72");
+    standin::InsertRow(session, L"QX_MorvaneSet",
+                       {L"SET1", L"Comp1", L"*.ini", MsiCell::Null(), L"INSTALLDIR", 1});
+    standin::InsertRow(session, L"QX_MorvaneSet",
+                       {L"SET2", L"Comp2", L"[TXT].txt", L"*.bak", L"CONFDIR", 3});
+    standin::InsertRow(session, L"QX_MorvaneSet",
+                       {L"SET3", L"Nope", L"a.txt", MsiCell::Null(), MsiCell::Null(), 0});
+    CreateRuleTable(session);
     standin::InsertRow(session, L"QX_Morvane",
                        {L"SET1", 2, L"[QX_TEST_WORD]", L"new", 0, MsiCell::Null()});
     standin::InsertRow(session, L"QX_Morvane", {L"SET1", 1, L"old", L"x[\\[]y", 0, 0});
