@@ -28,8 +28,8 @@ std::wstring RootDirectory() {
     static const std::wstring root = [] {
         wchar_t temp[MAX_PATH + 1] = {};
         GetTempPathW(MAX_PATH, temp);
-        std::wstring dir = std::wstring(temp) + L"morvane-tests-" +
-                           std::to_wstring(GetCurrentProcessId()) + L"\\";
+        std::wstring dir =
+            std::wstring(temp) + L"morvane-tests-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
         fs::create_directories(fs::path(dir));
         return dir;
     }();
