@@ -8,6 +8,7 @@
 #include "Backups.h"
 #include "CaughtFailure.h"
 #include "errors/Exception.h"
+#include "errors/MessageNumbers.h"
 #include "filesystem/DirectoryEnumeration.h"
 #include "filesystem/PathUtils.h"
 #include "registry/BackupStore.h"
@@ -17,12 +18,10 @@
 namespace morvane {
 namespace {
 
-// The message numbers of the package's Error table that a failed file raises,
-// each with the file's path as its one argument.
-constexpr std::int32_t kInvalidFileName = 4158;
-constexpr std::int32_t kCannotRead = 4112;
-constexpr std::int32_t kRuleFailed = 4159;
-constexpr std::int32_t kCannotWrite = 4116;
+constexpr std::int32_t kInvalidFileName = MessageNumber::InvalidFileName;
+constexpr std::int32_t kCannotRead = MessageNumber::CannotRead;
+constexpr std::int32_t kRuleFailed = MessageNumber::RuleFailed;
+constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
 
 [[noreturn]] void Fail(int line, std::int32_t number, const std::wstring& path) {
     throw Exception(kEngineSourceFile, line, number, {path.c_str(), nullptr});

@@ -500,6 +500,14 @@ case_non_ascii_rules() {
 all_cases=(install_commit install_rollback uninstall rollback_disabled repair stop_on_error
   invalid_name existing_record test_properties non_ascii_rules)
 
+# Cases grouped by topic live in cases/*.sh: each file defines its case_NAME
+# functions and appends their names to all_cases.
+for topic in "$here"/cases/*.sh; do
+  [ -e "$topic" ] || continue
+  # shellcheck source=/dev/null
+  source "$topic"
+done
+
 # -------------------------------------------------------------------- run
 
 cases=("$@")

@@ -1,0 +1,33 @@
+// The numbers of the package's Error table rows that Morvane reports. Each
+// row's text is in the authoring kit's Error.idt; a package without the row
+// logs the bare number.
+#pragma once
+
+#include <cstdint>
+
+namespace morvane {
+
+struct MessageNumber {
+    // [2]: the file. It exists but cannot be read, or its bytes would not
+    // survive being written back.
+    static constexpr std::int32_t CannotRead = 4112;
+    // [2]: the file. The new text could not be written.
+    static constexpr std::int32_t CannotWrite = 4116;
+    // [2]: the file, [3]: its backup. The restore failed; the backup is kept.
+    static constexpr std::int32_t RestoreFailed = 4117;
+    // [2]: the file, [3]: its backup. The restore waits for the next restart.
+    static constexpr std::int32_t RestoreAtRestart = 4118;
+    // [2]: the file. It is a link, or lies behind one, and was left alone.
+    static constexpr std::int32_t BehindLink = 4119;
+    // [2]: the file set, [3]: its folder as resolved. Not an absolute path.
+    static constexpr std::int32_t FolderNotAbsolute = 4120;
+    // [2]: the table, row and column, or the property, whose value holds a
+    // separator character of the action data.
+    static constexpr std::int32_t ControlCharacter = 4121;
+    // [2]: the file. Its name is not a valid file name.
+    static constexpr std::int32_t InvalidFileName = 4158;
+    // [2]: the file. A rule could not be applied to it.
+    static constexpr std::int32_t RuleFailed = 4159;
+};
+
+}  // namespace morvane
