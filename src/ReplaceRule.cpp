@@ -1,7 +1,7 @@
 #include "ReplaceRule.h"
 
-#include "CaseTable.h"
-#include "RegexReplace.h"
+#include "matcher/CaseTable.h"
+#include "matcher/RegexReplace.h"
 
 #include <algorithm>
 

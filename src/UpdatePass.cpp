@@ -6,7 +6,7 @@
 
 #include "ApplyRule.h"
 #include "Backups.h"
-#include "CaughtFailure.h"
+#include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/DirectoryEnumeration.h"

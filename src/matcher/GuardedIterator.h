@@ -20,12 +20,13 @@ class MatchGuard {
   public:
     // The matching runs on the stack between `stackEnd` and `stackTop` (it
     // grows down from the top) and may use it down to `stackEnd + margin`;
-    // it may take `steps` checks.
+    // it may take `steps` checks. `stackEnd` 0: the stack is not watched
+    // (its depth is bounded otherwise), only the steps are counted.
     MatchGuard(std::uintptr_t stackEnd, std::uintptr_t stackTop, std::uintptr_t margin,
                std::uint64_t steps)
         : stackEnd_(stackEnd),
           stackTop_(stackTop),
-          stackLimit_(stackEnd + margin),
+          stackLimit_(stackEnd != 0 ? stackEnd + margin : 0),
           stepsLeft_(steps) {}
 
     // Raises MatchAborted past either limit.

@@ -1,4 +1,4 @@
-#include "CaseTable.h"
+#include "matcher/CaseTable.h"
 
 #include "filesystem/Win32Api.h"
 

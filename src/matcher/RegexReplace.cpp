@@ -6,12 +6,13 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "RegexReplace.h"
+#include "matcher/RegexReplace.h"
 
-#include "CaseFoldingTraits.h"
-#include "CaseTable.h"
-#include "GuardedIterator.h"
-#include "LargeStackThread.h"
+#include "matcher/CaseFoldingTraits.h"
+#include "matcher/CaseTable.h"
+#include "matcher/GuardedIterator.h"
+#include "matcher/LargeStackThread.h"
+#include "matcher/PatternLimits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,34 +20,17 @@
 #include <locale>
 #include <optional>
 #include <regex>
-#include <vector>
 
 namespace morvane {
 namespace {
 
 using Regex = std::basic_regex<wchar_t, CaseFoldingTraits>;
 
-// Stack the matcher takes, measured on both builds with generous headroom.
-// AddressSanitizer pads every frame, several times over.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t kFrameScale = 8;
-#else
-constexpr std::uint64_t kFrameScale = 1;
-#endif
-constexpr std::uint64_t kMiB = 1024 * 1024;
-// Kept free below the guard's limit: the frames between two checks and the
-// unwinding of MatchAborted.
-constexpr std::uint64_t kMargin = 1 * kMiB * kFrameScale;
-// Compiling recurses once per term and per nesting level of the pattern
-// (at most about 200 bytes a pattern unit measured); it cannot be checked as
-// it goes, so its stack is reserved in full.
-constexpr std::uint64_t kCompileBytesPerPatternUnit = 512 * kFrameScale;
 // A repetition recurses once per character it takes (about 250 to 800 bytes a
 // character measured, more with nested groups: the guard covers those).
 constexpr std::uint64_t kMatchBytesPerTextUnit = 640 * kFrameScale;
-// The most stack asked for: a reservation of address space, which a 32-bit
-// process has little of. A thread that cannot get it is asked for half.
-constexpr std::uint64_t kMaxStack = (sizeof(void*) == 4 ? 256 : 512) * kMiB;
+// A thread that cannot get the stack it asks for is asked for half, down to
+// this.
 constexpr std::uint64_t kMinStack = 2 * kMiB * kFrameScale;
 // Steps (moves, comparisons and copies of a position) a replace may take: far
 // more than any matching without runaway backtracking takes, which is a few
@@ -71,45 +55,6 @@ bool MayRepeat(const std::wstring& pattern) {
     return false;
 }
 
-// How deep lookaheads ("(?=", "(?!") nest in the pattern. Brackets and
-// escaped characters are skipped; a malformed pattern may be miscounted,
-// which only matters to the limit below.
-std::size_t LookaheadDepth(const std::wstring& pattern) {
-    std::vector<bool> groups;  // per open group: whether it is a lookahead
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
-    bool inBracket = false;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const wchar_t c = pattern[i];
-        if (c == L'\\') {
-            ++i;
-        } else if (inBracket) {
-            inBracket = c != L']';
-        } else if (c == L'[') {
-            inBracket = true;
-        } else if (c == L'(') {
-            const bool lookahead =
-                pattern.compare(i + 1, 2, L"?=") == 0 || pattern.compare(i + 1, 2, L"?!") == 0;
-            groups.push_back(lookahead);
-            if (lookahead) deepest = std::max(deepest, ++depth);
-        } else if (c == L')' && !groups.empty()) {
-            if (groups.back()) --depth;
-            groups.pop_back();
-        }
-    }
-    return deepest;
-}
-
-// Each nested lookahead runs a matcher of its own with tables as large as
-// the whole expression, all alive at once: nesting times size is memory.
-// Patterns past this product (a thousand lookaheads deep in a pattern of two
-// thousand characters) are refused instead of exhausting memory.
-constexpr std::uint64_t kMaxLookaheadWork = 2000000;
-
-bool NeedsTooMuchMemory(const std::wstring& pattern) {
-    return std::uint64_t{LookaheadDepth(pattern)} * pattern.size() > kMaxLookaheadWork;
-}
-
 // A short pattern that repeats nothing recurses no deeper than its own size,
 // whatever the text: its expression has no loop, and the matcher's path
 // through it is at most as long as the expression. Such a replace (most
@@ -119,10 +64,6 @@ constexpr std::size_t kMaxPatternOnAnyStack = 256;
 
 bool RunsOnAnyStack(const std::wstring& pattern) {
     return pattern.size() <= kMaxPatternOnAnyStack && !MayRepeat(pattern);
-}
-
-std::uint64_t CompileStack(const std::wstring& pattern) {
-    return kMargin + kCompileBytesPerPatternUnit * (std::uint64_t{pattern.size()} + 64);
 }
 
 std::uint64_t WantedStack(const std::wstring& pattern, std::size_t textLength) {
@@ -143,9 +84,9 @@ std::uint64_t StepsFor(const std::wstring& pattern, std::size_t textLength) {
 
 bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
                     RegexReplaceOptions options) {
-    // A pattern whose compilation alone needs more than the largest stack is
-    // refused (it would exceed the library's own size limit anyway).
-    if (CompileStack(pattern) > kMaxStack || NeedsTooMuchMemory(pattern)) return false;
+    // A pattern past what the compiler may be given is refused before it
+    // sees it.
+    if (LimitPassed(pattern) != PatternLimit::None) return false;
 
     // Letters are folded through the platform's mapping, asked for only the
     // blocks of code units the pattern and the text hold.
@@ -171,7 +112,7 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
         const char top = 0;
         try {
             MatchGuard guard(stackEnd, reinterpret_cast<std::uintptr_t>(&top),
-                             static_cast<std::uintptr_t>(kMargin), steps);
+                             static_cast<std::uintptr_t>(kStackMargin), steps);
             Regex regex;
             regex.imbue(locale);
             regex.assign(pattern, syntax);

@@ -1,4 +1,4 @@
-#include "CaseFoldingTraits.h"
+#include "matcher/CaseFoldingTraits.h"
 
 namespace morvane {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "LargeStackThread.h"
+#include "matcher/LargeStackThread.h"
 #include "ReplaceRule.h"
 #include "standin/Faults.h"
 #include "standin/Threads.h"

@@ -1,4 +1,4 @@
-#include "GuardedIterator.h"
+#include "matcher/GuardedIterator.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

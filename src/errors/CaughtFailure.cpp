@@ -1,4 +1,4 @@
-#include "CaughtFailure.h"
+#include "errors/CaughtFailure.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "LargeStackThread.h"
+#include "matcher/LargeStackThread.h"
 
 #include "filesystem/Win32Api.h"
 #include "filesystem/Win32Handle.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "CaseTable.h"
+#include "matcher/CaseTable.h"
 
 namespace morvane {
 

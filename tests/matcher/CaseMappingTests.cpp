@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "CaseTable.h"
+#include "matcher/CaseTable.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
