@@ -1,0 +1,280 @@
+// The checks of lint: a package without faults gives no finding, and each
+// fault put into it gives exactly its own findings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lint/Finding.h"
+#include "lint/LintRules.h"
+
+namespace morvane::tool {
+namespace {
+
+// A small package as an author would write it: one set of settings.ini, a
+// literal rule with a property and a regular expression with a group.
+PackageFacts GoodPackage() {
+    PackageFacts p;
+    p.sets.push_back({L"Settings", L"Core", L"settings.ini", L"", L"INSTALLDIR", 1});
+    p.rules.push_back(
+        {L"Settings", 1, L"%INSTALLDIR%", L"[INSTALLDIR]", L"%INSTALLDIR%", L"C:\\App\\", 0, L""});
+    p.rules.push_back({L"Settings", 2, L"Port=(\\d+)", L"Port=[PORT] was=$1", L"Port=(\\d+)",
+                       L"Port=8080 was=$1", 1, L""});
+    p.components = {L"Core"};
+    p.directories = {L"TARGETDIR", L"INSTALLDIR"};
+    p.actions[L"QX_MorvaneInstall"] = {1, L"QX_MorvaneDll", L"OnMorvaneInstall"};
+    p.actions[L"QX_MorvaneConfig"] = {11265, L"QX_MorvaneDll", L"OnMorvaneConfig"};
+    p.actions[L"QX_MorvaneRollback"] = {11521, L"QX_MorvaneDll", L"OnMorvaneRollback"};
+    p.actions[L"QX_MorvaneCommit"] = {11777, L"QX_MorvaneDll", L"OnMorvaneCommit"};
+    p.executeSequence = {
+        {L"InstallFiles", 4000}, {L"QX_MorvaneInstall", 4001}, {L"InstallFinalize", 6600}};
+    p.binaries[L"QX_MorvaneDll"] = {true,
+                                    {"OnMorvaneCommit", "OnMorvaneConfig", "OnMorvaneInstall",
+                                     "OnMorvaneRollback", "TestMorvaneDataReader"}};
+    p.errorNumbers = {4112, 4116, 4117, 4118, 4119, 4120, 4121, 4158, 4159};
+    p.propertyValues = {{L"INSTALLDIR", L"C:\\App\\"}, {L"PORT", L"8080"}};
+    return p;
+}
+
+std::vector<std::wstring> Codes(const std::vector<Finding>& findings) {
+    std::vector<std::wstring> codes;
+    for (const Finding& f : findings) codes.push_back(f.kind.code);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+std::string Shown(const std::vector<Finding>& findings) {
+    std::string text;
+    for (const Finding& f : findings) {
+        for (const wchar_t c : FormatFinding(L"p.msi", f, false)) text += static_cast<char>(c);
+        text += "\n";
+    }
+    return text;
+}
+
+RuleFacts& Rule(PackageFacts& p, std::size_t i) { return p.rules.at(i); }
+
+// A content rule in a set of its own.
+void AddContentSet(PackageFacts& p, const std::wstring& fileName, std::int32_t setOptions,
+                   std::int32_t ruleOptions, const std::wstring& encoding = L"") {
+    p.sets.push_back({L"New", L"Core", fileName, L"", L"INSTALLDIR", setOptions});
+    p.rules.push_back({L"New", 1, L"text", L"", L"text", L"", ruleOptions, encoding});
+}
+
+TEST(LintRules, GoodPackageHasNoFinding) {
+    const auto findings = CheckPackage(GoodPackage());
+    EXPECT_TRUE(findings.empty()) << Shown(findings);
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(PackageFacts&)> fault;
+    std::vector<std::wstring> codes;  // sorted
+};
+
+TEST(LintRules, EachFaultGivesItsFindings) {
+    const FaultCase cases[] = {
+        // --- errors
+        {"regex does not compile",
+         [](PackageFacts& p) { Rule(p, 1).formattedFind = L"Port=(\\d+"; },
+         {L"M201"}},
+        {"empty FindPattern",
+         [](PackageFacts& p) { Rule(p, 0).findPattern = Rule(p, 0).formattedFind = L""; },
+         {L"M202"}},
+        {"FindPattern empty after formatting of an unset property",
+         [](PackageFacts& p) {
+             Rule(p, 0).findPattern = L"[OLD_NAME]";
+             Rule(p, 0).formattedFind = L"";
+         },
+         {L"M202", L"M401"}},
+        {"mask in the name of a created file",
+         [](PackageFacts& p) { AddContentSet(p, L"new*.txt", 1, 32); },
+         {L"M203"}},
+        {"forbidden character in the name of a created file",
+         [](PackageFacts& p) { AddContentSet(p, L"a|b.txt", 1, 32); },
+         {L"M203"}},
+        {"rule of a set that does not exist",
+         [](PackageFacts& p) { Rule(p, 1).set = L"Setings"; },
+         {L"M204"}},
+        {"component not in the Component table",
+         [](PackageFacts& p) { p.sets[0].component = L"Kore"; },
+         {L"M205"}},
+        {"custom action missing",
+         [](PackageFacts& p) { p.actions.erase(L"QX_MorvaneCommit"); },
+         {L"M206"}},
+        {"custom action of the wrong type",
+         [](PackageFacts& p) { p.actions[L"QX_MorvaneConfig"].type = 1025; },
+         {L"M207"}},
+        {"immediate action of a deferred type",
+         [](PackageFacts& p) { p.actions[L"QX_MorvaneInstall"].type = 3073; },
+         {L"M207"}},
+        {"wrong entry point",
+         [](PackageFacts& p) { p.actions[L"QX_MorvaneRollback"].target = L"OnMorvaneCommit"; },
+         {L"M208"}},
+        {"install action not sequenced",
+         [](PackageFacts& p) { p.executeSequence.erase(L"QX_MorvaneInstall"); },
+         {L"M209"}},
+        {"install action before InstallFiles",
+         [](PackageFacts& p) { p.executeSequence[L"QX_MorvaneInstall"] = 3999; },
+         {L"M210"}},
+        {"install action after InstallFinalize",
+         [](PackageFacts& p) { p.executeSequence[L"QX_MorvaneInstall"] = 6601; },
+         {L"M210"}},
+        {"no InstallFiles at all",
+         [](PackageFacts& p) { p.executeSequence.erase(L"InstallFiles"); },
+         {L"M210"}},
+        {"Binary row missing",
+         [](PackageFacts& p) { p.actions[L"QX_MorvaneCommit"].source = L"OtherDll"; },
+         {L"M211"}},
+        {"DLL without one export",
+         [](PackageFacts& p) {
+             auto& exports = p.binaries[L"QX_MorvaneDll"].exports;
+             exports.erase(std::find(exports.begin(), exports.end(), "TestMorvaneDataReader"));
+         },
+         {L"M212"}},
+        {"Binary data that is no DLL",
+         [](PackageFacts& p) { p.binaries[L"QX_MorvaneDll"] = BinaryFacts(); },
+         {L"M212"}},
+        // --- warnings
+        {"a class that formatting removes from a plain pattern",
+         [](PackageFacts& p) {
+             Rule(p, 0).findPattern = L"v[1-2]";
+             Rule(p, 0).formattedFind = L"v";
+         },
+         {L"M301"}},
+        {"a record field in a replacement",
+         [](PackageFacts& p) {
+             Rule(p, 0).replacePattern = L"[1]";
+             Rule(p, 0).formattedReplace = L"";
+         },
+         {L"M301"}},
+        {"escaped brackets are meant",
+         [](PackageFacts& p) {
+             Rule(p, 1).findPattern = L"Port=[\\[]0-9[\\]]+";
+             Rule(p, 1).formattedFind = L"Port=[0-9]+";
+             Rule(p, 1).replacePattern = L"Port=1";
+             Rule(p, 1).formattedReplace = L"Port=1";
+         },
+         {}},
+        {"group 2 of a pattern with one group",
+         [](PackageFacts& p) { Rule(p, 1).formattedReplace = L"Port=8080 was=$2"; },
+         {L"M302"}},
+        {"a group in the replacement of plain text",
+         [](PackageFacts& p) { Rule(p, 0).formattedReplace = Rule(p, 0).replacePattern = L"$1"; },
+         {L"M302"}},
+        {"$$ and $& name no group",
+         [](PackageFacts& p) {
+             Rule(p, 0).formattedReplace = Rule(p, 0).replacePattern = L"$$1 $&";
+         },
+         {}},
+        {"unknown bit of a set", [](PackageFacts& p) { p.sets[0].options = 1 | 0x40; }, {L"M303"}},
+        {"unused bit 4 of a rule", [](PackageFacts& p) { Rule(p, 0).options = 4; }, {L"M303"}},
+        {"ReplaceContent alone", [](PackageFacts& p) { Rule(p, 0).options = 128; }, {L"M304"}},
+        {"replace-rule bits on a content rule",
+         [](PackageFacts& p) { AddContentSet(p, L"n.txt", 1, 160 | 1); },
+         {L"M305"}},
+        {"set that never runs", [](PackageFacts& p) { p.sets[0].options = 8; }, {L"M306"}},
+        {"set without rules",
+         [](PackageFacts& p) {
+             p.sets.push_back({L"Empty", L"Core", L"*.ini", L"", L"INSTALLDIR", 1});
+         },
+         {L"M307"}},
+        {"FileEncoding 7 of a created file",
+         [](PackageFacts& p) { AddContentSet(p, L"n.txt", 1, 32, L"7"); },
+         {L"M308"}},
+        {"FileEncoding 7 of a file that is not created",
+         [](PackageFacts& p) { AddContentSet(p, L"n.txt", 2, 64, L"7"); },
+         {}},
+        {"directory nobody sets",
+         [](PackageFacts& p) { p.sets[0].directory = L"NOWHERE"; },
+         {L"M309"}},
+        {"directory a custom action sets",
+         [](PackageFacts& p) {
+             p.sets[0].directory = L"FOUNDDIR";
+             p.propertiesSetAtInstall.insert(L"FOUNDDIR");
+         },
+         {}},
+        {"directory the installer sets",
+         [](PackageFacts& p) {
+             p.sets[0].directory = L"TempFolder";
+             p.propertyValues[L"TempFolder"] = L"C:\\Temp\\";
+         },
+         {}},
+        {"Error row missing", [](PackageFacts& p) { p.errorNumbers.erase(4120); }, {L"M310"}},
+        {"AppendText at install",
+         [](PackageFacts& p) { AddContentSet(p, L"n.txt", 1, 64); },
+         {L"M311"}},
+        {"AppendText at uninstall only",
+         [](PackageFacts& p) { AddContentSet(p, L"n.txt", 2, 64); },
+         {}},
+        {"deferred action with the old type",
+         [](PackageFacts& p) { p.actions[L"QX_MorvaneConfig"].type = 3073; },
+         {L"M312"}},
+        {"all deferred actions with the old types",
+         [](PackageFacts& p) {
+             p.actions[L"QX_MorvaneConfig"].type = 3073;
+             p.actions[L"QX_MorvaneRollback"].type = 3329;
+             p.actions[L"QX_MorvaneCommit"].type = 3585;
+         },
+         {L"M312", L"M312", L"M312"}},
+        // --- notes
+        {"property only a command line sets",
+         [](PackageFacts& p) {
+             Rule(p, 0).replacePattern = L"[DB_PASSWORD]";
+             Rule(p, 0).formattedReplace = L"";
+         },
+         {L"M401"}},
+        {"property a custom action sets",
+         [](PackageFacts& p) {
+             Rule(p, 0).replacePattern = L"[FOUND]";
+             Rule(p, 0).formattedReplace = L"";
+             p.propertiesSetAtInstall.insert(L"FOUND");
+         },
+         {L"M401"}},
+    };
+    for (const FaultCase& c : cases) {
+        PackageFacts package = GoodPackage();
+        c.fault(package);
+        const auto findings = CheckPackage(package);
+        EXPECT_EQ(Codes(findings), c.codes) << "case: " << c.name << "\n" << Shown(findings);
+    }
+}
+
+TEST(LintRules, FindingsNameTheirRowAndShowWhatFormattingDid) {
+    PackageFacts package = GoodPackage();
+    Rule(package, 1).findPattern = L"Port=([0-9]+)";
+    Rule(package, 1).formattedFind = L"Port=(+)";
+    const auto findings = CheckPackage(package);
+    ASSERT_EQ(Codes(findings), (std::vector<std::wstring>{L"M201", L"M301"})) << Shown(findings);
+    const std::wstring formatting = FormatFinding(L"Product.msi", findings[0], false);
+    EXPECT_EQ(formatting.rfind(L"Product.msi: QX_Morvane(Settings,2): warning M301: ", 0), 0u)
+        << Shown(findings);
+    EXPECT_NE(formatting.find(L"\"Port=([0-9]+)\" becomes \"Port=(+)\""), std::wstring::npos);
+    EXPECT_NE(formatting.find(L"[0-9]"), std::wstring::npos);
+    const std::wstring compile = FormatFinding(L"Product.msi", findings[1], false);
+    EXPECT_EQ(compile.rfind(L"Product.msi: QX_Morvane(Settings,2): error M201: FindPattern does "
+                            L"not compile as a regular expression: ",
+                            0),
+              0u)
+        << Shown(findings);
+    // The library's reason follows the colon.
+    EXPECT_GT(compile.size(), compile.find(L"expression: ") + 12);
+}
+
+TEST(LintRules, WerrorTurnsWarningsIntoErrorsButNotNotes) {
+    const Finding warning{{L"M311", Severity::Warning}, L"QX_Morvane", L"S,3", L"text"};
+    const Finding note{{L"M401", Severity::Note}, L"QX_Morvane", L"S,3", L"text"};
+    EXPECT_FALSE(CountsAsError(warning, false));
+    EXPECT_TRUE(CountsAsError(warning, true));
+    EXPECT_FALSE(CountsAsError(note, true));
+    EXPECT_EQ(FormatFinding(L"p.msi", warning, true), L"p.msi: QX_Morvane(S,3): error M311: text");
+    EXPECT_EQ(FormatFinding(L"p.msi", {{L"M101", Severity::Error}, L"", L"", L"unreadable"}, false),
+              L"p.msi: error M101: unreadable");
+    EXPECT_EQ(FormatSummary(L"p.msi", {warning, note, note}, false),
+              L"p.msi: 0 errors, 1 warning, 2 notes");
+}
+
+}  // namespace
+}  // namespace morvane::tool

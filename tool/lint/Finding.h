@@ -1,0 +1,43 @@
+// One finding of lint: a stable code, a severity, the table row it is about
+// and a text, printed one a line in the form compilers use so that build logs
+// and editors pick it up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morvane::tool {
+
+enum class Severity { Error, Warning, Note };
+
+// A kind of finding: its code ("M201") and severity never change between
+// releases, so that build scripts can rely on them.
+struct FindingKind {
+    const wchar_t* code;
+    Severity severity;
+};
+
+struct Finding {
+    FindingKind kind;
+    // The table and the row's primary key ("Configs,2"); both empty for a
+    // finding about the package as a whole.
+    std::wstring table;
+    std::wstring row;
+    std::wstring text;
+};
+
+// "Product.msi: QX_Morvane(Configs,2): error M201: text", or without the row
+// part when the finding has no table. With `warningsAreErrors` a warning is
+// printed as an error.
+std::wstring FormatFinding(const std::wstring& package, const Finding& finding,
+                           bool warningsAreErrors);
+
+// Whether the finding makes lint fail: an error, or with `warningsAreErrors`
+// a warning too.
+bool CountsAsError(const Finding& finding, bool warningsAreErrors);
+
+// The closing line: "Product.msi: 1 error, 2 warnings, 0 notes".
+std::wstring FormatSummary(const std::wstring& package, const std::vector<Finding>& findings,
+                           bool warningsAreErrors);
+
+}  // namespace morvane::tool

@@ -1,0 +1,71 @@
+// Every kind of finding lint reports, with its stable code. Errors are
+// M2xx (the installation will fail or a rule cannot work), warnings M3xx
+// (probably not what the author meant), notes M4xx (what lint could not know).
+// authoring/README.md lists each with what to do about it.
+#pragma once
+
+#include "lint/Finding.h"
+
+namespace morvane::tool::Findings {
+
+// --- errors -------------------------------------------------------------------
+// A regular expression that does not compile after the package's formatting.
+inline constexpr FindingKind PatternDoesNotCompile{L"M201", Severity::Error};
+// A replace rule whose FindPattern is empty: it matches at every position.
+inline constexpr FindingKind EmptyFindPattern{L"M202", Severity::Error};
+// A set that creates its file, with a mask or a forbidden character in FileName.
+inline constexpr FindingKind CreatedFileNameInvalid{L"M203", Severity::Error};
+// A rule whose MorvaneSet names no set.
+inline constexpr FindingKind RuleWithoutSet{L"M204", Severity::Error};
+// A set whose Component is not in the Component table.
+inline constexpr FindingKind UnknownComponent{L"M205", Severity::Error};
+// One of Morvane's four custom actions is missing.
+inline constexpr FindingKind ActionMissing{L"M206", Severity::Error};
+// A custom action with a type other than Morvane's.
+inline constexpr FindingKind ActionWrongType{L"M207", Severity::Error};
+// A custom action that calls the wrong entry point.
+inline constexpr FindingKind ActionWrongEntryPoint{L"M208", Severity::Error};
+// QX_MorvaneInstall is not in InstallExecuteSequence.
+inline constexpr FindingKind InstallNotSequenced{L"M209", Severity::Error};
+// QX_MorvaneInstall is not between InstallFiles and InstallFinalize.
+inline constexpr FindingKind InstallOutOfPlace{L"M210", Severity::Error};
+// A custom action names a Binary row that does not exist.
+inline constexpr FindingKind BinaryMissing{L"M211", Severity::Error};
+// The Binary row is no DLL, or lacks some of the five exports.
+inline constexpr FindingKind BinaryLacksExports{L"M212", Severity::Error};
+
+// --- warnings -----------------------------------------------------------------
+// Formatting turns a [...] that is no property reference into something else.
+inline constexpr FindingKind FormattingChangesPattern{L"M301", Severity::Warning};
+// $n in ReplacePattern with no group n in FindPattern.
+inline constexpr FindingKind MissingGroup{L"M302", Severity::Warning};
+// Option bits that nothing reads.
+inline constexpr FindingKind UnknownOptionBits{L"M303", Severity::Warning};
+// ReplaceContent (128) without CreateIfMissing or AppendText: no effect.
+inline constexpr FindingKind ReplaceContentAlone{L"M304", Severity::Warning};
+// Replace-rule bits on a content rule: no effect.
+inline constexpr FindingKind ReplaceBitsOnContentRule{L"M305", Severity::Warning};
+// A set with neither ApplyOnInstall nor ApplyOnUninstall.
+inline constexpr FindingKind SetNeverRuns{L"M306", Severity::Warning};
+// A set that no rule belongs to.
+inline constexpr FindingKind SetWithoutRules{L"M307", Severity::Warning};
+// A creating rule's FileEncoding outside 0, 1, 2.
+inline constexpr FindingKind UnknownFileEncoding{L"M308", Severity::Warning};
+// A Directory neither in the Directory table nor set by the package.
+inline constexpr FindingKind UnknownDirectory{L"M309", Severity::Warning};
+// One of the kit's Error rows is missing.
+inline constexpr FindingKind ErrorRowMissing{L"M310", Severity::Warning};
+// AppendText in a set with ApplyOnInstall: each repair appends again.
+inline constexpr FindingKind AppendAtRepair{L"M311", Severity::Warning};
+// A deferred action without the flag that keeps its data out of the log.
+inline constexpr FindingKind ActionDataLogged{L"M312", Severity::Warning};
+
+// --- notes --------------------------------------------------------------------
+// A pattern uses a property that only a command line or a custom action sets.
+inline constexpr FindingKind UnknownProperty{L"M401", Severity::Note};
+
+// --- the package itself -------------------------------------------------------
+// The package cannot be opened or read: lint exits with 2.
+inline constexpr FindingKind PackageUnreadable{L"M101", Severity::Error};
+
+}  // namespace morvane::tool::Findings

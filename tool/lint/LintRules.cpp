@@ -1,0 +1,428 @@
+#include "lint/LintRules.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "FieldNumber.h"
+#include "FileSet.h"
+#include "ReplaceRule.h"
+#include "UpdateRule.h"
+#include "errors/MessageNumbers.h"
+#include "filesystem/PathUtils.h"
+#include "lint/FindingKinds.h"
+#include "lint/FormatReferences.h"
+#include "lint/PatternCheck.h"
+
+namespace morvane::tool {
+namespace {
+
+constexpr std::int32_t kKnownSetBits = SetOption::ApplyOnInstall | SetOption::ApplyOnUninstall |
+                                       SetOption::Recursive | SetOption::KeepBackup |
+                                       SetOption::StopOnError;
+constexpr std::int32_t kContentBits = RuleOption::CreateIfMissing | RuleOption::AppendText;
+constexpr std::int32_t kReplaceBits = RuleOption::RegularExpression | RuleOption::MatchCase |
+                                      RuleOption::WholeWord | RuleOption::FirstOnly;
+constexpr std::int32_t kKnownRuleBits = kReplaceBits | kContentBits | RuleOption::ReplaceContent;
+// The flag of a custom action's type that keeps its data out of the log.
+constexpr std::int32_t kHideTarget = 0x2000;
+
+const wchar_t kSetTable[] = L"QX_MorvaneSet";
+const wchar_t kRuleTable[] = L"QX_Morvane";
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+std::wstring Hex(std::int32_t bits) {
+    static const wchar_t kDigits[] = L"0123456789ABCDEF";
+    std::wstring text;
+    auto value = static_cast<std::uint32_t>(bits);
+    do {
+        text.insert(text.begin(), kDigits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return L"0x" + text;
+}
+
+std::wstring RuleKey(const RuleFacts& rule) {
+    return rule.set + L"," + std::to_wstring(rule.order);
+}
+
+std::wstring Joined(const std::vector<std::wstring>& items) {
+    std::wstring text;
+    for (const std::wstring& item : items) text += (text.empty() ? L"" : L", ") + item;
+    return text;
+}
+
+bool IsContentRule(const RuleFacts& rule) { return (rule.options & kContentBits) != 0; }
+
+const SetFacts* FindSet(const PackageFacts& package, const std::wstring& key) {
+    for (const SetFacts& set : package.sets) {
+        if (set.key == key) return &set;
+    }
+    return nullptr;
+}
+
+// As the engine decides it: the set's first content rule (in Order) has
+// CreateIfMissing.
+bool CreatesItsFile(const PackageFacts& package, const SetFacts& set) {
+    for (const RuleFacts& rule : package.rules) {
+        if (rule.set == set.key && IsContentRule(rule)) {
+            return (rule.options & RuleOption::CreateIfMissing) != 0;
+        }
+    }
+    return false;
+}
+
+bool HasValue(const PackageFacts& package, const std::wstring& name) {
+    const auto found = package.propertyValues.find(name);
+    return found != package.propertyValues.end() && !found->second.empty();
+}
+
+// --- file sets ------------------------------------------------------------------
+
+void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Finding>& out) {
+    const auto add = [&](FindingKind kind, std::wstring text) {
+        out.push_back({kind, kSetTable, set.key, std::move(text)});
+    };
+    if (package.components.count(set.component) == 0) {
+        add(Findings::UnknownComponent,
+            L"Component " + Quoted(set.component) +
+                L" is not in the Component table: the set never takes part");
+    }
+    if ((set.options & (SetOption::ApplyOnInstall | SetOption::ApplyOnUninstall)) == 0) {
+        add(Findings::SetNeverRuns,
+            L"Options has neither ApplyOnInstall (1) nor ApplyOnUninstall (2): the set never runs");
+    }
+    if ((set.options & ~kKnownSetBits) != 0) {
+        add(Findings::UnknownOptionBits,
+            L"Options has bits that mean nothing to a set: " + Hex(set.options & ~kKnownSetBits));
+    }
+    const bool hasRules = std::any_of(package.rules.begin(), package.rules.end(),
+                                      [&](const RuleFacts& rule) { return rule.set == set.key; });
+    if (!hasRules) add(Findings::SetWithoutRules, L"no rule of QX_Morvane belongs to the set");
+    if (CreatesItsFile(package, set)) {
+        std::wstring path = set.directory;
+        AppendBackslash(path);
+        path += set.fileName;
+        if (set.fileName.empty() || !IsValidFileName(FileNameOf(NormalizePath(path)))) {
+            add(Findings::CreatedFileNameInvalid,
+                L"FileName " + Quoted(set.fileName) +
+                    L" of a set that creates its file must be one file name, with no mask and "
+                    L"none of <>:\"/|?*: the installation reports 4158");
+        }
+    }
+    if (package.directories.count(set.directory) == 0 && !HasValue(package, set.directory) &&
+        package.propertiesSetAtInstall.count(set.directory) == 0) {
+        add(Findings::UnknownDirectory,
+            L"Directory " + Quoted(set.directory) +
+                L" is neither in the Directory table nor a property the package sets: unless "
+                L"the command line sets it, the set has no folder");
+    }
+}
+
+// --- rules ----------------------------------------------------------------------
+
+// What formatting does to one column: [...] groups that are no property
+// reference, and properties that have no value before the installation.
+void CheckFormatting(const PackageFacts& package, const RuleFacts& rule, const wchar_t* column,
+                     const std::wstring& raw, const std::wstring& formatted,
+                     std::vector<Finding>& out) {
+    std::vector<std::wstring> odd;
+    std::vector<std::wstring> unknown;
+    std::vector<std::wstring> atInstall;
+    for (const FormatReference& reference : FindFormatReferences(raw)) {
+        switch (reference.kind) {
+            case ReferenceKind::NotAReference:
+            case ReferenceKind::RecordField:
+                odd.push_back(reference.text);
+                break;
+            case ReferenceKind::Property:
+                if (HasValue(package, reference.name)) break;
+                if (package.propertiesSetAtInstall.count(reference.name) != 0) {
+                    atInstall.push_back(reference.text);
+                } else {
+                    unknown.push_back(reference.text);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (!odd.empty()) {
+        out.push_back({Findings::FormattingChangesPattern, kRuleTable, RuleKey(rule),
+                       std::wstring(column) + L" " + Quoted(raw) + L" becomes " +
+                           Quoted(formatted) + L" after the installer's formatting: " +
+                           Joined(odd) +
+                           L" is no property reference; write a bracket meant as itself as "
+                           L"[\\[] or [\\]]"});
+    }
+    if (!unknown.empty()) {
+        out.push_back({Findings::UnknownProperty, kRuleTable, RuleKey(rule),
+                       std::wstring(column) + L" uses " + Joined(unknown) +
+                           L", which the package does not set: only the command line or a "
+                           L"custom action gives it a value, so lint read it as empty"});
+    }
+    if (!atInstall.empty()) {
+        out.push_back({Findings::UnknownProperty, kRuleTable, RuleKey(rule),
+                       std::wstring(column) + L" uses " + Joined(atInstall) +
+                           L", which the package sets only while it installs (a custom "
+                           L"action or a search), so lint read it as empty"});
+    }
+}
+
+void CheckReplaceRule(const RuleFacts& rule, std::vector<Finding>& out) {
+    const auto add = [&](FindingKind kind, std::wstring text) {
+        out.push_back({kind, kRuleTable, RuleKey(rule), std::move(text)});
+    };
+    if ((rule.options & RuleOption::ReplaceContent) != 0) {
+        add(Findings::ReplaceContentAlone,
+            L"Options has ReplaceContent (128) without CreateIfMissing (32) or AppendText (64): "
+            L"the rule is a replace rule, on which 128 has no effect; write 160 to replace the "
+            L"file's text");
+    }
+    if (rule.formattedFind.empty()) {
+        add(Findings::EmptyFindPattern,
+            rule.findPattern.empty()
+                ? L"FindPattern is empty: it matches at every position of the text"
+                : L"FindPattern " + Quoted(rule.findPattern) +
+                      L" is empty after the installer's formatting: it matches at every "
+                      L"position of the text");
+        return;
+    }
+    const ReplaceRule engineRule(rule.set, rule.options, rule.order, rule.formattedFind,
+                                 rule.formattedReplace);
+    const PatternVerdict verdict =
+        CheckPattern(engineRule.Pattern(), (rule.options & RuleOption::MatchCase) != 0);
+    const bool regex = (rule.options & RuleOption::RegularExpression) != 0;
+    if (!verdict.compiles) {
+        add(Findings::PatternDoesNotCompile,
+            regex ? L"FindPattern does not compile as a regular expression: " + verdict.reason
+                  : L"FindPattern cannot be matched by the install-time engine: " + verdict.reason);
+        return;
+    }
+    std::set<unsigned> missing;
+    for (const unsigned group : ReferencedGroups(rule.formattedReplace)) {
+        if (group > verdict.groups) missing.insert(group);
+    }
+    for (const unsigned group : missing) {
+        add(Findings::MissingGroup,
+            L"ReplacePattern uses $" + std::to_wstring(group) + L", but FindPattern has " +
+                (verdict.groups == 0 ? std::wstring(L"no group")
+                                     : std::to_wstring(verdict.groups) +
+                                           (verdict.groups == 1 ? L" group" : L" groups")) +
+                (regex ? L"" : L" (it is plain text)") + L": $" + std::to_wstring(group) +
+                L" becomes empty text");
+    }
+}
+
+void CheckContentRule(const PackageFacts& package, const RuleFacts& rule,
+                      std::vector<Finding>& out) {
+    const auto add = [&](FindingKind kind, std::wstring text) {
+        out.push_back({kind, kRuleTable, RuleKey(rule), std::move(text)});
+    };
+    if ((rule.options & kReplaceBits) != 0) {
+        add(Findings::ReplaceBitsOnContentRule,
+            L"Options has replace-rule bits " + Hex(rule.options & kReplaceBits) +
+                L" on a content rule (32 or 64), where they have no effect");
+    }
+    if ((rule.options & RuleOption::CreateIfMissing) != 0) {
+        const std::int32_t encoding = FieldNumber(rule.fileEncoding);
+        if (encoding < 0 || encoding > 2) {
+            add(Findings::UnknownFileEncoding,
+                L"FileEncoding " + rule.fileEncoding +
+                    L" is not 0 (ANSI), 1 (UTF-8 with mark) or 2 (UTF-16 LE with mark): the "
+                    L"file is created as UTF-8 with a byte-order mark");
+        }
+    }
+    const SetFacts* set = FindSet(package, rule.set);
+    if ((rule.options & RuleOption::AppendText) != 0 && set != nullptr &&
+        (set->options & SetOption::ApplyOnInstall) != 0) {
+        add(Findings::AppendAtRepair,
+            L"AppendText in a set with ApplyOnInstall: each repair or reinstall appends the "
+            L"text again to a file it does not replace");
+    }
+}
+
+void CheckRule(const PackageFacts& package, const RuleFacts& rule, std::vector<Finding>& out) {
+    if (FindSet(package, rule.set) == nullptr) {
+        out.push_back({Findings::RuleWithoutSet, kRuleTable, RuleKey(rule),
+                       L"MorvaneSet " + Quoted(rule.set) +
+                           L" is no Key of QX_MorvaneSet: the rule never runs"});
+    }
+    if ((rule.options & ~kKnownRuleBits) != 0) {
+        out.push_back({Findings::UnknownOptionBits, kRuleTable, RuleKey(rule),
+                       L"Options has bits that mean nothing to a rule: " +
+                           Hex(rule.options & ~kKnownRuleBits)});
+    }
+    CheckFormatting(package, rule, L"FindPattern", rule.findPattern, rule.formattedFind, out);
+    if (IsContentRule(rule)) {
+        CheckContentRule(package, rule, out);
+    } else {
+        CheckFormatting(package, rule, L"ReplacePattern", rule.replacePattern,
+                        rule.formattedReplace, out);
+        CheckReplaceRule(rule, out);
+    }
+}
+
+// --- custom actions -------------------------------------------------------------
+
+struct ExpectedAction {
+    const wchar_t* name;
+    std::int32_t type;  // without the hide flag
+    const wchar_t* entryPoint;
+    bool deferred;
+};
+
+const ExpectedAction kActions[] = {
+    {L"QX_MorvaneInstall", 1, L"OnMorvaneInstall", false},
+    {L"QX_MorvaneConfig", 3073, L"OnMorvaneConfig", true},
+    {L"QX_MorvaneRollback", 3329, L"OnMorvaneRollback", true},
+    {L"QX_MorvaneCommit", 3585, L"OnMorvaneCommit", true},
+};
+
+const char* const kExports[] = {"OnMorvaneInstall", "TestMorvaneDataReader", "OnMorvaneConfig",
+                                "OnMorvaneRollback", "OnMorvaneCommit"};
+
+void CheckAction(const PackageFacts& package, const ExpectedAction& expected,
+                 std::vector<Finding>& out) {
+    const auto add = [&](FindingKind kind, std::wstring text) {
+        out.push_back({kind, L"CustomAction", expected.name, std::move(text)});
+    };
+    const auto found = package.actions.find(expected.name);
+    if (found == package.actions.end()) {
+        add(Findings::ActionMissing, std::wstring(L"the custom action ") + expected.name +
+                                         L" is missing: Morvane cannot run");
+        return;
+    }
+    const ActionFacts& action = found->second;
+    const bool plainType = action.type == expected.type;
+    const bool hiddenType = action.type == (expected.type | kHideTarget);
+    if (!plainType && !hiddenType) {
+        add(Findings::ActionWrongType, L"Type is " + std::to_wstring(action.type) +
+                                           L"; it must be " + std::to_wstring(expected.type) +
+                                           L" or " + std::to_wstring(expected.type | kHideTarget) +
+                                           L" (with the hide flag 8192)");
+    } else if (expected.deferred && plainType) {
+        add(Findings::ActionDataLogged,
+            L"Type " + std::to_wstring(action.type) + L" lacks the hide flag 8192 (type " +
+                std::to_wstring(expected.type | kHideTarget) +
+                L"): a verbose installer log shows the action's data, property values in "
+                L"patterns included");
+    }
+    if (action.target != expected.entryPoint) {
+        add(Findings::ActionWrongEntryPoint, L"Target is " + Quoted(action.target) +
+                                                 L"; the entry point must be " +
+                                                 expected.entryPoint);
+    }
+    if (package.binaries.count(action.source) == 0) {
+        add(Findings::BinaryMissing, L"Source " + Quoted(action.source) +
+                                         L" names no row of the Binary table: there is no DLL "
+                                         L"to call");
+    }
+}
+
+void CheckSequence(const PackageFacts& package, std::vector<Finding>& out) {
+    const wchar_t kTable[] = L"InstallExecuteSequence";
+    const auto sequenceOf = [&](const wchar_t* action) {
+        const auto found = package.executeSequence.find(action);
+        return found == package.executeSequence.end() ? std::optional<std::int32_t>()
+                                                      : std::optional<std::int32_t>(found->second);
+    };
+    const auto install = sequenceOf(L"QX_MorvaneInstall");
+    if (!install) {
+        out.push_back({Findings::InstallNotSequenced, kTable, L"QX_MorvaneInstall",
+                       L"QX_MorvaneInstall is not in InstallExecuteSequence: nothing schedules "
+                       L"the changes"});
+        return;
+    }
+    const auto files = sequenceOf(L"InstallFiles");
+    const auto finalize = sequenceOf(L"InstallFinalize");
+    if (!files || !finalize || *install <= *files || *install >= *finalize) {
+        const auto shown = [](const std::optional<std::int32_t>& n) {
+            return n ? std::to_wstring(*n) : std::wstring(L"none");
+        };
+        out.push_back({Findings::InstallOutOfPlace, kTable, L"QX_MorvaneInstall",
+                       L"Sequence " + std::to_wstring(*install) +
+                           L" is not between InstallFiles (" + shown(files) +
+                           L") and InstallFinalize (" + shown(finalize) + L")"});
+    }
+}
+
+void CheckBinaries(const PackageFacts& package, std::vector<Finding>& out) {
+    std::set<std::wstring> sources;
+    for (const ExpectedAction& expected : kActions) {
+        const auto found = package.actions.find(expected.name);
+        if (found != package.actions.end()) sources.insert(found->second.source);
+    }
+    for (const std::wstring& source : sources) {
+        const auto binary = package.binaries.find(source);
+        if (binary == package.binaries.end()) continue;
+        if (!binary->second.isDll) {
+            out.push_back({Findings::BinaryLacksExports, L"Binary", source,
+                           L"Data is not a Windows DLL whose exports can be read"});
+            continue;
+        }
+        std::vector<std::wstring> missing;
+        for (const char* name : kExports) {
+            const auto& exports = binary->second.exports;
+            if (std::find(exports.begin(), exports.end(), name) == exports.end()) {
+                missing.emplace_back(name, name + std::char_traits<char>::length(name));
+            }
+        }
+        if (!missing.empty()) {
+            out.push_back({Findings::BinaryLacksExports, L"Binary", source,
+                           L"the DLL does not export " + Joined(missing)});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Finding> CheckSets(const PackageFacts& package) {
+    std::vector<Finding> findings;
+    for (const SetFacts& set : package.sets) CheckSet(package, set, findings);
+    return findings;
+}
+
+std::vector<Finding> CheckRules(const PackageFacts& package) {
+    std::vector<Finding> findings;
+    for (const RuleFacts& rule : package.rules) CheckRule(package, rule, findings);
+    return findings;
+}
+
+std::vector<Finding> CheckActions(const PackageFacts& package) {
+    std::vector<Finding> findings;
+    for (const ExpectedAction& expected : kActions) CheckAction(package, expected, findings);
+    CheckSequence(package, findings);
+    CheckBinaries(package, findings);
+    return findings;
+}
+
+std::vector<Finding> CheckErrorRows(const PackageFacts& package) {
+    static const std::int32_t kNumbers[] = {
+        MessageNumber::CannotRead,       MessageNumber::CannotWrite,
+        MessageNumber::RestoreFailed,    MessageNumber::RestoreAtRestart,
+        MessageNumber::BehindLink,       MessageNumber::FolderNotAbsolute,
+        MessageNumber::ControlCharacter, MessageNumber::InvalidFileName,
+        MessageNumber::RuleFailed};
+    std::vector<Finding> findings;
+    for (const std::int32_t number : kNumbers) {
+        if (package.errorNumbers.count(number) != 0) continue;
+        findings.push_back({Findings::ErrorRowMissing, L"Error", std::to_wstring(number),
+                            L"the package has no Error row " + std::to_wstring(number) +
+                                L": the log will carry the bare number instead of Morvane's "
+                                L"message"});
+    }
+    return findings;
+}
+
+std::vector<Finding> CheckPackage(const PackageFacts& package) {
+    std::vector<Finding> findings;
+    for (auto part : {CheckSets, CheckRules, CheckActions, CheckErrorRows}) {
+        std::vector<Finding> more = part(package);
+        findings.insert(findings.end(), more.begin(), more.end());
+    }
+    return findings;
+}
+
+}  // namespace morvane::tool

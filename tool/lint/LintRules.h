@@ -1,0 +1,21 @@
+// The checks of lint over what it read of a package.
+#pragma once
+
+#include <vector>
+
+#include "lint/Finding.h"
+#include "lint/PackageFacts.h"
+
+namespace morvane::tool {
+
+// Every finding about the package: its file sets, then its rules, then the
+// custom actions, their place in the sequence, the DLL, and the Error rows.
+std::vector<Finding> CheckPackage(const PackageFacts& package);
+
+// The parts of CheckPackage, each over one part of the package.
+std::vector<Finding> CheckSets(const PackageFacts& package);
+std::vector<Finding> CheckRules(const PackageFacts& package);
+std::vector<Finding> CheckActions(const PackageFacts& package);
+std::vector<Finding> CheckErrorRows(const PackageFacts& package);
+
+}  // namespace morvane::tool

@@ -1,0 +1,69 @@
+// What lint knows of a package: the rows of the tables it checks, each
+// pattern as written and as the package's formatting turns it, and the
+// property values of a session opened on the package after costing. The
+// checks work on this alone, so they run without an installer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace morvane::tool {
+
+// A row of QX_MorvaneSet, Options read as the engine reads it.
+struct SetFacts {
+    std::wstring key;
+    std::wstring component;
+    std::wstring fileName;
+    std::wstring excludedFileName;
+    std::wstring directory;
+    std::int32_t options = 0;
+};
+
+// A row of QX_Morvane.
+struct RuleFacts {
+    std::wstring set;
+    std::int32_t order = 0;
+    std::wstring findPattern;     // as written in the table
+    std::wstring replacePattern;  // as written in the table
+    std::wstring formattedFind;   // after the package's formatting
+    std::wstring formattedReplace;
+    std::int32_t options = 0;
+    std::wstring fileEncoding;  // the column's text; empty for null
+};
+
+// A row of CustomAction.
+struct ActionFacts {
+    std::int32_t type = 0;
+    std::wstring source;
+    std::wstring target;
+};
+
+// What a Binary row holds.
+struct BinaryFacts {
+    // The data is a Windows DLL (a PE image) whose export table could be read.
+    bool isDll = false;
+    std::vector<std::string> exports;
+};
+
+struct PackageFacts {
+    std::vector<SetFacts> sets;    // in the database's order
+    std::vector<RuleFacts> rules;  // in ascending Order
+    std::set<std::wstring> components;
+    std::set<std::wstring> directories;                    // the Directory table's keys
+    std::map<std::wstring, ActionFacts> actions;           // CustomAction rows by name
+    std::map<std::wstring, std::int32_t> executeSequence;  // by action name
+    std::map<std::wstring, BinaryFacts> binaries;          // Binary rows by name
+    std::set<std::int32_t> errorNumbers;                   // the Error table's numbers
+    // Properties with a value in the session after costing (the Property
+    // table, directories, the installer's own), for every name the patterns
+    // and the sets refer to; a name that is missing has no value.
+    std::map<std::wstring, std::wstring> propertyValues;
+    // Properties that the package sets while it runs (a custom action that
+    // sets a property or a directory, a search): known only at install time.
+    std::set<std::wstring> propertiesSetAtInstall;
+};
+
+}  // namespace morvane::tool
