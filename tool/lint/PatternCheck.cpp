@@ -6,74 +6,37 @@
 
 #include "lint/PatternCheck.h"
 
-#include <optional>
 #include <regex>
 
-#include "CaseFoldingTraits.h"
-#include "CaseTable.h"
-#include "LargeStackThread.h"
-#include "RegexReplace.h"
+#include "matcher/LargeStackThread.h"
+#include "matcher/PatternCheck.h"
+#include "matcher/PatternLimits.h"
 
 namespace morvane::tool {
 namespace {
 
-// As much stack as the engine gives its largest compile.
-constexpr std::size_t kCompileStack = 256 * 1024 * 1024;
-
-std::wstring Widened(const char* text) {
-    std::wstring wide;
-    for (const char* c = text; *c != '\0'; ++c)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    return wide;
-}
-
-// Compiles the pattern the way the engine does, for the library's reason
-// when it fails and the group count when it does not.
-PatternVerdict CompileForDetails(const std::wstring& pattern, bool matchCase) {
-    PatternVerdict verdict;
-    const auto work = [&](std::uintptr_t) {
+// The capturing groups of a pattern the engine accepts. Case folding does
+// not change them, so the library's own traits count them.
+unsigned CountGroups(const std::wstring& pattern) {
+    unsigned groups = 0;
+    const auto stack = static_cast<std::size_t>(CompileStack(pattern) + kMiB);
+    RunOnLargeStack(stack, [&](std::uintptr_t) {
         try {
-            const CaseTable table;
-            std::optional<CaseFoldingCtype> facet;
-            std::locale locale = std::locale::classic();
-            auto syntax = std::regex_constants::ECMAScript;
-            if (!matchCase) {
-                facet.emplace(table);
-                locale = WithCaseFolding(locale, *facet);
-                syntax |= std::regex_constants::icase;
-            }
-            std::basic_regex<wchar_t, CaseFoldingTraits> regex;
-            regex.imbue(locale);
-            regex.assign(pattern, syntax);
-            verdict.compiles = true;
-            verdict.groups = regex.mark_count();
-        } catch (const std::regex_error& e) {
-            verdict.reason = Widened(e.what());
+            groups = std::wregex(pattern, std::regex_constants::ECMAScript).mark_count();
         } catch (...) {
-            verdict.reason = L"the engine cannot build it";
         }
-    };
-    if (!RunOnLargeStack(kCompileStack, work)) verdict.reason = L"no thread to compile it on";
-    return verdict;
+    });
+    return groups;
 }
 
 }  // namespace
 
 PatternVerdict CheckPattern(const std::wstring& pattern, bool matchCase) {
-    PatternVerdict details = CompileForDetails(pattern, matchCase);
-    std::wstring empty;
-    RegexReplaceOptions options;
-    options.matchCase = matchCase;
-    if (ReplaceMatches(empty, pattern, L"", options)) {
-        details.compiles = true;
-        details.reason.clear();
-        return details;
-    }
-    if (details.compiles) {
-        details.compiles = false;
-        details.reason = L"it is past the size the install-time engine accepts";
-    }
-    return details;
+    PatternVerdict verdict;
+    verdict.reason = PatternProblem(pattern, matchCase);
+    verdict.compiles = verdict.reason.empty();
+    if (verdict.compiles) verdict.groups = CountGroups(pattern);
+    return verdict;
 }
 
 std::vector<unsigned> ReferencedGroups(const std::wstring& format) {

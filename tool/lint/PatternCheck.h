@@ -16,9 +16,9 @@ struct PatternVerdict {
     unsigned groups = 0;
 };
 
-// Runs `pattern` (an ECMAScript regular expression as the engine builds it
-// from a rule) through the engine's replace over an empty text, as the
-// installation would, with or without matching case.
+// Whether `pattern` (an ECMAScript regular expression as the engine builds
+// it from a rule) compiles as the installation compiles it, with the
+// engine's traits and limits, with or without matching case.
 PatternVerdict CheckPattern(const std::wstring& pattern, bool matchCase);
 
 // The group numbers that `format`, an ECMAScript replacement, refers to with
