@@ -10,10 +10,13 @@
 #include "BenchTree.h"
 #include "PlainCopy.h"
 
-#include "ActionDataText.h"
+#include "FileSet.h"
+#include "UpdateRule.h"
+#include "support/ActionDataText.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,9 +95,9 @@ const wchar_t* SetKeyOf(FileKind kind) {
 // The three file sets, one per extension, over every subfolder of the tree,
 // or only the set `onlySet` names.
 std::wstring BenchActionData(const BenchTree& tree, const std::wstring& onlySet = L"") {
-    constexpr int kRecursive = 0x04;
-    constexpr int kRegex = 0x01;
-    constexpr int kMatchCase = 0x02;
+    constexpr std::int32_t kRecursive = SetOption::Recursive;
+    constexpr std::int32_t kRegex = RuleOption::RegularExpression;
+    constexpr std::int32_t kMatchCase = RuleOption::MatchCase;
     const std::wstring dir = tree.TreeDirectory();
     const std::vector<test::SetRow> sets = {{L"BenchIni", L"*.ini", L"", dir, kRecursive},
                                             {L"BenchXml", L"*.xml", L"", dir, kRecursive},

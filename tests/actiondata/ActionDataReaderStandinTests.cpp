@@ -4,15 +4,17 @@
 #include "actiondata/ActionDataReader.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
+#include "support/ActionDataText.h"
 
 namespace morvane {
 namespace {
 
 TEST(ActionDataReaderSession, ReadsCustomActionDataOnConstruction) {
     const MSIHANDLE session = standin::CreateSession();
-    standin::RunAsScriptAction(session, L"P\x1v\x3\x3");
+    const std::wstring text = test::JoinSections({test::RowText({L"P", L"v"}), L"", L""});
+    standin::RunAsScriptAction(session, text);
     ActionDataReader reader(session);
-    EXPECT_EQ(reader.RawText(), L"P\x1v\x3\x3");
+    EXPECT_EQ(reader.RawText(), text);
     ASSERT_TRUE(reader.Parse());
     ASSERT_EQ(reader.Sections().size(), 3u);
     EXPECT_EQ(reader.FindProperty(reader.Sections()[0], L"P"), L"v");
@@ -21,7 +23,7 @@ TEST(ActionDataReaderSession, ReadsCustomActionDataOnConstruction) {
 
 TEST(ActionDataReaderSession, FailedReadIsLikeNoData) {
     const MSIHANDLE session = standin::CreateSession();
-    standin::RunAsScriptAction(session, L"P\x1v");
+    standin::RunAsScriptAction(session, test::RowText({L"P", L"v"}));
     standin::FailCall("MsiGetPropertyW", 2);
     ActionDataReader reader(session);
     EXPECT_EQ(reader.RawText(), L"");

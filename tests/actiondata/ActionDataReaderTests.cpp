@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "actiondata/ActionDataReader.h"
+#include "support/ActionDataText.h"
 #include "support/TestFiles.h"
 
 #include <string>
@@ -13,6 +14,10 @@ namespace {
 using test::Narrow;
 using Parts = std::vector<std::wstring>;
 
+const std::wstring F(1, kFieldSeparator);
+const std::wstring R(1, kRowSeparator);
+const std::wstring S(1, kSectionSeparator);
+
 TEST(SplitActionData, Pieces) {
     const struct {
         const char* name;
@@ -21,21 +26,11 @@ TEST(SplitActionData, Pieces) {
     } cases[] = {
         {"empty text gives nothing", L"", {}},
         {"no separator gives the text", L"a", {L"a"}},
-        {"lone separator gives two empty parts", L"\x1", {L"", L""}},
-        {"trailing separator gives an empty last part", L"a\x1", {L"a", L""}},
-        {"leading separator gives an empty first part",
-         L"\x1"
-         L"b",
-         {L"", L"b"}},
-        {"neighbouring separators give an empty part",
-         L"a\x1\x1"
-         L"b",
-         {L"a", L"", L"b"}},
-        {"other separators are plain characters",
-         L"a\x2"
-         L"b",
-         {L"a\x2"
-          L"b"}},
+        {"lone separator gives two empty parts", F, {L"", L""}},
+        {"trailing separator gives an empty last part", L"a" + F, {L"a", L""}},
+        {"leading separator gives an empty first part", F + L"b", {L"", L"b"}},
+        {"neighbouring separators give an empty part", L"a" + F + F + L"b", {L"a", L"", L"b"}},
+        {"other separators are plain characters", L"a" + R + L"b", {L"a" + R + L"b"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SplitActionData(c.text, kFieldSeparator), c.parts) << "case: " << c.name;
@@ -49,17 +44,10 @@ TEST(ActionDataReader, EmptyTextDoesNotParse) {
 }
 
 // The ActionData of one file set and one rule for it.
-const std::wstring kExample =
-    L"ProductCode\x1{11111111-2222-3333-4444-555555555555}\x2RollbackDisabled\x1\x2"
-    L"QX_TEST_MORVANE_FILE_NAME\x1\x2QX_TEST_MORVANE_DIRECTORY\x1\x3"
-    L"SET1\x1"
-    L"Comp1\x1*.ini\x1\x1"
-    L"C:\\App\\\x1"
-    L"1\x3"
-    L"SET1\x1old\x1new\x1"
-    L"0\x1"
-    L"1\x1"
-    L"0";
+const std::wstring kExample = test::JoinSections(
+    {test::PropertiesSection({L"{11111111-2222-3333-4444-555555555555}", L"", L"", L""}),
+     test::RowText({L"SET1", L"Comp1", L"*.ini", L"", L"C:\\App\\", L"1"}),
+     test::RowText({L"SET1", L"old", L"new", L"0", L"1", L"0"})});
 
 TEST(ActionDataReader, ParsesTheExample) {
     ActionDataReader reader = ActionDataReader::FromText(kExample);
@@ -87,14 +75,11 @@ TEST(ActionDataReader, ShapesOfSectionsAndRows) {
         std::wstring text;
         std::vector<std::vector<Parts>> sections;
     } cases[] = {
-        {"empty middle section has no rows",
-         L"a\x3\x3"
-         L"b",
-         {{{L"a"}}, {}, {{L"b"}}}},
-        {"trailing section separator gives a last section without rows", L"a\x3", {{{L"a"}}, {}}},
-        {"trailing row separator gives a last row without fields", L"a\x2", {{{L"a"}, {}}}},
-        {"trailing field separator gives an empty last field", L"a\x1", {{{L"a", L""}}}},
-        {"only separators", L"\x3", {{}, {}}},
+        {"empty middle section has no rows", L"a" + S + S + L"b", {{{L"a"}}, {}, {{L"b"}}}},
+        {"trailing section separator gives a last section without rows", L"a" + S, {{{L"a"}}, {}}},
+        {"trailing row separator gives a last row without fields", L"a" + R, {{{L"a"}, {}}}},
+        {"trailing field separator gives an empty last field", L"a" + F, {{{L"a", L""}}}},
+        {"only separators", S, {{}, {}}},
     };
     for (const auto& c : cases) {
         ActionDataReader reader = ActionDataReader::FromText(c.text);
@@ -122,14 +107,8 @@ TEST(ActionDataReader, FieldAtBeyondTheRowIsTheSharedEmptyText) {
 }
 
 TEST(ActionDataReader, FindProperty) {
-    ActionDataReader reader = ActionDataReader::FromText(
-        L"A\x1"
-        L"first\x2"
-        L"A\x1second\x2"
-        L"NoValue\x2"
-        L"B\x1"
-        L"b\x1"
-        L"extra");
+    ActionDataReader reader = ActionDataReader::FromText(test::SectionText(
+        {{L"A", L"first"}, {L"A", L"second"}, {L"NoValue"}, {L"B", L"b", L"extra"}}));
     ASSERT_TRUE(reader.Parse());
     const ActionDataSection& section = reader.Sections()[0];
     const struct {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ActionDataText.h"
+#include "support/ActionDataText.h"
+#include "FileSet.h"
+#include "UpdateRule.h"
 #include "actions/DeferredActions.h"
 #include "standin/Faults.h"
 #include "standin/FilesControl.h"
@@ -14,13 +16,16 @@
 #include "standin/MsiControl.h"
 #include "standin/RegistryControl.h"
 #include "support/TestFiles.h"
+#include "support/TestRegistry.h"
 
+using morvane::RuleOption;
+using morvane::SetOption;
 using namespace morvane::test;
 
 namespace {
 
 const std::wstring kProduct = L"{11111111-2222-3333-4444-555555555555}";
-const std::wstring kRecordKey = L"Software\\Velmora\\Ostrakit\\Morvane Config\\" + kProduct;
+const std::wstring kRecordKey = BackupRecordKey(kProduct);
 
 using morvane::test::RuleRow;
 using morvane::test::SetRow;
@@ -100,18 +105,20 @@ class ProductFixture : public ::testing::Test {
         for (const auto& f : files) WriteBytes(dir + f.first, f.second);
         data = ActionData(
             {
-                {L"Ini", L"*.ini", L"", dir, 1 | 8},
-                {L"Config", L"*.config", L"", dir, 1},
-                {L"Xml", L"data.xml", L"", dir, 1},
-                {L"Text", L"*.txt", L"skip.txt", dir, 1 | 4},
-                {L"Created", L"new.txt", L"", dir + L"sub", 1},
+                {L"Ini", L"*.ini", L"", dir, SetOption::ApplyOnInstall | SetOption::KeepBackup},
+                {L"Config", L"*.config", L"", dir, SetOption::ApplyOnInstall},
+                {L"Xml", L"data.xml", L"", dir, SetOption::ApplyOnInstall},
+                {L"Text", L"*.txt", L"skip.txt", dir,
+                 SetOption::ApplyOnInstall | SetOption::Recursive},
+                {L"Created", L"new.txt", L"", dir + L"sub", SetOption::ApplyOnInstall},
             },
             {
                 {L"Ini", L"Port=80", L"Port=8080", 0, 1, 0},
-                {L"Config", L"value=\"(\\d+)\"", L"value=\"1$1\"", 1, 1, 0},
+                {L"Config", L"value=\"(\\d+)\"", L"value=\"1$1\"", RuleOption::RegularExpression, 1,
+                 0},
                 {L"Xml", L"old", L"new", 0, 1, 0},
-                {L"Text", L"HELLO", L"bye", 0x10, 1, 0},
-                {L"Created", L"created text", L"", 0x20, 1, 2},
+                {L"Text", L"HELLO", L"bye", RuleOption::FirstOnly, 1, 0},
+                {L"Created", L"created text", L"", RuleOption::CreateIfMissing, 1, 2},
             });
     }
 
@@ -185,8 +192,9 @@ TEST_F(ProductFixture, CommitDropsTheBackupsExceptKeptOnesAndTheRecord) {
 }
 
 TEST_F(ProductFixture, RollbackDisabledCommitsAtTheEndOfASuccessfulPass) {
-    const std::wstring disabled = ActionData({{L"Ini", L"*.ini", L"", dir, 1}},
-                                             {{L"Ini", L"Port=80", L"Port=81", 0, 1, 0}}, L"1");
+    const std::wstring disabled =
+        ActionData({{L"Ini", L"*.ini", L"", dir, SetOption::ApplyOnInstall}},
+                   {{L"Ini", L"Port=80", L"Port=81", 0, 1, 0}}, L"1");
     ASSERT_EQ(Config(disabled), 0u);
     EXPECT_EQ(ReadBytes(dir + L"app.ini"), std::string("[Server]\r\nName=caf\xE9\r\nPort=81\r\n"));
     EXPECT_TRUE(BackFilesIn(dir).empty());
@@ -195,8 +203,11 @@ TEST_F(ProductFixture, RollbackDisabledCommitsAtTheEndOfASuccessfulPass) {
 
 TEST_F(ProductFixture, RollbackDisabledKeepsBackupsAndRecordWhenThePassFails) {
     const std::wstring failing = ActionData(
-        {{L"Ini", L"*.ini", L"", dir, 1 | 0x10}, {L"Bad", L"*.config", L"", dir, 1 | 0x10}},
-        {{L"Ini", L"Port=80", L"Port=81", 0, 1, 0}, {L"Bad", L"(", L"x", 1, 1, 0}}, L"1");
+        {{L"Ini", L"*.ini", L"", dir, SetOption::ApplyOnInstall | SetOption::StopOnError},
+         {L"Bad", L"*.config", L"", dir, SetOption::ApplyOnInstall | SetOption::StopOnError}},
+        {{L"Ini", L"Port=80", L"Port=81", 0, 1, 0},
+         {L"Bad", L"(", L"x", RuleOption::RegularExpression, 1, 0}},
+        L"1");
     EXPECT_EQ(Config(failing), 1603u);
     // The sets run in the model's own order: whichever ran first, what it
     // changed stays recorded for the installer's rollback.
@@ -213,10 +224,10 @@ TEST_F(ProductFixture, RollbackDisabledKeepsBackupsAndRecordWhenThePassFails) {
 
 struct FailureCase {
     const char* name;
-    int setOptions;
+    std::int32_t setOptions;
     const wchar_t* fileName;
     const wchar_t* find;
-    int ruleOptions;
+    std::int32_t ruleOptions;
     const char* failCall;  // a platform call made to fail, or null
     bool holdOpen;         // another process holds the file open
     int expectedError;
@@ -232,7 +243,7 @@ TEST_P(FailingFile, IsReportedWithItsPathAndLeftOrPutBackAsItWas) {
     WriteBytes(dir + L"a.txt", before);
     WriteBytes(dir + L"b.txt", "alpha again");
     // A creating set names one file; wildcards in that name are refused.
-    const bool creates = (c.ruleOptions & 0x20) != 0;
+    const bool creates = (c.ruleOptions & RuleOption::CreateIfMissing) != 0;
     const std::wstring data = ActionData({{L"S", c.fileName, L"", dir, c.setOptions}},
                                          {{L"S", c.find, L"omega", c.ruleOptions, 1, 0}});
     if (c.holdOpen) {
@@ -244,7 +255,7 @@ TEST_P(FailingFile, IsReportedWithItsPathAndLeftOrPutBackAsItWas) {
     const UINT result = Config(data, &session);
     standin::ReleaseFile(dir + L"a.txt");
 
-    const bool stops = (c.setOptions & 0x10) != 0;
+    const bool stops = (c.setOptions & SetOption::StopOnError) != 0;
     EXPECT_EQ(result, stops ? 1603u : 0u) << "case: " << c.name;
     const std::wstring failedPath = creates ? dir + c.fileName : dir + L"a.txt";
     ASSERT_FALSE(ErrorsOf(session).empty()) << "case: " << c.name;
@@ -267,21 +278,26 @@ TEST_P(FailingFile, IsReportedWithItsPathAndLeftOrPutBackAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingFile,
-    ::testing::Values(
-        FailureCase{"invalid regex", 1, L"a.txt", L"alpha(", 1, nullptr, false, 4159, false},
-        FailureCase{"invalid regex, stop", 1 | 0x10, L"*.txt", L"alpha(", 1, nullptr, false, 4159,
-                    false},
-        FailureCase{"held open elsewhere", 1, L"*.txt", L"alpha", 0, nullptr, true, 4112, true},
-        FailureCase{"write fails after backup", 1, L"*.txt", L"alpha", 0, "WriteFile", false, 4116,
-                    true},
-        FailureCase{"write fails after backup, stop", 1 | 0x10, L"*.txt", L"alpha", 0, "WriteFile",
-                    false, 4116, false},
-        FailureCase{"backup cannot be made", 1, L"*.txt", L"alpha", 0, "CopyFileW", false, 4116,
-                    true},
-        FailureCase{"record cannot be written", 1, L"*.txt", L"alpha", 0, "RegSetValueExW", false,
-                    4116, true},
-        FailureCase{"wildcard name of a creating set", 1, L"n*.txt", L"text", 0x20, nullptr, false,
-                    4158, false}),
+    ::testing::Values(FailureCase{"invalid regex", SetOption::ApplyOnInstall, L"a.txt", L"alpha(",
+                                  RuleOption::RegularExpression, nullptr, false, 4159, false},
+                      FailureCase{"invalid regex, stop",
+                                  SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt",
+                                  L"alpha(", RuleOption::RegularExpression, nullptr, false, 4159,
+                                  false},
+                      FailureCase{"held open elsewhere", SetOption::ApplyOnInstall, L"*.txt",
+                                  L"alpha", 0, nullptr, true, 4112, true},
+                      FailureCase{"write fails after backup", SetOption::ApplyOnInstall, L"*.txt",
+                                  L"alpha", 0, "WriteFile", false, 4116, true},
+                      FailureCase{"write fails after backup, stop",
+                                  SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt",
+                                  L"alpha", 0, "WriteFile", false, 4116, false},
+                      FailureCase{"backup cannot be made", SetOption::ApplyOnInstall, L"*.txt",
+                                  L"alpha", 0, "CopyFileW", false, 4116, true},
+                      FailureCase{"record cannot be written", SetOption::ApplyOnInstall, L"*.txt",
+                                  L"alpha", 0, "RegSetValueExW", false, 4116, true},
+                      FailureCase{"wildcard name of a creating set", SetOption::ApplyOnInstall,
+                                  L"n*.txt", L"text", RuleOption::CreateIfMissing, nullptr, false,
+                                  4158, false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
@@ -300,7 +316,8 @@ TEST(DeferredConfig, FileThatWouldNotComeBackByteForByteIsReportedAndLeftAlone) 
     WriteBytes(dir + L"late-invalid.txt", utf8);
     WriteBytes(dir + L"odd.txt", oddUtf16);
     MSIHANDLE session = 0;
-    EXPECT_EQ(Config(ActionData({{L"S", L"*.txt", L"", dir, 1}}, {{L"S", L"key", L"KEY", 2, 1, 0}}),
+    EXPECT_EQ(Config(ActionData({{L"S", L"*.txt", L"", dir, SetOption::ApplyOnInstall}},
+                                {{L"S", L"key", L"KEY", RuleOption::MatchCase, 1, 0}}),
                      &session),
               0u);
     EXPECT_EQ(ReadBytes(dir + L"late-invalid.txt"), utf8);
@@ -316,9 +333,9 @@ TEST(DeferredConfig, FileNoRuleChangesIsNotBackedUpRecordedOrWritten) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"a.txt", "nothing to see");
     standin::ClearCallLog();
-    EXPECT_EQ(
-        Config(ActionData({{L"S", L"a.txt", L"", dir, 1}}, {{L"S", L"absent", L"x", 0, 1, 0}})),
-        0u);
+    EXPECT_EQ(Config(ActionData({{L"S", L"a.txt", L"", dir, SetOption::ApplyOnInstall}},
+                                {{L"S", L"absent", L"x", 0, 1, 0}})),
+              0u);
     EXPECT_TRUE(standin::CallsOf("CopyFileW").empty());
     EXPECT_TRUE(standin::CallsOf("WriteFile").empty());
     EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey));
@@ -340,16 +357,15 @@ TEST(DeferredActions, WithoutAProductCodeNothingIsChangedOrRemoved) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"a.txt", "alpha");
     // Another product's record must survive an action that names none.
-    standin::SetRegistryText(L"Software\\Velmora\\Ostrakit\\Morvane Config\\{other}", L"C:\\x.txt",
-                             1 /* REG_SZ */, L"C:\\x.txt.back");
-    const std::wstring data =
-        ActionData({{L"S", L"a.txt", L"", dir, 1}}, {{L"S", L"alpha", L"beta", 0, 1, 0}}, L"", L"");
+    standin::SetRegistryText(BackupRecordKey(L"{other}"), L"C:\\x.txt", 1 /* REG_SZ */,
+                             L"C:\\x.txt.back");
+    const std::wstring data = ActionData({{L"S", L"a.txt", L"", dir, SetOption::ApplyOnInstall}},
+                                         {{L"S", L"alpha", L"beta", 0, 1, 0}}, L"", L"");
     EXPECT_EQ(Config(data), 1603u);
     EXPECT_EQ(ReadBytes(dir + L"a.txt"), "alpha");
     EXPECT_EQ(RunAs(standin::ScriptActionKind::Rollback, data), 0u);
     EXPECT_EQ(RunAs(standin::ScriptActionKind::Commit, data), 0u);
-    EXPECT_TRUE(
-        standin::RegistryKeyExists(L"Software\\Velmora\\Ostrakit\\Morvane Config\\{other}"));
+    EXPECT_TRUE(standin::RegistryKeyExists(BackupRecordKey(L"{other}")));
 }
 
 TEST(DeferredActions, RollbackAndCommitWithoutARecordReturnZero) {
@@ -365,9 +381,9 @@ TEST(DeferredActions, RedirectionIsOffWhileFilesAreTouchedAndOnAfterwards) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"a.txt", "alpha");
     standin::ClearCallLog();
-    ASSERT_EQ(
-        Config(ActionData({{L"S", L"a.txt", L"", dir, 1}}, {{L"S", L"alpha", L"beta", 0, 1, 0}})),
-        0u);
+    ASSERT_EQ(Config(ActionData({{L"S", L"a.txt", L"", dir, SetOption::ApplyOnInstall}},
+                                {{L"S", L"alpha", L"beta", 0, 1, 0}})),
+              0u);
     EXPECT_TRUE(standin::RedirectionOn());
     const auto& log = standin::CallLog();
     const auto at = [&](const std::string& name, bool last) {

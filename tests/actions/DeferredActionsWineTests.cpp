@@ -3,9 +3,12 @@
 // action), on real files and the real registry of the test prefix.
 #include "actions/DeferredActions.h"
 
-#include "ActionDataText.h"
+#include "support/ActionDataText.h"
+#include "FileSet.h"
 #include "TestSession.h"
+#include "UpdateRule.h"
 #include "support/TestFiles.h"
+#include "support/TestRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +21,7 @@ using test::ReadBytes;
 using test::WriteBytes;
 
 const std::wstring kProduct = L"{0D5E4C3B-2A19-4876-9F5E-4D3C2B1A0987}";
-const std::wstring kRecordKey = L"Software\\Velmora\\Ostrakit\\Morvane Config\\" + kProduct;
+const std::wstring kRecordKey = test::BackupRecordKey(kProduct);
 
 bool KeyExists(const std::wstring& path) {
     HKEY key = nullptr;
@@ -31,7 +34,7 @@ bool KeyExists(const std::wstring& path) {
 
 // Runs `action` in the test package's session with `data` as CustomActionData.
 UINT RunWithData(UINT(__stdcall* action)(MSIHANDLE), const std::wstring& data) {
-    const test::TestSession session = test::OpenTestSession();
+    const test::PackageSession session = test::OpenTestSession();
     if (session.Get() == 0) {
         ADD_FAILURE() << "the test package cannot be opened";
         return 0xFFFF;
@@ -47,8 +50,10 @@ class DeferredWine : public ::testing::Test {
         WriteBytes(dir + L"app.ini", ini);
         WriteBytes(dir + L"conf\\data.xml", xml);
         data = test::ActionDataText(
-            {{L"Ini", L"*.ini", L"", dir, 1}, {L"Xml", L"*.xml", L"", dir, 1 | 4}},
-            {{L"Ini", L"Port=80", L"Port=8080", 0, 1, 0}, {L"Xml", L"(o)ld", L"n$1w", 1, 1, 0}},
+            {{L"Ini", L"*.ini", L"", dir, SetOption::ApplyOnInstall},
+             {L"Xml", L"*.xml", L"", dir, SetOption::ApplyOnInstall | SetOption::Recursive}},
+            {{L"Ini", L"Port=80", L"Port=8080", 0, 1, 0},
+             {L"Xml", L"(o)ld", L"n$1w", RuleOption::RegularExpression, 1, 0}},
             kProduct);
     }
 
@@ -90,9 +95,9 @@ TEST(DeferredWineRedirection, SystemFolderIsTheSixtyFourBitOne) {
     WriteBytes(native + name, "site=alpha\r\n");
     WriteBytes(L"C:\\Windows\\SysWOW64\\" + name, "site=alpha\r\n");
 
-    const std::wstring data =
-        test::ActionDataText({{L"Sys", name, L"", L"C:\\Windows\\System32", 1}},
-                             {{L"Sys", L"alpha", L"omega", 0, 1, 0}}, kProduct, L"1");
+    const std::wstring data = test::ActionDataText(
+        {{L"Sys", name, L"", L"C:\\Windows\\System32", SetOption::ApplyOnInstall}},
+        {{L"Sys", L"alpha", L"omega", 0, 1, 0}}, kProduct, L"1");
     EXPECT_EQ(RunWithData(OnMorvaneConfig, data), 0u);
 
     EXPECT_EQ(ReadBytes(native + name), "site=omega\r\n");

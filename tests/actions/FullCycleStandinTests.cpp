@@ -2,6 +2,7 @@
 // whose database holds both tables, then each action it scheduled run as a
 // script action with the CustomActionData it captured, ending in a committed
 // install or in a rolled-back one.
+#include "FileSet.h"
 #include "actions/DeferredActions.h"
 #include "actions/ImmediateActions.h"
 
@@ -9,6 +10,7 @@
 #include "standin/MsiControl.h"
 #include "standin/RegistryControl.h"
 #include "support/TestFiles.h"
+#include "support/TestRegistry.h"
 
 #include "TestSession.h"
 
@@ -48,11 +50,13 @@ class FullCycle : public ::testing::Test {
         standin::SetComponentState(install, L"Comp1", INSTALLSTATE_ABSENT, INSTALLSTATE_LOCAL);
         standin::SetComponentState(install, L"Comp2", INSTALLSTATE_ABSENT, INSTALLSTATE_UNKNOWN);
         test::CreateSetTable(install, L"s72");
-        standin::InsertRow(install, L"QX_MorvaneSet",
-                           {L"SET1", L"Comp1", L"*.ini", MsiCell::Null(), L"APPDIR", 1});
+        standin::InsertRow(
+            install, L"QX_MorvaneSet",
+            {L"SET1", L"Comp1", L"*.ini", MsiCell::Null(), L"APPDIR", SetOption::ApplyOnInstall});
         // Its component is not being installed: the filter drops it.
-        standin::InsertRow(install, L"QX_MorvaneSet",
-                           {L"SET2", L"Comp2", L"*.txt", MsiCell::Null(), L"APPDIR", 1});
+        standin::InsertRow(
+            install, L"QX_MorvaneSet",
+            {L"SET2", L"Comp2", L"*.txt", MsiCell::Null(), L"APPDIR", SetOption::ApplyOnInstall});
         test::CreateRuleTable(install);
         standin::InsertRow(install, L"QX_Morvane",
                            {L"SET1", 1, L"old", L"new", 0, MsiCell::Null()});
@@ -74,9 +78,7 @@ class FullCycle : public ::testing::Test {
         return action(session);
     }
 
-    std::wstring RecordKey() const {
-        return std::wstring(L"Software\\Velmora\\Ostrakit\\Morvane Config\\") + kProduct;
-    }
+    std::wstring RecordKey() const { return test::BackupRecordKey(kProduct); }
 
     std::wstring dir_;
     std::vector<standin::ScheduledAction> script_;

@@ -6,6 +6,7 @@
 
 #include "TestSession.h"
 #include "support/TestFiles.h"
+#include "support/TestRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ using test::FileExists;
 using test::ReadBytes;
 
 bool RecordExists() {
-    const std::wstring path =
-        std::wstring(L"Software\\Velmora\\Ostrakit\\Morvane Config\\") + test::kProductCode;
+    const std::wstring path = test::BackupRecordKey(test::kProductCode);
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return false;
@@ -31,7 +31,7 @@ bool RecordExists() {
 }
 
 TEST(HandOffWine, DataReaderTextDrivesUpdateAndRollback) {
-    const test::TestSession session = test::OpenTestSession();
+    const test::PackageSession session = test::OpenTestSession();
     ASSERT_NE(session.Get(), 0u);
     const std::wstring dir = test::PropertyOf(session.Get(), L"INSTALLDIR");
     ASSERT_FALSE(dir.empty());

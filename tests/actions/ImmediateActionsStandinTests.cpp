@@ -1,6 +1,8 @@
 // OnMorvaneInstall and TestMorvaneDataReader over the stand-in installer: the
 // ActionData they build, the three properties and actions in their order, and
 // the failure of each installer call on the way.
+#include "FileSet.h"
+#include "actiondata/ActionDataFormat.h"
 #include "actions/ImmediateActions.h"
 
 #include "TestSession.h"
@@ -21,9 +23,9 @@ namespace {
 using standin::MsiCell;
 using test::Narrow;
 
-const std::wstring F(1, L'\x0001');
-const std::wstring R(1, L'\x0002');
-const std::wstring S(1, L'\x0003');
+const std::wstring F(1, kFieldSeparator);
+const std::wstring R(1, kRowSeparator);
+const std::wstring S(1, kSectionSeparator);
 
 const wchar_t* const kActions[] = {L"QX_MorvaneRollback", L"QX_MorvaneCommit", L"QX_MorvaneConfig"};
 
@@ -46,8 +48,9 @@ class ImmediateActions : public ::testing::Test {
         standin::SetSessionProperty(session, L"APPDIR", L"P");
         standin::SetComponentState(session, L"Comp1", INSTALLSTATE_ABSENT, INSTALLSTATE_LOCAL);
         test::CreateSetTable(session, L"s72");
-        standin::InsertRow(session, L"QX_MorvaneSet",
-                           {L"SET1", L"Comp1", L"*.ini", MsiCell::Null(), L"APPDIR", 1});
+        standin::InsertRow(
+            session, L"QX_MorvaneSet",
+            {L"SET1", L"Comp1", L"*.ini", MsiCell::Null(), L"APPDIR", SetOption::ApplyOnInstall});
         test::CreateRuleTable(session);
         standin::InsertRow(session, L"QX_Morvane", {L"SET1", 1, L"old", L"new", 0, 0});
         return session;
@@ -158,7 +161,7 @@ TEST_F(ImmediateActions, StopsAtTheFirstFailedStep) {
 }
 
 TEST_F(ImmediateActions, TestDataReaderWritesEveryFileSetInstallOnlyThoseBeingInstalled) {
-    const test::TestSession session = test::OpenTestSession();
+    const test::PackageSession session = test::OpenTestSession();
     ASSERT_EQ(TestMorvaneDataReader(session.Get()), 0u);
     const std::wstring unfiltered = test::PropertyOf(session.Get(), L"CustomActionData");
     ASSERT_EQ(OnMorvaneInstall(session.Get()), 0u);
@@ -170,7 +173,7 @@ TEST_F(ImmediateActions, TestDataReaderWritesEveryFileSetInstallOnlyThoseBeingIn
         std::vector<std::wstring> parts;
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
-            if (i == text.size() || text[i] == L'\x0003') {
+            if (i == text.size() || text[i] == kSectionSeparator) {
                 parts.push_back(text.substr(start, i - start));
                 start = i + 1;
             }
@@ -182,9 +185,9 @@ TEST_F(ImmediateActions, TestDataReaderWritesEveryFileSetInstallOnlyThoseBeingIn
     ASSERT_EQ(all.size(), 3u);
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(Narrow(kept[0]), Narrow(all[0]));
-    EXPECT_EQ(std::count(all[1].begin(), all[1].end(), L'\x0002'), 2) << "three file sets";
+    EXPECT_EQ(std::count(all[1].begin(), all[1].end(), kRowSeparator), 2) << "three file sets";
     EXPECT_EQ(kept[1].compare(0, 5, L"SET1" + F), 0) << Narrow(kept[1]);
-    EXPECT_EQ(kept[1].find(L'\x0002'), std::wstring::npos) << "only SET1";
+    EXPECT_EQ(kept[1].find(kRowSeparator), std::wstring::npos) << "only SET1";
     EXPECT_EQ(Narrow(kept[2]), Narrow(all[2])) << "the rules are the same";
 }
 

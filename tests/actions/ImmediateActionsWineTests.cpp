@@ -3,6 +3,7 @@
 // (ERROR_FUNCTION_NOT_CALLED): the export stops there with 1603 and the
 // property it set keeps the filtered ActionData.
 #include "actions/ImmediateActions.h"
+#include "actiondata/ActionDataFormat.h"
 
 #include "TestSession.h"
 #include "support/TestFiles.h"
@@ -18,7 +19,7 @@ namespace {
 using test::Narrow;
 
 TEST(ImmediateActionsWine, UnknownActionStopsTheHandOffAtTheFirstName) {
-    const test::TestSession session = test::OpenTestSession();
+    const test::PackageSession session = test::OpenTestSession();
     ASSERT_NE(session.Get(), 0u);
     ASSERT_EQ(MsiDoActionW(session.Get(), L"QX_MorvaneRollback"),
               static_cast<UINT>(ERROR_FUNCTION_NOT_CALLED));
@@ -30,16 +31,17 @@ TEST(ImmediateActionsWine, UnknownActionStopsTheHandOffAtTheFirstName) {
 
     // The real component states decide the filter: only SET1, whose Comp1 is
     // being installed, reaches section 1; all rules reach section 2.
-    const std::wstring F(1, L'\x0001');
-    const std::wstring S(1, L'\x0003');
+    const std::wstring F(1, kFieldSeparator);
+    const std::wstring S(1, kSectionSeparator);
     const std::size_t first = data.find(S);
     const std::size_t second = data.find(S, first + 1);
     ASSERT_NE(second, std::wstring::npos) << Narrow(data);
     EXPECT_EQ(Narrow(data.substr(first + 1, second - first - 1)),
               Narrow(L"SET1" + F + L"Comp1" + F + L"*.ini" + F + F +
                      test::PropertyOf(session.Get(), L"INSTALLDIR") + F + L"1"));
-    EXPECT_EQ(std::count(data.begin() + static_cast<std::ptrdiff_t>(second), data.end(), L'\x0002'),
-              2)
+    EXPECT_EQ(
+        std::count(data.begin() + static_cast<std::ptrdiff_t>(second), data.end(), kRowSeparator),
+        2)
         << "three rules";
 }
 

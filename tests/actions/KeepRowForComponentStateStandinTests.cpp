@@ -1,6 +1,8 @@
 // The install-time row filter over the stand-in installer's component states.
 #include "actions/KeepRowForComponentState.h"
 
+#include "FileSet.h"
+
 #include "standin/Faults.h"
 #include "standin/MsiConditionsControl.h"
 #include "standin/MsiControl.h"
@@ -9,6 +11,12 @@
 
 namespace morvane {
 namespace {
+
+// Options fields with the bits the filter reads, by name.
+const std::wstring kOnInstall = std::to_wstring(SetOption::ApplyOnInstall);
+const std::wstring kOnUninstall = std::to_wstring(SetOption::ApplyOnUninstall);
+const std::wstring kBoth = std::to_wstring(SetOption::ApplyOnInstall | SetOption::ApplyOnUninstall);
+const std::wstring kNoBit = L"0";
 
 TableRow FileSetRow(const std::wstring& component, const std::wstring& options) {
     return TableRow{
@@ -27,28 +35,30 @@ TEST(KeepRowForComponentState, FollowsActionStateInstalledStateAndOptions) {
         const char* name;
         INSTALLSTATE action;
         INSTALLSTATE installed;
-        const wchar_t* options;
+        std::wstring options;
         bool kept;
     } const cases[] = {
-        {"install local, on install", kLocal, kAbsent, L"1", true},
-        {"install from source, on install", kSource, kUnknown, L"1", true},
-        {"install, on uninstall only", kLocal, kAbsent, L"2", false},
-        {"install, both bits", kLocal, kAbsent, L"3", true},
-        {"install, no bit", kLocal, kAbsent, L"0", false},
-        {"default over local", kDefault, kLocal, L"1", true},
-        {"default over source", kDefault, kSource, L"1", true},
-        {"default over absent", kDefault, kAbsent, L"1", false},
-        {"default over local, on uninstall only", kDefault, kLocal, L"2", false},
-        {"remove local, on uninstall", kAbsent, kLocal, L"2", true},
-        {"remove source, on uninstall", kRemoved, kSource, L"2", true},
-        {"remove, both bits", kAbsent, kLocal, L"3", true},
-        {"remove, on install only", kAbsent, kLocal, L"1", false},
-        {"remove, not installed locally", kAbsent, kAbsent, L"2", false},
-        {"remove, advertised", kRemoved, INSTALLSTATE_ADVERTISED, L"2", false},
-        {"no action, installed", kUnknown, kLocal, L"1", false},
-        {"no action, both bits", kUnknown, kLocal, L"3", false},
-        {"broken", INSTALLSTATE_BROKEN, kLocal, L"3", false},
-        {"other bits do not matter", kLocal, kAbsent, L"65", true},
+        {"install local, on install", kLocal, kAbsent, kOnInstall, true},
+        {"install from source, on install", kSource, kUnknown, kOnInstall, true},
+        {"install, on uninstall only", kLocal, kAbsent, kOnUninstall, false},
+        {"install, both bits", kLocal, kAbsent, kBoth, true},
+        {"install, no bit", kLocal, kAbsent, kNoBit, false},
+        {"default over local", kDefault, kLocal, kOnInstall, true},
+        {"default over source", kDefault, kSource, kOnInstall, true},
+        {"default over absent", kDefault, kAbsent, kOnInstall, false},
+        {"default over local, on uninstall only", kDefault, kLocal, kOnUninstall, false},
+        {"remove local, on uninstall", kAbsent, kLocal, kOnUninstall, true},
+        {"remove source, on uninstall", kRemoved, kSource, kOnUninstall, true},
+        {"remove, both bits", kAbsent, kLocal, kBoth, true},
+        {"remove, on install only", kAbsent, kLocal, kOnInstall, false},
+        {"remove, not installed locally", kAbsent, kAbsent, kOnUninstall, false},
+        {"remove, advertised", kRemoved, INSTALLSTATE_ADVERTISED, kOnUninstall, false},
+        {"no action, installed", kUnknown, kLocal, kOnInstall, false},
+        {"no action, both bits", kUnknown, kLocal, kBoth, false},
+        {"broken", INSTALLSTATE_BROKEN, kLocal, kBoth, false},
+        {"other bits do not matter", kLocal, kAbsent,
+         std::to_wstring(SetOption::ApplyOnInstall | SetOption::Recursive | SetOption::StopOnError),
+         true},
         // Options read as the C library reads a decimal number.
         {"empty options", kLocal, kAbsent, L"", false},
         {"not a number", kLocal, kAbsent, L"abc", false},
@@ -77,7 +87,7 @@ TEST(KeepRowForComponentState, RowsOfOtherTablesAlwaysStay) {
     const TableRow rule{{L"MorvaneSet", L"SET1"}, {L"Options", L"0"}};
     for (const wchar_t* table : {L"QX_Morvane", L"qx_morvaneset", L"QX_MorvaneSet2", L""}) {
         EXPECT_TRUE(KeepRowForComponentState(table, session, rule));
-        EXPECT_TRUE(KeepRowForComponentState(table, 0, FileSetRow(L"Nope", L"0")));
+        EXPECT_TRUE(KeepRowForComponentState(table, 0, FileSetRow(L"Nope", kNoBit)));
     }
     EXPECT_TRUE(standin::CallsOf("MsiGetComponentStateW").empty());
 }
@@ -90,19 +100,19 @@ TEST(KeepRowForComponentState, UnreadableComponentStateDropsTheRow) {
         MSIHANDLE handle;
         TableRow row;
     } const cases[] = {
-        {"unknown component", session, FileSetRow(L"Nope", L"3")},
-        {"empty component", session, FileSetRow(L"", L"3")},
-        {"no component column", session, TableRow{{L"Key", L"S"}, {L"Options", L"3"}}},
-        {"invalid handle", session + 1000, FileSetRow(L"Comp1", L"3")},
+        {"unknown component", session, FileSetRow(L"Nope", kBoth)},
+        {"empty component", session, FileSetRow(L"", kBoth)},
+        {"no component column", session, TableRow{{L"Key", L"S"}, {L"Options", kBoth}}},
+        {"invalid handle", session + 1000, FileSetRow(L"Comp1", kBoth)},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(KeepRowForComponentState(L"QX_MorvaneSet", c.handle, c.row))
             << "case: " << c.name;
     }
     standin::FailCall("MsiGetComponentStateW");
-    EXPECT_FALSE(KeepRowForComponentState(L"QX_MorvaneSet", session, FileSetRow(L"Comp1", L"3")))
+    EXPECT_FALSE(KeepRowForComponentState(L"QX_MorvaneSet", session, FileSetRow(L"Comp1", kBoth)))
         << "case: failing call";
-    EXPECT_TRUE(KeepRowForComponentState(L"QX_MorvaneSet", session, FileSetRow(L"Comp1", L"3")));
+    EXPECT_TRUE(KeepRowForComponentState(L"QX_MorvaneSet", session, FileSetRow(L"Comp1", kBoth)));
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ using test::Narrow;
 class MsiConditions : public ::testing::Test {
   protected:
     void SetUp() override {
-        session_ = test::OpenTestSession();
         ASSERT_NE(session_.Get(), 0u);
         for (const auto& p : {std::pair<const wchar_t*, const wchar_t*>{L"NUM", L"42"},
                               {L"NEG", L"-7"},
@@ -32,7 +31,7 @@ class MsiConditions : public ::testing::Test {
         }
     }
 
-    test::TestSession session_;
+    test::PackageSession session_ = test::OpenTestSession();
 };
 
 TEST_F(MsiConditions, EvaluateAsTheInstallerDoes) {

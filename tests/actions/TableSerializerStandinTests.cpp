@@ -1,6 +1,7 @@
 // The table serializer over stand-in tables shaped to show its edge cases:
 // missing tables, empty fields, rows with fewer or more columns than the
 // descriptor, and installer calls that fail.
+#include "actiondata/ActionDataFormat.h"
 #include "installer/DatabaseView.h"
 #include "installer/TableSerializer.h"
 
@@ -18,9 +19,9 @@ namespace {
 using standin::MsiCell;
 using test::Narrow;
 
-const std::wstring F(1, L'\x0001');
-const std::wstring R(1, L'\x0002');
-const std::wstring S(1, L'\x0003');
+const std::wstring F(1, kFieldSeparator);
+const std::wstring R(1, kRowSeparator);
+const std::wstring S(1, kSectionSeparator);
 
 class TableSerializerEdges : public ::testing::Test {
   protected:

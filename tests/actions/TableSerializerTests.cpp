@@ -1,6 +1,7 @@
 // The table serializer and TestMorvaneDataReader over the test package: the
 // stand-in session in the native build, the real package opened with
 // MsiOpenPackageW under Wine. Both must give the same text.
+#include "actiondata/ActionDataFormat.h"
 #include "actions/ImmediateActions.h"
 #include "actions/KeepRowForComponentState.h"
 #include "installer/DatabaseView.h"
@@ -19,14 +20,13 @@ namespace {
 
 using test::Narrow;
 
-const std::wstring F(1, L'\x0001');
-const std::wstring R(1, L'\x0002');
-const std::wstring S(1, L'\x0003');
+const std::wstring F(1, kFieldSeparator);
+const std::wstring R(1, kRowSeparator);
+const std::wstring S(1, kSectionSeparator);
 
 class TableSerializer : public ::testing::Test {
   protected:
     void SetUp() override {
-        session_ = test::OpenTestSession();
         ASSERT_NE(session_.Get(), 0u) << "the test package cannot be opened";
         installDir_ = test::PropertyOf(session_.Get(), L"INSTALLDIR");
         confDir_ = test::PropertyOf(session_.Get(), L"CONFDIR");
@@ -57,7 +57,7 @@ class TableSerializer : public ::testing::Test {
                F + L"beta" + F + L"new" + F + L"0" + F + L"2" + F;
     }
 
-    test::TestSession session_;
+    test::PackageSession session_ = test::OpenTestSession();
     std::wstring installDir_;
     std::wstring confDir_;
 };

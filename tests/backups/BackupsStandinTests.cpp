@@ -4,6 +4,7 @@
 #include "standin/Faults.h"
 #include "standin/RegistryControl.h"
 #include "support/TestFiles.h"
+#include "support/TestRegistry.h"
 
 namespace morvane {
 namespace {
@@ -13,7 +14,7 @@ using test::ReadBytes;
 using test::WriteBytes;
 
 const std::wstring kProduct = L"{P}";
-const std::wstring kProductKey = L"Software\\Velmora\\Ostrakit\\Morvane Config\\{P}";
+const std::wstring kProductKey = test::BackupRecordKey(kProduct);
 
 TEST(BackupsStandin, ACopyFailureOtherThanATakenNameEndsAtOnce) {
     const std::wstring dir = test::NewTestDirectory();

@@ -17,8 +17,7 @@ using test::WriteBytes;
 
 const std::wstring kVelmora = L"Software\\Velmora";
 const std::wstring kProduct = L"{0BAC0000-1111-2222-3333-444455556666}";
-const std::wstring kProductKey =
-    L"Software\\Velmora\\Ostrakit\\Morvane Config\\{0BAC0000-1111-2222-3333-444455556666}";
+const std::wstring kProductKey = test::BackupRecordKey(kProduct);
 
 FileEntry EntryFor(const std::wstring& path, bool keep = false) {
     FileEntry entry;

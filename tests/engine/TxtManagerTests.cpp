@@ -11,6 +11,7 @@
 #include "ReplaceRule.h"
 #include "TxtManager.h"
 #include "actiondata/ActionDataReader.h"
+#include "support/ActionDataText.h"
 #include "support/TestFiles.h"
 
 using morvane::test::Narrow;
@@ -18,35 +19,21 @@ using morvane::test::Narrow;
 namespace morvane {
 namespace {
 
-using Row = std::vector<std::wstring>;
-
-std::wstring Join(const std::vector<std::wstring>& parts, wchar_t separator) {
-    std::wstring out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
-std::wstring Section(const std::vector<Row>& rows) {
-    std::vector<std::wstring> texts;
-    for (const Row& row : rows) texts.push_back(Join(row, kFieldSeparator));
-    return Join(texts, kRowSeparator);
-}
+using Row = test::TextRow;
+using test::SectionText;
 
 std::wstring Properties(const std::wstring& fileName = L"", const std::wstring& directory = L"") {
-    return Section({{L"ProductCode", L"{PRODUCT-1}"},
-                    {L"RollbackDisabled", L"1"},
-                    {L"QX_TEST_MORVANE_FILE_NAME", fileName},
-                    {L"QX_TEST_MORVANE_DIRECTORY", directory}});
+    return test::PropertiesSection({L"{PRODUCT-1}", L"1", fileName, directory});
 }
+
+// Option bits as a table field holds them.
+std::wstring Bits(std::int32_t options) { return std::to_wstring(options); }
 
 // The model loaded from the given section texts, joined as the immediate
 // action joins them.
 struct Loaded {
     explicit Loaded(const std::vector<std::wstring>& sections, int mode = LoadMode::Apply)
-        : reader(ActionDataReader::FromText(Join(sections, kSectionSeparator))), manager(42) {
+        : reader(ActionDataReader::FromText(test::JoinSections(sections))), manager(42) {
         reader.Parse();
         manager.Load(reader, mode);
     }
@@ -55,17 +42,19 @@ struct Loaded {
 };
 
 const std::vector<Row> kSets = {
-    {L"SET1", L"Comp1", L"*.ini", L"skip.ini", L"C:\\app\\", L"5"},
-    {L"SET2", L"Comp2", L"app.cfg", L"", L"C:\\cfg\\", L"24"},
+    {L"SET1", L"Comp1", L"*.ini", L"skip.ini", L"C:\\app\\",
+     Bits(SetOption::ApplyOnInstall | SetOption::Recursive)},
+    {L"SET2", L"Comp2", L"app.cfg", L"", L"C:\\cfg\\",
+     Bits(SetOption::KeepBackup | SetOption::StopOnError)},
 };
 
 TEST(TxtManagerLoad, ApplyModeBuildsSetsAndRules) {
     const std::vector<Row> rules = {
-        {L"SET1", L"old", L"new", L"1", L"2", L"9"},
-        {L"SET2", L"line", L"ignored", L"64", L"1", L"2"},
+        {L"SET1", L"old", L"new", Bits(RuleOption::RegularExpression), L"2", L"9"},
+        {L"SET2", L"line", L"ignored", Bits(RuleOption::AppendText), L"1", L"2"},
         {L"SET1", L"a", L"b", L"0", L"3", L""},
     };
-    const Loaded loaded({Properties(), Section(kSets), Section(rules)});
+    const Loaded loaded({Properties(), SectionText(kSets), SectionText(rules)});
     const TxtManager& m = loaded.manager;
 
     EXPECT_EQ(m.InstallHandle, 42u);
@@ -77,7 +66,7 @@ TEST(TxtManagerLoad, ApplyModeBuildsSetsAndRules) {
     EXPECT_EQ(set1.FileName, L"*.ini");
     EXPECT_EQ(set1.ExcludedFileName, L"skip.ini");
     EXPECT_EQ(set1.Directory, L"C:\\app\\");
-    EXPECT_EQ(set1.Options, 5);
+    EXPECT_EQ(set1.Options, SetOption::ApplyOnInstall | SetOption::Recursive);
     EXPECT_TRUE(set1.Files.empty());
 
     ASSERT_EQ(m.Rules.size(), 3u);
@@ -93,7 +82,7 @@ TEST(TxtManagerLoad, ApplyModeBuildsSetsAndRules) {
     EXPECT_EQ(replace->SetKey, L"SET1");
     EXPECT_EQ(replace->FindPattern, L"old");
     EXPECT_EQ(replace->ReplacePattern, L"new");
-    EXPECT_EQ(replace->Options, 1);
+    EXPECT_EQ(replace->Options, RuleOption::RegularExpression);
     EXPECT_EQ(replace->Order, 2);
 
     // A ContentRule takes its text from FindPattern; ReplacePattern is not read.
@@ -108,20 +97,26 @@ TEST(TxtManagerLoad, ApplyModeBuildsSetsAndRules) {
 TEST(TxtManagerLoad, RuleKindFollowsTheContentBits) {
     const struct {
         const char* name;
-        const wchar_t* options;
+        std::int32_t options;
         int kind;
     } cases[] = {
-        {"no bits", L"0", RuleKind::Replace},
-        {"every replace bit", L"27", RuleKind::Replace},
-        {"CreateIfMissing", L"32", RuleKind::Content},
-        {"AppendText", L"64", RuleKind::Content},
-        {"ReplaceContent alone stays a replace rule", L"128", RuleKind::Replace},
-        {"ReplaceContent with CreateIfMissing", L"160", RuleKind::Content},
-        {"bits above 0x80 are not read", L"256", RuleKind::Replace},
+        {"no bits", 0, RuleKind::Replace},
+        {"every replace bit",
+         RuleOption::RegularExpression | RuleOption::MatchCase | RuleOption::WholeWord |
+             RuleOption::FirstOnly,
+         RuleKind::Replace},
+        {"CreateIfMissing", RuleOption::CreateIfMissing, RuleKind::Content},
+        {"AppendText", RuleOption::AppendText, RuleKind::Content},
+        {"ReplaceContent alone stays a replace rule", RuleOption::ReplaceContent,
+         RuleKind::Replace},
+        {"ReplaceContent with CreateIfMissing",
+         RuleOption::ReplaceContent | RuleOption::CreateIfMissing, RuleKind::Content},
+        {"bits above ReplaceContent are not read", RuleOption::ReplaceContent << 1,
+         RuleKind::Replace},
     };
     for (const auto& c : cases) {
-        const Loaded loaded({Properties(), Section(kSets),
-                             Section({{L"SET1", L"f", L"r", c.options, L"1", L"0"}})});
+        const Loaded loaded({Properties(), SectionText(kSets),
+                             SectionText({{L"SET1", L"f", L"r", Bits(c.options), L"1", L"0"}})});
         ASSERT_EQ(loaded.manager.Rules.size(), 1u) << "case: " << c.name;
         const UpdateRule& rule = *loaded.manager.Rules[0];
         EXPECT_EQ(rule.Kind(), c.kind) << "case: " << c.name;
@@ -149,7 +144,7 @@ TEST(TxtManagerLoad, TestOverridesReplaceEverySetsValuesWhenNonEmpty) {
         {"both", L"one.txt", L"C:\\test\\", L"one.txt", L"C:\\test\\"},
     };
     for (const auto& c : cases) {
-        const Loaded loaded({Properties(c.fileName, c.directory), Section(kSets), L""});
+        const Loaded loaded({Properties(c.fileName, c.directory), SectionText(kSets), L""});
         const FileSet& set1 = loaded.manager.FileSets.at(L"SET1");
         const FileSet& set2 = loaded.manager.FileSets.at(L"SET2");
         EXPECT_EQ(set1.FileName, c.set1Name) << "case: " << c.name;
@@ -163,8 +158,8 @@ TEST(TxtManagerLoad, TestOverridesReplaceEverySetsValuesWhenNonEmpty) {
 
 TEST(TxtManagerLoad, CommitAndRollbackModesLoadOnlyTheProperties) {
     for (const int mode : {LoadMode::Commit, LoadMode::Rollback}) {
-        const Loaded loaded({Properties(L"x.txt", L"C:\\t\\"), Section(kSets),
-                             Section({{L"SET1", L"a", L"b", L"0", L"1", L"0"}})},
+        const Loaded loaded({Properties(L"x.txt", L"C:\\t\\"), SectionText(kSets),
+                             SectionText({{L"SET1", L"a", L"b", L"0", L"1", L"0"}})},
                             mode);
         EXPECT_EQ(loaded.manager.ProductCode, L"{PRODUCT-1}") << "mode " << mode;
         EXPECT_EQ(loaded.manager.RollbackDisabled, L"1") << "mode " << mode;
@@ -175,25 +170,25 @@ TEST(TxtManagerLoad, CommitAndRollbackModesLoadOnlyTheProperties) {
 
 TEST(TxtManagerLoad, FirstRowOfADuplicateKeyWins) {
     const std::vector<Row> sets = {
-        {L"SET1", L"C1", L"first.txt", L"", L"C:\\one\\", L"1"},
-        {L"SET1", L"C2", L"second.txt", L"", L"C:\\two\\", L"2"},
+        {L"SET1", L"C1", L"first.txt", L"", L"C:\\one\\", Bits(SetOption::ApplyOnInstall)},
+        {L"SET1", L"C2", L"second.txt", L"", L"C:\\two\\", Bits(SetOption::ApplyOnUninstall)},
     };
     const Loaded loaded(
-        {Properties(), Section(sets), Section({{L"SET1", L"a", L"b", L"0", L"1", L"0"}})});
+        {Properties(), SectionText(sets), SectionText({{L"SET1", L"a", L"b", L"0", L"1", L"0"}})});
     ASSERT_EQ(loaded.manager.FileSets.size(), 1u);
     const FileSet& set = loaded.manager.FileSets.at(L"SET1");
     EXPECT_EQ(set.FileName, L"first.txt");
     EXPECT_EQ(set.Directory, L"C:\\one\\");
-    EXPECT_EQ(set.Options, 1);
+    EXPECT_EQ(set.Options, SetOption::ApplyOnInstall);
     EXPECT_EQ(set.Rules.size(), 1u);
 }
 
 TEST(TxtManagerLoad, RulesOfAMissingSetAreKeptButListedNowhere) {
     // The install-time filter dropped SET9's row: its rule is loaded and owned
     // (and released with the manager, which the sanitizers watch), never applied.
-    const Loaded loaded({Properties(), Section(kSets),
-                         Section({{L"SET9", L"a", L"b", L"0", L"1", L"0"},
-                                  {L"SET1", L"c", L"d", L"0", L"2", L"0"}})});
+    const Loaded loaded({Properties(), SectionText(kSets),
+                         SectionText({{L"SET9", L"a", L"b", L"0", L"1", L"0"},
+                                      {L"SET1", L"c", L"d", L"0", L"2", L"0"}})});
     ASSERT_EQ(loaded.manager.Rules.size(), 2u);
     EXPECT_EQ(loaded.manager.Rules[0]->SetKey, L"SET9");
     for (const auto& entry : loaded.manager.FileSets) {
@@ -213,7 +208,7 @@ TEST(TxtManagerLoad, MissingSectionsAndFieldsReadAsEmpty) {
     } cases[] = {
         {"nothing at all", L"", 0, 0},
         {"properties only", Properties(), 0, 0},
-        {"no rules section", Properties() + kSectionSeparator + Section(kSets), 2, 0},
+        {"no rules section", Properties() + kSectionSeparator + SectionText(kSets), 2, 0},
         {"short rows", Properties() + kSectionSeparator + L"S" + kSectionSeparator + L"S", 1, 1},
     };
     for (const auto& c : cases) {
@@ -263,8 +258,8 @@ TEST(TxtManagerLoad, NumbersAreReadAsText) {
         EXPECT_EQ(FieldNumber(c.text), c.value) << "case: " << c.name;
     }
     // The loader reads every numeric column through it.
-    const Loaded loaded({Properties(), Section({{L"S", L"C", L"f", L"", L"C:\\d\\", L" 12"}}),
-                         Section({{L"S", L"t", L"", L"96abc", L"-3x", L"99999999999"}})});
+    const Loaded loaded({Properties(), SectionText({{L"S", L"C", L"f", L"", L"C:\\d\\", L" 12"}}),
+                         SectionText({{L"S", L"t", L"", L"96abc", L"-3x", L"99999999999"}})});
     EXPECT_EQ(loaded.manager.FileSets.at(L"S").Options, 12);
     const auto* rule = dynamic_cast<const ContentRule*>(loaded.manager.Rules.at(0).get());
     ASSERT_NE(rule, nullptr);

@@ -3,6 +3,7 @@
 #include "errors/ErrorReport.h"
 #include "installer/DatabaseView.h"
 #include "support/TestFiles.h"
+#include "support/TestPackage.h"
 
 namespace morvane {
 namespace {
@@ -10,26 +11,10 @@ namespace {
 using test::Narrow;
 
 // A session of the test package, as an immediate custom action gets it.
-class PackageSession {
-  public:
-    PackageSession() {
-        MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
-        const UINT result = MsiOpenPackageW(MORVANE_ERRORS_TEST_PACKAGE, &handle_);
-        if (result != ERROR_SUCCESS) ADD_FAILURE() << "MsiOpenPackageW failed with " << result;
-    }
-    ~PackageSession() {
-        if (handle_ != 0) MsiCloseHandle(handle_);
-    }
-    PackageSession(const PackageSession&) = delete;
-    PackageSession& operator=(const PackageSession&) = delete;
-    MSIHANDLE Get() const { return handle_; }
-
-  private:
-    MSIHANDLE handle_ = 0;
-};
+test::PackageSession OpenSession() { return test::PackageSession(test::ThisFolderPackage()); }
 
 TEST(ErrorReportWine, ErrorTemplatesFormatWithFieldOneEmpty) {
-    const PackageSession session;
+    const test::PackageSession session = OpenSession();
     ASSERT_NE(session.Get(), 0u);
     struct Case {
         const char* name;
@@ -67,7 +52,7 @@ TEST(ErrorReportWine, ReportsOutsideTheScriptAndWithHandleZeroReturn) {
     const Exception numbered(kEngineSourceFile, 1, 4116, {L"C:\\a.txt", nullptr});
     const Exception text(2, L"Something failed");
     {
-        const PackageSession session;
+        const test::PackageSession session = OpenSession();
         ASSERT_NE(session.Get(), 0u);
         EXPECT_FALSE(MsiGetMode(session.Get(), MSIRUNMODE_SCHEDULED));
         // Message boxes return at once without a display.

@@ -2,7 +2,7 @@
 // Wine, the stand-in natively.
 #include <gtest/gtest.h>
 
-#include "TestPackage.h"
+#include "support/TestPackage.h"
 #include "installer/DatabaseView.h"
 #include "support/TestFiles.h"
 
@@ -62,7 +62,7 @@ class DatabaseViewOnPackage : public ::testing::Test {
         session_.Close();
         EXPECT_EQ(test::LeakedHandles(), 0u) << "a handle leaked";
     }
-    test::PackageSession session_;
+    test::PackageSession session_{test::ThisFolderPackage()};
 };
 
 TEST_F(DatabaseViewOnPackage, ReadsColumnsAndEveryKindOfValue) {
@@ -212,7 +212,7 @@ TEST_F(DatabaseViewOnPackage, ErrorMessage) {
 }
 
 TEST_F(DatabaseViewOnPackage, ViewOnADatabaseHandleLeavesItOpen) {
-    test::PackageDatabase database;
+    test::PackageDatabase database(test::ThisFolderPackage());
     {
         DatabaseView view(database.Get());
         EXPECT_TRUE(view.Query(L"QX_Order"));

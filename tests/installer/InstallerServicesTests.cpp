@@ -2,7 +2,7 @@
 // installer under Wine, the stand-in natively.
 #include <gtest/gtest.h>
 
-#include "TestPackage.h"
+#include "support/TestPackage.h"
 #include "actiondata/ActionDataReader.h"
 #include "installer/InstallerServices.h"
 #include "support/TestFiles.h"
@@ -20,7 +20,7 @@ class PackageServices : public ::testing::Test {
         session_.Close();
         EXPECT_EQ(test::LeakedHandles(), 0u);
     }
-    test::PackageSession session_;
+    test::PackageSession session_{test::ThisFolderPackage()};
 };
 
 std::wstring Digits(std::size_t count) {
@@ -136,7 +136,7 @@ TEST_F(PackageServices, AcquireDatabaseOfTheSessionOwnsANewHandle) {
 }
 
 TEST_F(PackageServices, AcquireDatabaseOfADatabaseHandleBorrowsIt) {
-    test::PackageDatabase package;
+    test::PackageDatabase package(test::ThisFolderPackage());
     {
         const DatabaseHandle database = AcquireDatabase(package.Get());
         EXPECT_EQ(database.Get(), package.Get());

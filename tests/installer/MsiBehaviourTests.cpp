@@ -2,7 +2,7 @@
 // builds, so that the stand-in keeps behaving like the real msi.dll under Wine.
 #include <gtest/gtest.h>
 
-#include "TestPackage.h"
+#include "support/TestPackage.h"
 #include "installer/MsiApi.h"
 #include "installer/MsiHandle.h"
 #include "support/TestFiles.h"
@@ -22,7 +22,7 @@ class MsiBehaviour : public ::testing::Test {
         session_.Close();
         EXPECT_EQ(test::LeakedHandles(), 0u);
     }
-    test::PackageSession session_;
+    test::PackageSession session_{test::ThisFolderPackage()};
 };
 
 TEST_F(MsiBehaviour, TextBufferProtocol) {
@@ -134,7 +134,7 @@ TEST_F(MsiBehaviour, DatabaseStateAndModes) {
     // A session's database is open for writing; a package opened read-only
     // for reading.
     EXPECT_EQ(MsiGetDatabaseState(database.Get()), MSIDBSTATE_WRITE);
-    test::PackageDatabase package;
+    test::PackageDatabase package(test::ThisFolderPackage());
     EXPECT_EQ(MsiGetDatabaseState(package.Get()), MSIDBSTATE_READ);
     EXPECT_EQ(MsiGetActiveDatabase(database.Get()), 0u);
     EXPECT_FALSE(MsiGetMode(session_.Get(), MSIRUNMODE_SCHEDULED));
@@ -214,7 +214,7 @@ namespace morvane {
 namespace {
 
 TEST(MsiMessages, WhatTheLogShows) {
-    test::PackageSession session(true);
+    test::PackageSession session(test::ThisFolderPackage(), true);
     const MSIHANDLE s = session.Get();
     const MsiHandle warning(MsiCreateRecord(2));
     MsiRecordSetStringW(warning.Get(), 0, L"[1]");

@@ -3,12 +3,13 @@
 #include "registry/BackupStore.h"
 #include "standin/Faults.h"
 #include "standin/RegistryControl.h"
+#include "support/TestRegistry.h"
 
 namespace morvane {
 namespace {
 
 const std::wstring kProduct = L"{P}";
-const std::wstring kProductKey = L"Software\\Velmora\\Ostrakit\\Morvane Config\\{P}";
+const std::wstring kProductKey = test::BackupRecordKey(kProduct);
 
 TEST(BackupStoreStandin, WriteAnswersWhetherTheValueWasWritten) {
     struct Case {

@@ -1,15 +1,17 @@
-#include "TestPackage.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include "TestPackagePath.h"
-#else
+#include <utility>
+
+#ifndef _WIN32
 #include "standin/MsiControl.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <string>
 #include <vector>
 #endif
 
@@ -18,24 +20,35 @@ namespace morvane::test {
 #ifdef _WIN32
 
 namespace {
+
 const wchar_t* const kLogFile = L"C:\\windows\\temp\\morvane-installer-tests.log";
+
+// Wine shows the host's root as drive Z:.
+std::wstring WindowsPathOf(const std::string& hostPath) {
+    std::wstring path = L"Z:";
+    for (const char c : hostPath) {
+        path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return path;
 }
 
-PackageSession::PackageSession(bool logged) : logged_(logged) {
+}  // namespace
+
+PackageSession::PackageSession(const TestPackage& package, bool logged) : logged_(logged) {
     MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
     if (logged_) {
         DeleteFileW(kLogFile);
         MsiEnableLogW(INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING | INSTALLLOGMODE_INFO, kLogFile,
                       0);
     }
-    const UINT result = MsiOpenPackageW(MORVANE_INSTALLER_TEST_PACKAGE, &handle_);
+    const UINT result = MsiOpenPackageW(WindowsPathOf(package.package).c_str(), handle_.Put());
     if (result != ERROR_SUCCESS) ADD_FAILURE() << "MsiOpenPackageW failed with " << result;
 }
 
 void PackageSession::Close() {
-    if (handle_ != 0) MsiCloseHandle(handle_);
-    handle_ = 0;
+    handle_.Reset();
     if (logged_) MsiEnableLogW(0, nullptr, 0);
+    logged_ = false;
 }
 
 std::string PackageSession::LoggedText() {
@@ -51,9 +64,9 @@ std::string PackageSession::LoggedText() {
     return bytes;
 }
 
-PackageDatabase::PackageDatabase() {
+PackageDatabase::PackageDatabase(const TestPackage& package) {
     const UINT result =
-        MsiOpenDatabaseW(MORVANE_INSTALLER_TEST_PACKAGE, MSIDBOPEN_READONLY, &handle_);
+        MsiOpenDatabaseW(WindowsPathOf(package.package).c_str(), MSIDBOPEN_READONLY, handle_.Put());
     if (result != ERROR_SUCCESS) ADD_FAILURE() << "MsiOpenDatabaseW failed with " << result;
 }
 
@@ -116,8 +129,7 @@ std::string ReadHostFile(const std::string& path) {
 
 // Loads one IDT file (names, types, table line, then rows) into the stand-in
 // database of `target`. Stream values name files in the folder of the table.
-void LoadTable(MSIHANDLE target, const std::string& file) {
-    const std::string dir = MORVANE_INSTALLER_PACKAGE_DIR;
+void LoadTable(MSIHANDLE target, const std::string& dir, const std::string& file) {
     std::istringstream in(ReadHostFile(dir + "/" + file));
     std::string names, types, header, line;
     std::getline(in, names);
@@ -153,32 +165,37 @@ void LoadTable(MSIHANDLE target, const std::string& file) {
     }
 }
 
-void LoadPackage(MSIHANDLE target) {
-    for (const char* file :
-         {"Property.idt", "QX_Types.idt", "QX_Order.idt", "Error.idt", "CustomAction.idt"}) {
-        LoadTable(target, file);
+// Every table of the folder; the code page file only matters to the real
+// installer.
+void LoadPackage(MSIHANDLE target, const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".idt" && name != "_ForceCodepage.idt")
+            files.push_back(name);
     }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) LoadTable(target, folder, file);
 }
 
 }  // namespace
 
-PackageSession::PackageSession(bool logged) : handle_(standin::CreateSession()), logged_(logged) {
-    LoadPackage(handle_);
-    // A session starts with the properties of its Property table.
-    for (const auto& row : standin::RowsOf(handle_, L"Property")) {
-        standin::SetSessionProperty(handle_, row[0].text(), row[1].text());
+PackageSession::PackageSession(const TestPackage& package, bool logged)
+    : handle_(standin::CreateSession()), logged_(logged) {
+    LoadPackage(handle_.Get(), package.folder);
+    // A session starts with the properties of its Property table, if any.
+    if (!std::filesystem::exists(package.folder + "/Property.idt")) return;
+    for (const auto& row : standin::RowsOf(handle_.Get(), L"Property")) {
+        standin::SetSessionProperty(handle_.Get(), row[0].text(), row[1].text());
     }
 }
 
-void PackageSession::Close() {
-    if (handle_ != 0) MsiCloseHandle(handle_);
-    handle_ = 0;
-}
+void PackageSession::Close() { handle_.Reset(); }
 
 std::string PackageSession::LoggedText() {
     std::string text;
-    if (handle_ != 0) {
-        for (const auto& message : standin::MessagesOf(handle_)) {
+    if (handle_) {
+        for (const auto& message : standin::MessagesOf(handle_.Get())) {
             for (const wchar_t c : message.text) text += c < 0x80 ? static_cast<char>(c) : '?';
             text += '\n';
         }
@@ -187,19 +204,24 @@ std::string PackageSession::LoggedText() {
     return text;
 }
 
-PackageDatabase::PackageDatabase() : handle_(standin::CreateDatabase()) { LoadPackage(handle_); }
+PackageDatabase::PackageDatabase(const TestPackage& package) : handle_(standin::CreateDatabase()) {
+    LoadPackage(handle_.Get(), package.folder);
+}
 
 std::size_t LeakedHandles() { return standin::OpenHandleCount(); }
 
 #endif
 
-PackageSession::~PackageSession() { Close(); }
+PackageSession::PackageSession(PackageSession&& other) noexcept
+    : handle_(std::move(other.handle_)), logged_(std::exchange(other.logged_, false)) {}
 
-PackageDatabase::~PackageDatabase() { Close(); }
-
-void PackageDatabase::Close() {
-    if (handle_ != 0) MsiCloseHandle(handle_);
-    handle_ = 0;
+PackageSession& PackageSession::operator=(PackageSession&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::move(other.handle_);
+        logged_ = std::exchange(other.logged_, false);
+    }
+    return *this;
 }
 
 }  // namespace morvane::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "registry/BackupStore.h"
 #include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
 
@@ -123,6 +124,10 @@ std::vector<std::wstring> RegistrySubkeyNames(const std::wstring& path) {
         names.emplace_back(buffer, count);
     }
     return names;
+}
+
+std::wstring BackupRecordKey(const std::wstring& productCode) {
+    return kBackupStoreBasePath + productCode;
 }
 
 }  // namespace morvane::test

@@ -33,4 +33,7 @@ std::wstring RegistryText(const std::wstring& path, const std::wstring& name);
 std::vector<std::wstring> RegistryValueNames(const std::wstring& path);
 std::vector<std::wstring> RegistrySubkeyNames(const std::wstring& path);
 
+// The key of a product's backup record, below HKEY_CURRENT_USER.
+std::wstring BackupRecordKey(const std::wstring& productCode);
+
 }  // namespace morvane::test
