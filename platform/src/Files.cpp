@@ -80,6 +80,29 @@ OpenFile* Find(HANDLE handle) {
     return it == S().handles.end() ? nullptr : &it->second;
 }
 
+// The open file behind `handle` when a ReadFile or WriteFile call on it may go
+// ahead: a known handle, no overlapped transfer, a count to report into, a
+// buffer for a non-empty transfer, and the handle opened with `access`.
+// Otherwise null, with the last error Windows gives for the first failed
+// check. The caller holds the lock.
+OpenFile* FileForTransfer(HANDLE handle, const void* buffer, DWORD count, const DWORD* done,
+                          const OVERLAPPED* overlapped, DWORD access) {
+    OpenFile* const file = Find(handle);
+    if (file == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (overlapped != nullptr || done == nullptr || (buffer == nullptr && count > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!(file->instance.access & access)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return file;
+}
+
 bool HasForbiddenCharacter(const std::wstring& path, std::size_t from) {
     for (std::size_t i = from; i < path.size(); ++i) {
         const wchar_t c = path[i];
@@ -275,20 +298,9 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
         return FALSE;
     }
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
-    OpenFile* file = Find(hFile);
-    if (file == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (lpOverlapped != nullptr || lpNumberOfBytesRead == nullptr ||
-        (lpBuffer == nullptr && nNumberOfBytesToRead > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!(file->instance.access & GENERIC_READ)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    OpenFile* const file = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToRead,
+                                           lpNumberOfBytesRead, lpOverlapped, GENERIC_READ);
+    if (file == nullptr) return FALSE;
     DWORD total = 0;
     char* out = static_cast<char*>(lpBuffer);
     while (total < nNumberOfBytesToRead) {
@@ -313,20 +325,9 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
         return FALSE;
     }
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
-    OpenFile* file = Find(hFile);
-    if (file == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (lpOverlapped != nullptr || lpNumberOfBytesWritten == nullptr ||
-        (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!(file->instance.access & GENERIC_WRITE)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    OpenFile* const file = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToWrite,
+                                           lpNumberOfBytesWritten, lpOverlapped, GENERIC_WRITE);
+    if (file == nullptr) return FALSE;
     DWORD total = 0;
     const char* in = static_cast<const char*>(lpBuffer);
     while (total < nNumberOfBytesToWrite) {

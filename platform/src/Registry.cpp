@@ -111,6 +111,20 @@ bool Resolve(State& s, HKEY handle, OpenKey& out) {
     return true;
 }
 
+// The open key a call on `handle` works on, when the handle is known, its key
+// has not been deleted since it was opened, and it was opened with every
+// right in `needed` (0: none asked). Otherwise the error Windows gives for
+// the first check that fails. The caller holds the lock.
+LSTATUS UsableKey(State& s, HKEY handle, REGSAM needed, OpenKey& out) {
+    if (!Resolve(s, handle, out)) return ERROR_INVALID_HANDLE;
+    if (out.key->deleted) return ERROR_KEY_DELETED;
+    if ((out.access & needed) != needed) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+// A name argument as a text; a null name is the empty one.
+std::wstring NameText(LPCWSTR name) { return name != nullptr ? name : L""; }
+
 // Splits a subkey path into its names. A trailing backslash is allowed; a
 // leading one, or an empty name inside the path, is not.
 LSTATUS SplitPath(LPCWSTR subKey, std::vector<std::wstring>& names) {
@@ -131,10 +145,21 @@ LSTATUS SplitPath(LPCWSTR subKey, std::vector<std::wstring>& names) {
     return ERROR_SUCCESS;
 }
 
-std::shared_ptr<Key> Descend(std::shared_ptr<Key> key, const std::vector<std::wstring>& names) {
+// The key that `names` lead to below `key`. With `create`, a missing key on
+// the way is made (and `created`, if given, is set); without, a missing key
+// gives null.
+std::shared_ptr<Key> Descend(std::shared_ptr<Key> key, const std::vector<std::wstring>& names,
+                             bool create = false, bool* created = nullptr) {
     for (const std::wstring& name : names) {
-        const auto it = key->subkeys.find(Folded(name));
-        if (it == key->subkeys.end()) return nullptr;
+        const std::wstring folded = Folded(name);
+        auto it = key->subkeys.find(folded);
+        if (it == key->subkeys.end()) {
+            if (!create) return nullptr;
+            auto fresh = std::make_shared<Key>();
+            fresh->name = name;
+            it = key->subkeys.emplace(folded, fresh).first;
+            if (created != nullptr) *created = true;
+        }
         key = it->second;
     }
     return key;
@@ -180,18 +205,7 @@ std::shared_ptr<Key> ControlKey(const std::wstring& keyPath, bool create) {
     State& s = TheState();
     std::vector<std::wstring> names;
     if (SplitPath(keyPath.c_str(), names) != ERROR_SUCCESS) return nullptr;
-    std::shared_ptr<Key> key = s.currentUser;
-    for (const std::wstring& name : names) {
-        auto it = key->subkeys.find(Folded(name));
-        if (it == key->subkeys.end()) {
-            if (!create) return nullptr;
-            auto fresh = std::make_shared<Key>();
-            fresh->name = name;
-            it = key->subkeys.emplace(Folded(name), fresh).first;
-        }
-        key = it->second;
-    }
-    return key;
+    return Descend(s.currentUser, names, create);
 }
 
 }  // namespace
@@ -202,32 +216,20 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR 
                                LPDWORD disposition) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    if (standin::Enter("RegCreateKeyExW", subKey != nullptr ? subKey : L"")) {
+    if (standin::Enter("RegCreateKeyExW", NameText(subKey))) {
         return ERROR_ACCESS_DENIED;
     }
     if (reserved != 0) return ERROR_INVALID_PARAMETER;
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey parent;
-    if (!Resolve(s, key, parent)) return ERROR_INVALID_HANDLE;
-    if (parent.key->deleted) return ERROR_KEY_DELETED;
+    const LSTATUS usable = UsableKey(s, key, 0, parent);
+    if (usable != ERROR_SUCCESS) return usable;
     std::vector<std::wstring> names;
     const LSTATUS split = SplitPath(subKey, names);
     if (split != ERROR_SUCCESS) return split;
-    std::shared_ptr<Key> current = parent.key;
     bool created = false;
-    for (const std::wstring& name : names) {
-        const std::wstring folded = Folded(name);
-        auto it = current->subkeys.find(folded);
-        if (it == current->subkeys.end()) {
-            auto fresh = std::make_shared<Key>();
-            fresh->name = name;
-            it = current->subkeys.emplace(folded, fresh).first;
-            created = true;
-        }
-        current = it->second;
-    }
-    *result = NewHandle(s, current, Rights(desired));
+    *result = NewHandle(s, Descend(parent.key, names, true, &created), Rights(desired));
     if (disposition != nullptr)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -237,14 +239,14 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM
                              PHKEY result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    if (standin::Enter("RegOpenKeyExW", subKey != nullptr ? subKey : L"")) {
+    if (standin::Enter("RegOpenKeyExW", NameText(subKey))) {
         return ERROR_ACCESS_DENIED;
     }
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey parent;
-    if (!Resolve(s, key, parent)) return ERROR_INVALID_HANDLE;
-    if (parent.key->deleted) return ERROR_KEY_DELETED;
+    const LSTATUS usable = UsableKey(s, key, 0, parent);
+    if (usable != ERROR_SUCCESS) return usable;
     std::vector<std::wstring> names;
     const LSTATUS split = SplitPath(subKey, names);
     if (split != ERROR_SUCCESS) return split;
@@ -266,32 +268,30 @@ LSTATUS WINAPI RegCloseKey(HKEY key) {
 
 LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD /*reserved*/, LPDWORD type,
                                 BYTE* data, LPDWORD dataSize) {
-    if (standin::Enter("RegQueryValueExW", valueName != nullptr ? valueName : L"")) {
+    if (standin::Enter("RegQueryValueExW", NameText(valueName))) {
         return ERROR_ACCESS_DENIED;
     }
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey open;
-    if (!Resolve(s, key, open)) return ERROR_INVALID_HANDLE;
-    if (open.key->deleted) return ERROR_KEY_DELETED;
-    if ((open.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
-    const Value* v = open.key->FindValue(valueName != nullptr ? valueName : L"");
+    const LSTATUS usable = UsableKey(s, key, KEY_QUERY_VALUE, open);
+    if (usable != ERROR_SUCCESS) return usable;
+    const Value* v = open.key->FindValue(NameText(valueName));
     if (v == nullptr) return ERROR_FILE_NOT_FOUND;
     return CopyData(*v, type, data, dataSize);
 }
 
 LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD type,
                               const BYTE* data, DWORD dataSize) {
-    if (standin::Enter("RegSetValueExW", valueName != nullptr ? valueName : L"")) {
+    if (standin::Enter("RegSetValueExW", NameText(valueName))) {
         return ERROR_ACCESS_DENIED;
     }
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey open;
-    if (!Resolve(s, key, open)) return ERROR_INVALID_HANDLE;
-    if (open.key->deleted) return ERROR_KEY_DELETED;
-    if ((open.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
-    const std::wstring name = valueName != nullptr ? valueName : L"";
+    const LSTATUS usable = UsableKey(s, key, KEY_SET_VALUE, open);
+    if (usable != ERROR_SUCCESS) return usable;
+    const std::wstring name = NameText(valueName);
     if (name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
     if (data == nullptr && dataSize != 0) return kErrorNoAccess;
     Value* v = open.key->FindValue(name);
@@ -305,16 +305,15 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, D
 }
 
 LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName) {
-    if (standin::Enter("RegDeleteValueW", valueName != nullptr ? valueName : L"")) {
+    if (standin::Enter("RegDeleteValueW", NameText(valueName))) {
         return ERROR_ACCESS_DENIED;
     }
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey open;
-    if (!Resolve(s, key, open)) return ERROR_INVALID_HANDLE;
-    if (open.key->deleted) return ERROR_KEY_DELETED;
-    if ((open.access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
-    const std::wstring folded = Folded(valueName != nullptr ? valueName : L"");
+    const LSTATUS usable = UsableKey(s, key, KEY_SET_VALUE, open);
+    if (usable != ERROR_SUCCESS) return usable;
+    const std::wstring folded = Folded(NameText(valueName));
     auto& values = open.key->values;
     const auto it = std::find_if(values.begin(), values.end(),
                                  [&](const Value& v) { return Folded(v.name) == folded; });
@@ -330,9 +329,8 @@ LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD va
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey open;
-    if (!Resolve(s, key, open)) return ERROR_INVALID_HANDLE;
-    if (open.key->deleted) return ERROR_KEY_DELETED;
-    if ((open.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    const LSTATUS usable = UsableKey(s, key, KEY_QUERY_VALUE, open);
+    if (usable != ERROR_SUCCESS) return usable;
     if (index >= open.key->values.size()) return ERROR_NO_MORE_ITEMS;
     const Value& v = open.key->values[index];
     // The count is in characters and must leave room for the closing NUL.
@@ -351,9 +349,8 @@ LSTATUS WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameCou
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey open;
-    if (!Resolve(s, key, open)) return ERROR_INVALID_HANDLE;
-    if (open.key->deleted) return ERROR_KEY_DELETED;
-    if ((open.access & KEY_ENUMERATE_SUB_KEYS) == 0) return ERROR_ACCESS_DENIED;
+    const LSTATUS usable = UsableKey(s, key, KEY_ENUMERATE_SUB_KEYS, open);
+    if (usable != ERROR_SUCCESS) return usable;
     if (index >= open.key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
     auto it = open.key->subkeys.begin();
     std::advance(it, index);
@@ -369,15 +366,15 @@ LSTATUS WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameCou
 }
 
 LSTATUS WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
-    if (standin::Enter("RegDeleteKeyW", subKey != nullptr ? subKey : L"")) {
+    if (standin::Enter("RegDeleteKeyW", NameText(subKey))) {
         return ERROR_ACCESS_DENIED;
     }
     if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey open;
-    if (!Resolve(s, key, open)) return ERROR_INVALID_HANDLE;
-    if (open.key->deleted) return ERROR_KEY_DELETED;
+    const LSTATUS usable = UsableKey(s, key, 0, open);
+    if (usable != ERROR_SUCCESS) return usable;
     std::vector<std::wstring> names;
     const LSTATUS split = SplitPath(subKey, names);
     if (split != ERROR_SUCCESS) return split;
@@ -405,9 +402,8 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classCount, L
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey open;
-    if (!Resolve(s, key, open)) return ERROR_INVALID_HANDLE;
-    if (open.key->deleted) return ERROR_KEY_DELETED;
-    if ((open.access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    const LSTATUS usable = UsableKey(s, key, KEY_QUERY_VALUE, open);
+    if (usable != ERROR_SUCCESS) return usable;
     const Key& k = *open.key;
     if (keyClass != nullptr && classCount != nullptr && *classCount > 0) keyClass[0] = 0;
     if (classCount != nullptr) *classCount = 0;
