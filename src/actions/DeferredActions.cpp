@@ -4,6 +4,7 @@
 #include "TxtManager.h"
 #include "UpdatePass.h"
 #include "actiondata/ActionDataReader.h"
+#include "actions/ExportBoundary.h"
 #include "filesystem/RedirectionGuard.h"
 #include "registry/BackupStore.h"
 
@@ -51,33 +52,29 @@ UINT CommitRecord(TxtManager& manager) {
     return ERROR_SUCCESS;
 }
 
+UINT ApplyUpdates(MSIHANDLE install) { return RunDeferred(install, LoadMode::Apply, Config); }
+
+UINT RollBackUpdates(MSIHANDLE install) {
+    return RunDeferred(install, LoadMode::Rollback, RollbackRecord);
+}
+
+UINT CommitUpdates(MSIHANDLE install) {
+    return RunDeferred(install, LoadMode::Commit, CommitRecord);
+}
+
 }  // namespace
 }  // namespace morvane
 
-// The boundary: an exception must never cross into the installer. One that
-// escapes the driver (memory running out while the data is read or the model
-// built, in practice) fails the update action; rollback and commit end in
-// order, since the installer has no use for their failure.
+// Something raised that escapes the driver fails the update action; rollback
+// and commit end in order, since the installer has no use for their failure.
 extern "C" UINT __stdcall OnMorvaneConfig(MSIHANDLE install) {
-    try {
-        return morvane::RunDeferred(install, morvane::LoadMode::Apply, morvane::Config);
-    } catch (...) {
-        return ERROR_INSTALL_FAILURE;
-    }
+    return morvane::RunAtBoundary(morvane::ApplyUpdates, install, ERROR_INSTALL_FAILURE);
 }
 
 extern "C" UINT __stdcall OnMorvaneRollback(MSIHANDLE install) {
-    try {
-        return morvane::RunDeferred(install, morvane::LoadMode::Rollback, morvane::RollbackRecord);
-    } catch (...) {
-        return ERROR_SUCCESS;
-    }
+    return morvane::RunAtBoundary(morvane::RollBackUpdates, install, ERROR_SUCCESS);
 }
 
 extern "C" UINT __stdcall OnMorvaneCommit(MSIHANDLE install) {
-    try {
-        return morvane::RunDeferred(install, morvane::LoadMode::Commit, morvane::CommitRecord);
-    } catch (...) {
-        return ERROR_SUCCESS;
-    }
+    return morvane::RunAtBoundary(morvane::CommitUpdates, install, ERROR_SUCCESS);
 }

@@ -1,6 +1,7 @@
 #include "actions/ImmediateActions.h"
 
 #include "actiondata/ActionDataFormat.h"
+#include "actions/ExportBoundary.h"
 #include "actions/KeepRowForComponentState.h"
 #include "installer/DatabaseView.h"
 #include "installer/InstallerServices.h"
@@ -49,21 +50,12 @@ UINT StoreActionData(MSIHANDLE install) {
 }  // namespace
 }  // namespace morvane
 
-// The boundary: whatever is raised below (memory running out while ActionData
-// is built, in practice) ends here, because an exception must never cross into
-// the installer.
+// Something raised while ActionData is built fails the installation; the
+// test export succeeds whatever happens.
 extern "C" UINT __stdcall OnMorvaneInstall(MSIHANDLE install) {
-    try {
-        return morvane::Install(install);
-    } catch (...) {
-        return ERROR_INSTALL_FAILURE;
-    }
+    return morvane::RunAtBoundary(morvane::Install, install, ERROR_INSTALL_FAILURE);
 }
 
 extern "C" UINT __stdcall TestMorvaneDataReader(MSIHANDLE install) {
-    try {
-        return morvane::StoreActionData(install);
-    } catch (...) {
-        return ERROR_SUCCESS;
-    }
+    return morvane::RunAtBoundary(morvane::StoreActionData, install, ERROR_SUCCESS);
 }
