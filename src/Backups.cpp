@@ -57,6 +57,9 @@ bool DeleteBackupFile(const std::wstring& path) {
 }
 
 bool CreateBackup(FileEntry& entry, const std::wstring& productCode) {
+    // The backup's folder is cut from the path's text: a path that depends on
+    // the current directory or drive would put it somewhere else entirely.
+    if (!IsFullyQualifiedPath(entry.Path)) return false;
     const std::wstring path = NormalizePath(entry.Path);
     const std::wstring stem = FileStemOf(path);
     const std::wstring extension = FileExtensionOf(path);

@@ -17,9 +17,10 @@ class TxtManager;
 // Copies the file at entry.Path to a new backup in its directory, named
 // stem.extension.back, or stem_1.extension.back, stem_2... when the name is
 // taken, and records it (with "|1" when entry.KeepBackup) under the product.
-// On success entry.BackupPath is the backup's path. False when no backup
-// could be made (any copy failure other than a taken name, or no free name)
-// or when the record entry could not be written; the backup just made is
+// On success entry.BackupPath is the backup's path. False for a path that is
+// not fully qualified (nothing is copied), when no backup could be made (any
+// copy failure other than a taken name, or no free name) or when the record
+// entry could not be written; the backup just made is
 // then deleted again and entry.BackupPath is left unchanged: the file must not
 // be written.
 bool CreateBackup(FileEntry& entry, const std::wstring& productCode);

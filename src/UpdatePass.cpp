@@ -7,6 +7,7 @@
 #include "ApplyRule.h"
 #include "Backups.h"
 #include "errors/CaughtFailure.h"
+#include "errors/ErrorReport.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/DirectoryEnumeration.h"
@@ -25,6 +26,18 @@ constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
 
 [[noreturn]] void Fail(int line, std::int32_t number, const std::wstring& path) {
     throw Exception(kEngineSourceFile, line, number, {path.c_str(), nullptr});
+}
+
+// A folder that depends on the current directory or drive (an empty or
+// relative Directory, typically a property that was not set) would send
+// every look-up, backup and created file to wherever the installer happens to
+// run, often a system folder.
+bool HasUsableFolder(const FileSet& set, const TxtManager& manager) {
+    if (IsFullyQualifiedPath(set.Directory)) return true;
+    ReportException(Exception(kEngineSourceFile, __LINE__, MessageNumber::FolderNotAbsolute,
+                              {set.Key.c_str(), set.Directory.c_str(), nullptr}),
+                    manager.InstallHandle);
+    return false;
 }
 
 }  // namespace
@@ -49,6 +62,7 @@ UINT Run(TxtManager& manager) {
 
 bool Process(FileSet& set, const TxtManager& manager) {
     try {
+        if (!HasUsableFolder(set, manager)) return (set.Options & SetOption::StopOnError) == 0;
         if (set.Files.empty()) set.ResolveFiles();
         for (FileEntry& entry : set.Files) {
             if (Update(entry, manager, set)) continue;

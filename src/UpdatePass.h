@@ -18,7 +18,9 @@ namespace morvane {
 UINT Run(TxtManager& manager);
 
 // Resolves the set's files if that has not been done, then updates each in
-// turn. A failed file fails the set when it has StopOnError; otherwise it is
+// turn. A set whose Directory is not a fully qualified path changes nothing:
+// it is reported (4120 with the set's Key and Directory) and fails the action
+// only with StopOnError. A failed file fails the set when it has StopOnError; otherwise it is
 // restored on the spot and the set goes on. False when the action must fail.
 // Never raises.
 bool Process(FileSet& set, const TxtManager& manager);

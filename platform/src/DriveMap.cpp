@@ -1,6 +1,7 @@
 #include "standin/DriveMap.h"
 
 #include "Utf8.h"
+#include "standin/Faults.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -22,6 +23,22 @@ std::map<wchar_t, std::string>& Drives() {
     static std::map<wchar_t, std::string> drives;
     return drives;
 }
+
+std::wstring& CurrentDirectory() {
+    static std::wstring current;
+    return current;
+}
+
+// The drives stay mapped for the life of the test process; the current
+// directory is a test's own choice.
+struct Registration {
+    Registration() {
+        RegisterReset([] {
+            std::lock_guard<std::mutex> lock(MapMutex());
+            CurrentDirectory().clear();
+        });
+    }
+} registration;
 
 bool Exists(const std::string& hostPath) {
     struct stat st;
@@ -73,6 +90,22 @@ void MapDrive(wchar_t letter, const std::string& hostFolder) {
 void UnmapAllDrives() {
     std::lock_guard<std::mutex> lock(MapMutex());
     Drives().clear();
+    CurrentDirectory().clear();
+}
+
+void SetCurrentDirectory(const std::wstring& windowsPath) {
+    std::lock_guard<std::mutex> lock(MapMutex());
+    CurrentDirectory() = windowsPath;
+}
+
+std::wstring AgainstCurrentDirectory(const std::wstring& path) {
+    if (path.empty() || (path.size() >= 2 && path[1] == L':')) return path;
+    if (path.compare(0, 2, L"\\\\") == 0) return path;
+    std::lock_guard<std::mutex> lock(MapMutex());
+    const std::wstring& current = CurrentDirectory();
+    if (current.size() < 2) return path;
+    if (path[0] == L'\\' || path[0] == L'/') return current.substr(0, 2) + path;
+    return current + L"\\" + path;
 }
 
 bool IsDriveRoot(const std::string& hostPath) {
@@ -86,7 +119,7 @@ bool IsDriveRoot(const std::string& hostPath) {
 }
 
 std::string HostPathOf(const std::wstring& windowsPath) {
-    std::wstring path = windowsPath;
+    std::wstring path = AgainstCurrentDirectory(windowsPath);
     const bool verbatim = path.compare(0, 4, L"\\\\?\\") == 0;
     if (verbatim) path.erase(0, 4);
     if (path.size() < 2 || path[1] != L':') return std::string();

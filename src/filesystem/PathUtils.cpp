@@ -66,6 +66,16 @@ bool IsAbsolutePath(const std::wstring& path) {
     return (path[0] == kBackslash && path[1] == kBackslash) || path[1] == L':';
 }
 
+bool IsFullyQualifiedPath(const std::wstring& path) {
+    if (path.size() < 3) return false;
+    if (path[0] == kBackslash && path[1] == kBackslash) {
+        return path[2] != kBackslash && path[2] != L'/';
+    }
+    const bool driveLetter =
+        (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
+    return driveLetter && path[1] == L':' && (path[2] == kBackslash || path[2] == L'/');
+}
+
 std::wstring ToLongPath(const std::wstring& path) {
     if (path.size() < kLongPathThreshold || !IsAbsolutePath(path)) return path;
     if (StartsWith(path, kLongPathPrefix)) return path;

@@ -41,6 +41,13 @@ std::wstring FileExtensionOf(const std::wstring& path);
 // or has a colon second.
 bool IsAbsolutePath(const std::wstring& path);
 
+// True for a path that names one place whatever the process's current
+// directory and drive: a drive letter, a colon and a separator (C:\x), or two
+// backslashes and a name (\\server\share, \\?\C:\x). "C:x" (relative to the
+// drive's current directory), "\x" (relative to the current drive) and
+// relative or empty paths are not.
+bool IsFullyQualifiedPath(const std::wstring& path);
+
 // The path with the long-path prefix when it has kLongPathThreshold characters
 // or more, is absolute and has no prefix yet. A UNC path \\server\share\...
 // becomes \\?\UNC\server\share\...; device paths (\\.\...) stay as they are.

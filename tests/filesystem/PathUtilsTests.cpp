@@ -96,6 +96,33 @@ TEST(PathUtils, IsAbsolutePath) {
     for (const auto& c : cases) EXPECT_EQ(IsAbsolutePath(c.path), c.expected) << "case: " << c.name;
 }
 
+TEST(PathUtils, IsFullyQualifiedPath) {
+    // Only paths that do not depend on the current directory or drive.
+    const struct {
+        const char* name;
+        std::wstring path;
+        bool expected;
+    } cases[] = {
+        {"drive and backslash", L"C:\\x", true},
+        {"drive root", L"c:\\", true},
+        {"drive and slash", L"C:/x", true},
+        {"unc", L"\\\\srv\\share", true},
+        {"long-path prefix", L"\\\\?\\C:\\x", true},
+        {"drive relative", L"C:x", false},
+        {"drive alone", L"C:", false},
+        {"rooted on the current drive", L"\\x\\y", false},
+        {"three backslashes", L"\\\\\\x", false},
+        {"two backslashes alone", L"\\\\", false},
+        {"relative", L"a\\b", false},
+        {"dot relative", L".\\b", false},
+        {"empty", L"", false},
+        {"digit before the colon", L"1:\\x", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsFullyQualifiedPath(c.path), c.expected) << "case: " << c.name;
+    }
+}
+
 TEST(PathUtils, ToLongPath) {
     const std::wstring p247 = DrivePathOfLength(247);
     const std::wstring p248 = DrivePathOfLength(248);

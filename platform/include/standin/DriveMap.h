@@ -11,9 +11,21 @@ namespace standin {
 void MapDrive(wchar_t letter, const std::string& hostFolder);
 void UnmapAllDrives();
 
+// The process's current directory, a drive path such as "C:\\run" (empty: none,
+// the initial state, to which every test returns). Relative paths ("a.txt")
+// are then taken relative to it and rooted ones ("\\a.txt") relative to its
+// drive, as Windows takes them; without one they lead nowhere.
+void SetCurrentDirectory(const std::wstring& windowsPath);
+
+// `windowsPath` made drive-qualified against the current directory when it is
+// relative or rooted on the current drive; every other path as given.
+std::wstring AgainstCurrentDirectory(const std::wstring& windowsPath);
+
 // The host path of a Windows path ("C:\a\b", "c:/a/b", "\\?\C:\a\b", "C:a"
-// relative to the drive's root); empty when the path has no drive letter or its
-// drive is not mapped. Like Windows, the path is resolved first: without the
+// relative to the drive's root, and relative or rooted paths against the
+// current directory); empty when the path has no drive letter, no current
+// directory gives it one, or its drive is not mapped. Like Windows, the path is resolved first:
+// without the
 // \\?\ prefix forward slashes separate too, "." and ".." components are
 // resolved and trailing dots and spaces of the last component are dropped.
 // Components that exist on the host are matched without regard to letter case,

@@ -1,0 +1,140 @@
+// The update action over paths it must not follow: folders that depend on the
+// current directory, and links. Each runs the deferred export in a stand-in
+// script session, as the installer runs it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/ActionDataText.h"
+#include "actions/DeferredActions.h"
+#include "standin/DriveMap.h"
+#include "standin/Faults.h"
+#include "standin/MsiControl.h"
+#include "standin/RegistryControl.h"
+#include "support/TestFiles.h"
+
+using namespace morvane::test;
+
+namespace {
+
+const std::wstring kProduct = L"{22222222-3333-4444-5555-666666666666}";
+const std::wstring kRecordKey = L"Software\\Velmora\\Ostrakit\\Morvane Config\\" + kProduct;
+
+constexpr int kOnInstall = 1;
+constexpr int kStopOnError = 0x10;
+constexpr int kCreateIfMissing = 0x20;
+
+UINT Config(const std::vector<SetRow>& sets, const std::vector<RuleRow>& rules,
+            MSIHANDLE& session) {
+    session = standin::CreateSession();
+    standin::RunAsScriptAction(session, ActionDataText(sets, rules, kProduct),
+                               standin::ScriptActionKind::Deferred);
+    return OnMorvaneConfig(session);
+}
+
+// Each error message a session received, as its fields after the template
+// joined by "|": "4120|Key|folder".
+std::vector<std::wstring> ErrorsOf(MSIHANDLE session) {
+    std::vector<std::wstring> errors;
+    for (const auto& m : standin::MessagesOf(session)) {
+        if ((m.type & 0xFF000000) != INSTALLMESSAGE_ERROR) continue;
+        std::wstring joined;
+        for (std::size_t i = 1; i < m.fields.size(); ++i) {
+            if (i > 1) joined += L"|";
+            joined += m.fields[i];
+        }
+        errors.push_back(joined);
+    }
+    return errors;
+}
+
+// The 4120 report of a set; an empty folder ends the arguments early, as an
+// empty text ends every argument list.
+std::wstring FolderReport(const std::wstring& key, const std::wstring& directory) {
+    return L"4120|" + key + (directory.empty() ? L"" : L"|" + directory);
+}
+
+std::string Show(const std::vector<std::wstring>& texts) {
+    std::string out;
+    for (const std::wstring& t : texts) out += Narrow(t) + "; ";
+    return out;
+}
+
+// --- Folders that depend on the current directory ---------------------------
+
+// An unset directory property gives a set an empty or relative folder. Under
+// the installer the current directory is often a system folder, so every
+// form that depends on it must leave the files there alone: here it holds
+// files each set would otherwise change or create.
+TEST(UnsafeFolders, ASetWhoseFolderIsNotFullyQualifiedChangesNothing) {
+    const std::wstring current = NewTestDirectory();
+    const std::wstring currentNoSlash = current.substr(0, current.size() - 1);
+    standin::SetCurrentDirectory(currentNoSlash);
+    WriteBytes(current + L"app.txt", "key");
+    WriteBytes(current + L"sub\\app.txt", "key");
+    const struct {
+        const char* name;
+        std::wstring directory;
+    } cases[] = {
+        {"empty", L""},
+        {"relative", L"sub\\"},
+        {"dot", L".\\"},
+        {"rooted on the current drive", current.substr(2)},
+        {"relative to the drive's current folder", L"C:" + current.substr(3)},
+    };
+    for (const auto& c : cases) {
+        for (const int stop : {0, kStopOnError}) {
+            standin::ClearCallLog();
+            MSIHANDLE session = 0;
+            const UINT result =
+                Config({{L"Create", L"new.txt", L"", c.directory, kOnInstall | stop},
+                        {L"Change", L"*.txt", L"", c.directory, kOnInstall | stop}},
+                       {{L"Create", L"created", L"", kCreateIfMissing, 1, 0},
+                        {L"Change", L"key", L"KEY", 0, 1, 0}},
+                       session);
+            const std::string name = std::string(c.name) + (stop ? ", StopOnError" : "");
+            const std::vector<std::wstring> errors = ErrorsOf(session);
+            if (stop) {
+                // The first set processed fails the action; the other is never reached.
+                EXPECT_EQ(result, 1603u) << "case: " << name;
+                ASSERT_EQ(errors.size(), 1u) << "case: " << name << " " << Show(errors);
+                EXPECT_TRUE(errors[0] == FolderReport(L"Create", c.directory) ||
+                            errors[0] == FolderReport(L"Change", c.directory))
+                    << "case: " << name << " " << Show(errors);
+            } else {
+                EXPECT_EQ(result, 0u) << "case: " << name;
+                std::vector<std::wstring> sorted = errors;
+                std::sort(sorted.begin(), sorted.end());
+                EXPECT_EQ(sorted, (std::vector<std::wstring>{FolderReport(L"Change", c.directory),
+                                                             FolderReport(L"Create", c.directory)}))
+                    << "case: " << name << " " << Show(errors);
+            }
+            EXPECT_EQ(ReadBytes(current + L"app.txt"), "key") << "case: " << name;
+            EXPECT_EQ(ReadBytes(current + L"sub\\app.txt"), "key") << "case: " << name;
+            EXPECT_FALSE(FileExists(current + L"new.txt")) << "case: " << name;
+            EXPECT_FALSE(FileExists(current + L"sub\\new.txt")) << "case: " << name;
+            // Not even looked up.
+            EXPECT_TRUE(standin::CallsOf("FindFirstFileW").empty()) << "case: " << name;
+            EXPECT_TRUE(standin::CallsOf("CreateFileW").empty()) << "case: " << name;
+            EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << "case: " << name;
+        }
+    }
+}
+
+TEST(UnsafeFolders, OtherSetsStillRun) {
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"app.txt", "key");
+    MSIHANDLE session = 0;
+    EXPECT_EQ(Config({{L"Unset", L"new.txt", L"", L"", kOnInstall},
+                      {L"Good", L"app.txt", L"", dir, kOnInstall}},
+                     {{L"Unset", L"created", L"", kCreateIfMissing, 1, 0},
+                      {L"Good", L"key", L"KEY", 0, 1, 0}},
+                     session),
+              0u);
+    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{FolderReport(L"Unset", L"")}));
+    EXPECT_EQ(ReadBytes(dir + L"app.txt"), "KEY");
+}
+
+}  // namespace
