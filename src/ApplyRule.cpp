@@ -5,11 +5,11 @@
 
 namespace morvane {
 
-bool ApplyRule(const UpdateRule& rule, FileEntry& entry, std::wstring& text) {
+bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text) {
     switch (rule.Kind()) {
         case RuleKind::Content:
             if (const auto* content = dynamic_cast<const ContentRule*>(&rule)) {
-                return content->Apply(entry, text);
+                return content->Apply(entry, existed, text);
             }
             return true;
         case RuleKind::Replace:
@@ -20,6 +20,13 @@ bool ApplyRule(const UpdateRule& rule, FileEntry& entry, std::wstring& text) {
         default:
             return true;
     }
+}
+
+bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text) {
+    for (const UpdateRule* rule : set.SortedRules()) {
+        if (!ApplyRule(*rule, entry, existed, text)) return false;
+    }
+    return true;
 }
 
 }  // namespace morvane

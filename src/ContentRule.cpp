@@ -1,11 +1,9 @@
 #include "ContentRule.h"
 
-#include "filesystem/DirectoryEnumeration.h"
-
 namespace morvane {
 
-bool ContentRule::Apply(FileEntry& entry, std::wstring& text) const {
-    if (PathExists(entry.Path)) {
+bool ContentRule::Apply(FileEntry& entry, bool existed, std::wstring& text) const {
+    if (existed) {
         if ((Options & RuleOption::AppendText) != 0) {
             text += Text;
         } else if ((Options & RuleOption::ReplaceContent) != 0) {

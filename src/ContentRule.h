@@ -20,12 +20,13 @@ class ContentRule : public UpdateRule {
 
     int Kind() const override { return RuleKind::Content; }
 
-    // Asks PathExists of the entry's Path now. An existing file: with
+    // `existed`: whether the file was there when its update began, as the
+    // pass found it (the rule does not look again). An existing file: with
     // AppendText, Text is appended to `text`; else with ReplaceContent,
     // `text` becomes Text; else nothing. A missing file with CreateIfMissing:
     // `text` becomes Text and the entry's Encoding the one FileEncoding
     // selects; else nothing. Always true.
-    bool Apply(FileEntry& entry, std::wstring& text) const;
+    bool Apply(FileEntry& entry, bool existed, std::wstring& text) const;
 
     // Column FindPattern (the column ReplacePattern is not read for this kind).
     std::wstring Text;

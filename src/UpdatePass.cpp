@@ -6,15 +6,18 @@
 
 #include "ApplyRule.h"
 #include "Backups.h"
+#include "TextBeforeRules.h"
 #include "errors/CaughtFailure.h"
 #include "errors/ErrorReport.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
-#include "filesystem/DirectoryEnumeration.h"
 #include "filesystem/PathUtils.h"
 #include "registry/BackupStore.h"
 #include "textfile/TextFileReader.h"
 #include "textfile/TextFileWriter.h"
+
+#include <exception>
+#include <optional>
 
 namespace morvane {
 namespace {
@@ -38,6 +41,83 @@ bool HasUsableFolder(const FileSet& set, const TxtManager& manager) {
                               {set.Key.c_str(), set.Directory.c_str(), nullptr}),
                     manager.InstallHandle);
     return false;
+}
+
+// Runs one step of a file's update. A standard-library failure inside it (no
+// memory for a large file's text, its copy or its bytes) fails the file with
+// the step's own number, so that the file is reported, not skipped unseen.
+template <typename Step>
+void RunStep(int line, std::int32_t number, const std::wstring& path, Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+        Fail(line, number, path);
+    }
+}
+
+// What one file's update works on, from its read to its write.
+struct FileUpdate {
+    // Whether the file was there when its update began; decided once, by the
+    // read, and handed to every later step.
+    bool existed = false;
+    // The text (empty for a missing file), the detected encoding and whether
+    // the text comes back as the bytes read.
+    TextFileContent content;
+};
+
+void CheckFileName(const FileEntry& entry) {
+    if (!IsValidFileName(FileNameOf(NormalizePath(entry.Path)))) {
+        Fail(__LINE__, kInvalidFileName, entry.Path);
+    }
+}
+
+// Reads the file as it is before the update: with one open, which also tells
+// whether it exists. Only "not found" means missing; a file whose read fails
+// in any other way (locked, no access, too large) fails with 4112.
+FileUpdate ReadForUpdate(FileEntry& entry) {
+    FileUpdate update;
+    switch (ReadTextFile(entry.Path, update.content)) {
+        case ReadOutcome::Missing:
+            break;
+        case ReadOutcome::Read:
+            update.existed = true;
+            entry.Encoding = update.content.encoding;
+            break;
+        case ReadOutcome::Failed:
+            Fail(__LINE__, kCannotRead, entry.Path);
+    }
+    return update;
+}
+
+void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update) {
+    if (!ApplyRules(set, entry, update.existed, update.content.text)) {
+        Fail(__LINE__, kRuleFailed, entry.Path);
+    }
+}
+
+// Records, backs up and writes an existing file whose text changed, or
+// records and creates a missing one. The record entry is written before the
+// file changes, so a failure while writing still leaves what rollback needs.
+void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set,
+                 const FileUpdate& update) {
+    const std::wstring& text = update.content.text;
+    const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
+    if (update.existed) {
+        // Rules change only what they match: bytes that the decoding would
+        // not give back as they are would be altered in parts no rule touched.
+        if (!update.content.roundTrips) Fail(__LINE__, kCannotRead, entry.Path);
+        if (!CreateBackup(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
+        if (!WriteTextFile(entry.Path, text, encoding, false)) {
+            Fail(__LINE__, kCannotWrite, entry.Path);
+        }
+    } else {
+        if (!RecordCreatedFile(entry, manager.ProductCode)) {
+            Fail(__LINE__, kCannotWrite, entry.Path);
+        }
+        if (set.CreatesMissingFile() && !WriteTextFile(entry.Path, text, encoding, true)) {
+            Fail(__LINE__, kCannotWrite, entry.Path);
+        }
+    }
 }
 
 }  // namespace
@@ -78,45 +158,21 @@ bool Process(FileSet& set, const TxtManager& manager) {
 
 bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set) {
     try {
-        if (!IsValidFileName(FileNameOf(NormalizePath(entry.Path)))) {
-            Fail(__LINE__, kInvalidFileName, entry.Path);
-        }
+        CheckFileName(entry);
+        FileUpdate update;
+        RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry); });
+        std::optional<TextBeforeRules> before;
+        RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
+        RunStep(__LINE__, kRuleFailed, entry.Path, [&] { ApplySetRules(set, entry, update); });
 
-        std::wstring text;
-        const bool existed = PathExists(entry.Path);
-        if (existed) {
-            TextEncoding detected = TextEncoding::Ansi;
-            const bool read = ReadTextFile(entry.Path, detected, text);
-            entry.Encoding = detected;
-            if (!read) Fail(__LINE__, kCannotRead, entry.Path);
-        }
-        const std::wstring unchanged = text;
-
-        for (const UpdateRule* rule : set.SortedRules()) {
-            if (!ApplyRule(*rule, entry, text)) Fail(__LINE__, kRuleFailed, entry.Path);
-        }
-        if (text == unchanged) return true;
-
+        bool readable = true;
         const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
-        if (existed) {
-            // Rules change only what they match: bytes that the decoding
-            // would not give back as they are (invalid UTF-8 past the
-            // detection sample, odd-length UTF-16, bytes the ANSI code page
-            // does not map back) would be altered in parts no rule touched.
-            if (!WritesBackUnchanged(entry.Path, encoding, unchanged))
-                Fail(__LINE__, kCannotRead, entry.Path);
-            // The record entry is written before the file changes, so a
-            // failure while writing still leaves what rollback needs.
-            if (!CreateBackup(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
-            if (!WriteTextFile(entry.Path, text, encoding, false))
-                Fail(__LINE__, kCannotWrite, entry.Path);
-        } else {
-            if (!RecordCreatedFile(entry, manager.ProductCode))
-                Fail(__LINE__, kCannotWrite, entry.Path);
-            if (set.CreatesMissingFile() && !WriteTextFile(entry.Path, text, encoding, true)) {
-                Fail(__LINE__, kCannotWrite, entry.Path);
-            }
-        }
+        if (before->Unchanged(update.content.text, entry.Path, encoding, readable)) return true;
+        if (!readable) Fail(__LINE__, kCannotRead, entry.Path);
+        before.reset();
+
+        RunStep(__LINE__, kCannotWrite, entry.Path,
+                [&] { WriteUpdate(entry, manager, set, update); });
         return true;
     } catch (...) {
         ReportCaughtFailure(manager.InstallHandle, __LINE__);

@@ -27,11 +27,14 @@ bool Process(FileSet& set, const TxtManager& manager);
 
 // Reads the file (if it exists), applies the set's rules in Order and, when
 // the text changed, records and backs up the file before writing the new text
-// in the file's encoding, or records and creates a missing file. A file that
-// fails raises one of the Error table numbers 4158 (invalid name), 4112
-// (cannot be read, or its bytes would not survive being written back), 4159 (a
-// rule failed) or 4116 (no backup, no record entry, or the write failed),
-// which is reported here; the answer is then false. Never raises.
+// in the file's encoding, or records and creates a missing file. The file is
+// opened once to read it, and that open alone decides whether it exists: only
+// "file not found" or "path not found" make it missing. A file that fails
+// raises one of the Error table numbers 4158 (invalid name), 4112 (cannot be
+// read, also for its size, or its bytes would not survive being written
+// back), 4159 (a rule failed, also for the file's size) or 4116 (no backup, no
+// record entry, or the write failed or ran short), which is reported here; the
+// answer is then false. Never raises.
 bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set);
 
 }  // namespace morvane

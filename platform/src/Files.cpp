@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "FileTable.h"
@@ -41,6 +43,8 @@ struct State {
     std::uintptr_t nextHandle = 0x1000;
     std::vector<std::pair<std::wstring, OpenInstance>> holds;
     std::map<FileKey, DWORD> extraAttributes;
+    // Bytes WriteFile may still write; none: no limit.
+    std::optional<std::uint64_t> diskSpace;
 };
 
 State& S() {
@@ -55,6 +59,7 @@ void ResetState() {
     s.handles.clear();
     s.holds.clear();
     s.extraAttributes.clear();
+    s.diskSpace.reset();
 }
 
 struct Registration {
@@ -216,6 +221,11 @@ void ReleaseFile(const std::wstring& path) {
     }
 }
 
+void LimitDiskSpace(std::uint64_t bytes) {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    S().diskSpace = bytes;
+}
+
 int OpenFileHandleCount() {
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     return static_cast<int>(S().handles.size());
@@ -328,10 +338,18 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     OpenFile* const file = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToWrite,
                                            lpNumberOfBytesWritten, lpOverlapped, GENERIC_WRITE);
     if (file == nullptr) return FALSE;
+    DWORD wanted = nNumberOfBytesToWrite;
+    if (S().diskSpace.has_value()) {
+        if (*S().diskSpace == 0 && wanted > 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        }
+        wanted = static_cast<DWORD>(std::min<std::uint64_t>(wanted, *S().diskSpace));
+    }
     DWORD total = 0;
     const char* in = static_cast<const char*>(lpBuffer);
-    while (total < nNumberOfBytesToWrite) {
-        const ssize_t n = write(file->fd, in + total, nNumberOfBytesToWrite - total);
+    while (total < wanted) {
+        const ssize_t n = write(file->fd, in + total, wanted - total);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             *lpNumberOfBytesWritten = total;
@@ -340,6 +358,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
         }
         total += static_cast<DWORD>(n);
     }
+    if (S().diskSpace.has_value()) *S().diskSpace -= total;
     *lpNumberOfBytesWritten = total;
     return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "textfile/EncodingDetector.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "filesystem/FileHandle.h"
@@ -18,6 +19,12 @@ TextEncoding DetectEncoding(const std::wstring& path) {
     return detector.Encoding();
 }
 
+TextEncoding DetectEncoding(const unsigned char* bytes, std::size_t count) {
+    EncodingDetector detector{std::wstring()};
+    detector.DetectIn(bytes, count);
+    return detector.Encoding();
+}
+
 EncodingDetector::EncodingDetector(std::wstring path) : path_(std::move(path)) {}
 
 void EncodingDetector::Detect() {
@@ -33,6 +40,12 @@ void EncodingDetector::Detect() {
         return;
     }
     sampleSize_ = read;
+    Decide();
+}
+
+void EncodingDetector::DetectIn(const unsigned char* bytes, std::size_t count) {
+    sampleSize_ = bytes == nullptr ? 0 : std::min(count, sample_.size());
+    std::copy(bytes, bytes + sampleSize_, sample_.begin());
     Decide();
 }
 

@@ -1,4 +1,5 @@
-// Tells a text file's encoding from its first 256 bytes.
+// Tells a text file's encoding from its first 256 bytes, read from the file or
+// taken from bytes already in memory.
 #pragma once
 
 #include <array>
@@ -16,6 +17,10 @@ namespace morvane {
 // opened or read is Ansi.
 TextEncoding DetectEncoding(const std::wstring& path);
 
+// The same verdict drawn from the first 256 of `count` bytes in memory (the
+// start of a file read whole). Never fails; no bytes is Ansi.
+TextEncoding DetectEncoding(const unsigned char* bytes, std::size_t count);
+
 // One detection: the sample of one file and the verdict drawn from it.
 class EncodingDetector {
   public:
@@ -26,6 +31,10 @@ class EncodingDetector {
     // Reads the sample (opened without sharing) and decides. A failed open
     // or read leaves Ansi with mark length 0.
     void Detect();
+
+    // Takes the sample from the first bytes of `bytes` instead of the file
+    // and decides.
+    void DetectIn(const unsigned char* bytes, std::size_t count);
 
     TextEncoding Encoding() const { return encoding_; }
     std::size_t MarkLength() const { return markLength_; }

@@ -10,20 +10,56 @@
 
 namespace morvane {
 
-// Sets `encoding` to the file's detected encoding (always, even when the read
-// then fails), then reads the whole file without sharing and replaces `text`
-// with its content after the mark, decoded the encoding's way (invalid input
-// replaced as the system converts it; odd-length UTF-16 data ends in a unit of
-// its last byte). Returns false, leaving `text` as it was, when the file
-// cannot be opened, sized or read, when its bytes convert to no text, and for
-// a file of 4 GiB or more, whose content the 32-bit size would cut short.
+// How a read of a text file ended.
+enum class ReadOutcome {
+    Read,     // the file was read; its content is filled in
+    Missing,  // the system reports no such file, or no such folder on its path
+    Failed,   // anything else: the file is there, or cannot be told not to be
+};
+
+// What one read of a text file gives.
+struct TextFileContent {
+    // Detected from the file's first bytes; Ansi until a read succeeds.
+    TextEncoding encoding = TextEncoding::Ansi;
+    // The content after the mark, decoded the encoding's way.
+    std::wstring text;
+    // Whether `text` written back in `encoding` gives exactly the bytes read
+    // (RoundTrips). When it does not, a changed text must not be written.
+    bool roundTrips = false;
+};
+
+// Opens the file once, without sharing, reads it whole, detects its encoding
+// from the bytes read and decodes them (invalid input replaced as the system
+// converts it; odd-length UTF-16 data ends in a unit of its last byte).
+// Missing only when the open fails with "file not found" or "path not found";
+// every other failure of the open, the size or the read is Failed, as is a
+// file of 4 GiB or more (its 32-bit size would cut it short), a file whose
+// bytes convert to no text, and a file too large for the memory its text
+// needs. `content` is replaced only on Read. Never raises.
+ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content);
+
+// The same read in the shape of the other file operations: true on Read, with
+// `text` replaced; `encoding` is set either way (Ansi when nothing could be
+// read) and `text` is left as it was on failure.
 bool ReadTextFile(const std::wstring& path, TextEncoding& encoding, std::wstring& text);
 
+// `count` bytes (after the mark) decoded as `encoding` is read: Ansi and codes
+// outside the seven in the ANSI code page, UTF-8, or 16-bit units in either
+// byte order (an odd last byte makes a unit of its own, as if a zero byte
+// followed it). Empty for no bytes or a failed conversion. May raise
+// std::bad_alloc.
+std::wstring DecodeText(const unsigned char* bytes, std::size_t count, TextEncoding encoding);
+
+// Whether the file at `path` holds exactly `text` in `encoding` now: its
+// mark, then bytes that decode to `text`. It is read a piece at a time, so
+// no second copy of a large text is made. False with `readable` false when
+// it cannot be opened or read. Never raises.
+bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::wstring& text,
+                   bool& readable);
+
 // Whether `text` written back in `encoding` (its mark, then its bytes) gives
-// exactly the bytes the file at `path` holds now. Decoding is not always
-// lossless (invalid UTF-8 past the detection sample, odd-length UTF-16, bytes
-// a double-byte code page does not map back), so a file whose text was changed
-// is checked before it is written. False also when the file cannot be read.
+// exactly the bytes the file at `path` holds now. False also when the file
+// cannot be read.
 bool WritesBackUnchanged(const std::wstring& path, TextEncoding encoding, const std::wstring& text);
 
 // `count` bytes in `codePage` as text, converted by the system with flags 0:

@@ -1,22 +1,33 @@
 #include "textfile/TextFileWriter.h"
 
+#include <algorithm>
 #include <climits>
-#include <vector>
+#include <exception>
 
 #include "filesystem/FileHandle.h"
 
 namespace morvane {
 namespace {
 
-std::string UnitsLowByteFirst(const std::wstring& text) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (const wchar_t unit : text) {
-        const unsigned u = static_cast<unsigned>(unit) & 0xFFFFu;
-        bytes += static_cast<char>(u & 0xFFu);
-        bytes += static_cast<char>(u >> 8);
+std::string UnitsInByteOrder(const std::wstring& text, bool highByteFirst) {
+    std::string bytes(text.size() * 2, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned u = static_cast<unsigned>(text[i]) & 0xFFFFu;
+        const char low = static_cast<char>(u & 0xFFu);
+        const char high = static_cast<char>(u >> 8);
+        bytes[2 * i] = highByteFirst ? high : low;
+        bytes[2 * i + 1] = highByteFirst ? low : high;
     }
     return bytes;
+}
+
+// One write of `count` bytes. Only a write of every byte is a success: on a
+// full disk WriteFile can succeed with fewer bytes written than asked.
+bool WriteAll(const FileHandle& file, const void* bytes, std::size_t count) {
+    if (count > static_cast<std::size_t>(UINT_MAX)) return false;
+    const DWORD wanted = static_cast<DWORD>(count);
+    DWORD written = 0;
+    return ::WriteFile(file.Get(), bytes, wanted, &written, nullptr) != FALSE && written == wanted;
 }
 
 }  // namespace
@@ -30,39 +41,36 @@ std::string EncodeText(const std::wstring& text, TextEncoding encoding) {
             return ToUtf8(text);
         case TextEncoding::Utf16LeBom:
         case TextEncoding::Utf16Le:
-            return UnitsLowByteFirst(text);
+            return UnitsInByteOrder(text, false);
         case TextEncoding::Utf16BeBom:
         case TextEncoding::Utf16Be:
-            return UnitsLowByteFirst(SwapByteOrder(text));
+            return UnitsInByteOrder(text, true);
         default:
             return std::string();
     }
 }
 
-namespace {
-
-bool WriteAll(const FileHandle& file, const void* bytes, std::size_t count) {
-    DWORD written = 0;
-    return ::WriteFile(file.Get(), bytes, static_cast<DWORD>(count), &written, nullptr) != FALSE;
-}
-
-}  // namespace
-
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
                    bool createNew) {
-    // The payload is built before the open truncates the file: a text that
-    // converts to nothing must not leave an empty file behind a success.
-    const std::string payload = EncodeText(text, encoding);
-    if (!text.empty() && payload.empty()) return false;
-    if (payload.size() > static_cast<std::size_t>(UINT_MAX)) return false;
+    try {
+        // The payload is built before the open truncates the file: a text that
+        // converts to nothing must not leave an empty file behind a success,
+        // and a text too large for the memory of its payload leaves the file
+        // as it was.
+        const std::string payload = EncodeText(text, encoding);
+        if (!text.empty() && payload.empty()) return false;
+        if (payload.size() > static_cast<std::size_t>(UINT_MAX)) return false;
 
-    const FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                        createNew ? CREATE_ALWAYS : TRUNCATE_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return false;
-    const unsigned char* mark = MarkOf(encoding);
-    if (mark != nullptr && !WriteAll(file, mark, MarkLengthOf(encoding))) return false;
-    return WriteAll(file, payload.data(), payload.size());
+        const FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                            createNew ? CREATE_ALWAYS : TRUNCATE_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.IsValid()) return false;
+        const unsigned char* mark = MarkOf(encoding);
+        if (mark != nullptr && !WriteAll(file, mark, MarkLengthOf(encoding))) return false;
+        return WriteAll(file, payload.data(), payload.size());
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage) {
@@ -73,11 +81,13 @@ std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage) 
     const int needed =
         ::WideCharToMultiByte(codePage, 0, units, length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return std::string();
-    std::vector<char> bytes(static_cast<std::size_t>(needed));
+    // Converted straight into the result: a large text's bytes are held once.
+    std::string bytes(static_cast<std::size_t>(needed), '\0');
     const int converted =
-        ::WideCharToMultiByte(codePage, 0, units, length, bytes.data(), needed, nullptr, nullptr);
+        ::WideCharToMultiByte(codePage, 0, units, length, &bytes[0], needed, nullptr, nullptr);
     if (converted <= 0) return std::string();
-    return std::string(bytes.begin(), bytes.end());
+    bytes.resize(static_cast<std::size_t>(std::min(converted, needed)));
+    return bytes;
 }
 
 std::string ToUtf8(const std::wstring& text) {

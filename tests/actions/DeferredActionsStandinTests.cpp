@@ -3,6 +3,7 @@
 // the ActionData the immediate action would have captured.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,10 @@ struct FailureCase {
     bool holdOpen;         // another process holds the file open
     int expectedError;
     bool othersGoOn;  // b.txt, which the set also names, is updated
+    // A platform call made to raise std::bad_alloc, as if memory ran out.
+    const char* throwCall = nullptr;
+    // Bytes WriteFile may still write (a full disk); negative: no limit.
+    long long diskSpace = -1;
 };
 
 class FailingFile : public ::testing::TestWithParam<FailureCase> {};
@@ -250,6 +255,8 @@ TEST_P(FailingFile, IsReportedWithItsPathAndLeftOrPutBackAsItWas) {
         ASSERT_TRUE(standin::HoldFileOpen(dir + L"a.txt"));
     }
     if (c.failCall != nullptr) standin::FailCall(c.failCall);
+    if (c.throwCall != nullptr) standin::ThrowOnCall(c.throwCall);
+    if (c.diskSpace >= 0) standin::LimitDiskSpace(static_cast<std::uint64_t>(c.diskSpace));
 
     MSIHANDLE session = 0;
     const UINT result = Config(data, &session);
@@ -278,26 +285,40 @@ TEST_P(FailingFile, IsReportedWithItsPathAndLeftOrPutBackAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingFile,
-    ::testing::Values(FailureCase{"invalid regex", SetOption::ApplyOnInstall, L"a.txt", L"alpha(",
-                                  RuleOption::RegularExpression, nullptr, false, 4159, false},
-                      FailureCase{"invalid regex, stop",
-                                  SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt",
-                                  L"alpha(", RuleOption::RegularExpression, nullptr, false, 4159,
-                                  false},
-                      FailureCase{"held open elsewhere", SetOption::ApplyOnInstall, L"*.txt",
-                                  L"alpha", 0, nullptr, true, 4112, true},
-                      FailureCase{"write fails after backup", SetOption::ApplyOnInstall, L"*.txt",
-                                  L"alpha", 0, "WriteFile", false, 4116, true},
-                      FailureCase{"write fails after backup, stop",
-                                  SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt",
-                                  L"alpha", 0, "WriteFile", false, 4116, false},
-                      FailureCase{"backup cannot be made", SetOption::ApplyOnInstall, L"*.txt",
-                                  L"alpha", 0, "CopyFileW", false, 4116, true},
-                      FailureCase{"record cannot be written", SetOption::ApplyOnInstall, L"*.txt",
-                                  L"alpha", 0, "RegSetValueExW", false, 4116, true},
-                      FailureCase{"wildcard name of a creating set", SetOption::ApplyOnInstall,
-                                  L"n*.txt", L"text", RuleOption::CreateIfMissing, nullptr, false,
-                                  4158, false}),
+    ::testing::Values(
+        FailureCase{"invalid regex", SetOption::ApplyOnInstall, L"a.txt", L"alpha(",
+                    RuleOption::RegularExpression, nullptr, false, 4159, false},
+        FailureCase{"invalid regex, stop", SetOption::ApplyOnInstall | SetOption::StopOnError,
+                    L"*.txt", L"alpha(", RuleOption::RegularExpression, nullptr, false, 4159,
+                    false},
+        FailureCase{"held open elsewhere", SetOption::ApplyOnInstall, L"*.txt", L"alpha", 0,
+                    nullptr, true, 4112, true},
+        FailureCase{"write fails after backup", SetOption::ApplyOnInstall, L"*.txt", L"alpha", 0,
+                    "WriteFile", false, 4116, true},
+        FailureCase{"write fails after backup, stop",
+                    SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"alpha", 0,
+                    "WriteFile", false, 4116, false},
+        FailureCase{"backup cannot be made", SetOption::ApplyOnInstall, L"*.txt", L"alpha", 0,
+                    "CopyFileW", false, 4116, true},
+        FailureCase{"record cannot be written", SetOption::ApplyOnInstall, L"*.txt", L"alpha", 0,
+                    "RegSetValueExW", false, 4116, true},
+        FailureCase{"wildcard name of a creating set", SetOption::ApplyOnInstall, L"n*.txt",
+                    L"text", RuleOption::CreateIfMissing, nullptr, false, 4158, false},
+        // The disk holds 5 more bytes: WriteFile succeeds with fewer
+        // bytes written than asked, then the disk is full for b.txt too.
+        FailureCase{"write runs short on a full disk", SetOption::ApplyOnInstall, L"*.txt",
+                    L"alpha", 0, nullptr, false, 4116, false, nullptr, 5},
+        FailureCase{"write runs short on a full disk, stop",
+                    SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"alpha", 0,
+                    nullptr, false, 4116, false, nullptr, 5},
+        // A file too large for the memory of its text or of its bytes.
+        FailureCase{"no memory to decode the text", SetOption::ApplyOnInstall, L"*.txt", L"alpha",
+                    0, nullptr, false, 4112, false, "MultiByteToWideChar"},
+        FailureCase{"no memory to decode the text, stop",
+                    SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"alpha", 0,
+                    nullptr, false, 4112, false, "MultiByteToWideChar"},
+        FailureCase{"no memory to encode the new text", SetOption::ApplyOnInstall, L"*.txt",
+                    L"alpha", 0, nullptr, false, 4116, false, "WideCharToMultiByte"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
@@ -339,6 +360,47 @@ TEST(DeferredConfig, FileNoRuleChangesIsNotBackedUpRecordedOrWritten) {
     EXPECT_TRUE(standin::CallsOf("CopyFileW").empty());
     EXPECT_TRUE(standin::CallsOf("WriteFile").empty());
     EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey));
+    // One open tells that the file exists, and one read gives its text.
+    EXPECT_EQ(standin::CallsOf("CreateFileW").size(), 1u);
+    EXPECT_EQ(standin::CallsOf("ReadFile").size(), 1u);
+}
+
+// Whether a file exists is decided once, by the open that reads it, and
+// only "not found" makes it missing: a failed look-up must never turn an
+// existing file into one the update creates (written over without a backup,
+// recorded as created, deleted by rollback).
+TEST(DeferredConfig, AFailedLookUpIsNotAMissingFile) {
+    const struct {
+        const char* name;
+        const char* failCall;
+        int failCount;
+        const char* content;    // a.txt after the update
+        const wchar_t* record;  // its record entry, after the directory
+        const wchar_t* error;   // the error reported, or empty
+    } cases[] = {
+        {"every find call fails", "FindFirstFileW", -1, "old+new", L"a.txt.back", L""},
+        {"the open fails", "CreateFileW", 1, "old", nullptr, L"4112"},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        const std::wstring dir = NewTestDirectory();
+        WriteBytes(dir + L"a.txt", "old");
+        // Creates a.txt when it is missing, appends to it when it is there.
+        const std::wstring data = ActionData(
+            {{L"S", L"a.txt", L"", dir, SetOption::ApplyOnInstall}},
+            {{L"S", L"+new", L"", RuleOption::CreateIfMissing | RuleOption::AppendText, 1, 0}});
+        standin::FailCall(c.failCall, 1, c.failCount);
+        MSIHANDLE session = 0;
+        EXPECT_EQ(Config(data, &session), 0u) << "case: " << c.name;
+        EXPECT_EQ(ReadBytes(dir + L"a.txt"), c.content) << "case: " << c.name;
+        EXPECT_EQ(RecordData(dir + L"a.txt"), c.record ? dir + c.record : L"(none)")
+            << "case: " << c.name;
+        const std::wstring error = *c.error ? c.error + std::wstring(L" ") + dir + L"a.txt" : L"";
+        const auto errors = ErrorsOf(session);
+        EXPECT_EQ(errors.empty() ? L"" : errors.front(), error) << "case: " << c.name;
+        EXPECT_EQ(RunAs(standin::ScriptActionKind::Rollback, data), 0u) << "case: " << c.name;
+        EXPECT_EQ(ReadBytes(dir + L"a.txt"), "old") << "case: " << c.name;
+    }
 }
 
 // --- Orderly ends -------------------------------------------------------------

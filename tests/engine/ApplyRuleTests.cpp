@@ -1,5 +1,5 @@
-// Whole-file rules, and a set's rules applied in Order the way the update
-// pass applies them.
+// Whole-file rules, and ApplyRules, which applies a set's rules in Order for
+// the update pass.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -47,12 +47,14 @@ TEST(ContentRuleApply, ExistingAndMissingFiles) {
     for (const auto& c : cases) {
         const ContentRule rule(L"S", c.options, 1, L"new\r\n", 2);
         FileEntry entry;
-        entry.Path = c.exists ? existing : dir + L"missing.txt";
+        // The rule goes by the pass's answer and never looks again: each
+        // path on disk says the opposite of what the pass found.
+        entry.Path = c.exists ? dir + L"missing.txt" : existing;
         // The text is what the update pass read: the file's content, or
         // nothing for a missing file.
         std::wstring text = c.exists ? L"old" : L"";
         if (c.exists) entry.Encoding = TextEncoding::Utf8;
-        EXPECT_TRUE(rule.Apply(entry, text)) << "case: " << c.name;
+        EXPECT_TRUE(rule.Apply(entry, c.exists, text)) << "case: " << c.name;
         EXPECT_EQ(text, c.output) << "case: " << c.name << " got \"" << Narrow(text) << "\"";
         if (c.encodingSet) {
             EXPECT_EQ(entry.Encoding, TextEncoding::Utf16LeBom) << "case: " << c.name;
@@ -83,20 +85,11 @@ TEST(ContentRuleApply, FileEncodingOfACreatedFile) {
         FileEntry entry;
         entry.Path = missing;
         std::wstring text;
-        ASSERT_TRUE(rule.Apply(entry, text));
+        ASSERT_TRUE(rule.Apply(entry, false, text));
         EXPECT_EQ(entry.Encoding, c.encoding) << "FileEncoding " << c.fileEncoding;
         EXPECT_EQ(CreatedFileEncoding(c.fileEncoding), c.encoding)
             << "FileEncoding " << c.fileEncoding;
     }
-}
-
-// The pass's loop over a set's rules: SortedRules, each applied by its kind,
-// stopping at the first failure.
-bool ApplyInOrder(const FileSet& set, FileEntry& entry, std::wstring& text) {
-    for (const UpdateRule* rule : set.SortedRules()) {
-        if (!ApplyRule(*rule, entry, text)) return false;
-    }
-    return true;
 }
 
 TEST(ApplyRule, RulesRunInAscendingOrder) {
@@ -109,7 +102,7 @@ TEST(ApplyRule, RulesRunInAscendingOrder) {
     for (const auto& rule : rules) set.Rules.push_back(rule.get());
     FileEntry entry;
     std::wstring text = L"a";
-    EXPECT_TRUE(ApplyInOrder(set, entry, text));
+    EXPECT_TRUE(ApplyRules(set, entry, true, text));
     EXPECT_EQ(text, L"d");
 }
 
@@ -125,7 +118,7 @@ TEST(ApplyRule, AReplaceRuleAfterACreatingRuleWorksOnTheNewText) {
     FileEntry entry;
     entry.Path = missing;
     std::wstring text;
-    EXPECT_TRUE(ApplyInOrder(set, entry, text));
+    EXPECT_TRUE(ApplyRules(set, entry, false, text));
     // The rule ordered before the creation saw the empty text.
     EXPECT_EQ(text, L"port=8080");
     EXPECT_EQ(entry.Encoding, TextEncoding::Utf8Bom);
@@ -141,7 +134,7 @@ TEST(ApplyRule, AFailingRuleStopsTheRulesAfterIt) {
     for (const auto& rule : rules) set.Rules.push_back(rule.get());
     FileEntry entry;
     std::wstring text = L"a";
-    EXPECT_FALSE(ApplyInOrder(set, entry, text));
+    EXPECT_FALSE(ApplyRules(set, entry, true, text));
     EXPECT_EQ(text, L"b");
 }
 
@@ -168,7 +161,7 @@ TEST(ApplyRule, RulesOfOtherKindsAreSkipped) {
     for (const auto& c : cases) {
         FileEntry entry;
         std::wstring text = L"same";
-        EXPECT_TRUE(ApplyRule(*c.rule, entry, text)) << "case: " << c.name;
+        EXPECT_TRUE(ApplyRule(*c.rule, entry, true, text)) << "case: " << c.name;
         EXPECT_EQ(text, L"same") << "case: " << c.name;
     }
 }

@@ -2,6 +2,7 @@
 // the test controls for files held by another process or read-only.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "filesystem/Win32Api.h"
@@ -24,51 +25,49 @@ const std::string kMarked = std::string(
     "A\0B\0",
     6);
 
-TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheText) {
-    // Calls of a read: open, sample, close (detection); open, mark, size,
-    // content, close.
+// A read opens the file once, sizes it and reads it whole; whichever of those
+// calls fails, or raises as if memory ran out, the read fails: the file is
+// not taken as missing and the content is left as it was.
+TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheContent) {
     const struct {
         const char* name;
         const char* function;
-        int nth;
-        bool readable;
-        TextEncoding encoding;
-        std::wstring text;
+        bool raises;
     } cases[] = {
-        {"detection cannot open", "CreateFileW", 1, true, TextEncoding::Ansi,
-         std::wstring(L"\u00ff\u00feA") + L'\0' + L"B" + L'\0'},
-        {"detection cannot read", "ReadFile", 1, true, TextEncoding::Ansi,
-         std::wstring(L"\u00ff\u00feA") + L'\0' + L"B" + L'\0'},
-        {"second open", "CreateFileW", 2, false, TextEncoding::Utf16LeBom, L"kept"},
-        {"mark", "ReadFile", 2, false, TextEncoding::Utf16LeBom, L"kept"},
-        {"size", "GetFileSize", 1, false, TextEncoding::Utf16LeBom, L"kept"},
-        {"content", "ReadFile", 3, false, TextEncoding::Utf16LeBom, L"kept"},
+        {"open", "CreateFileW", false},
+        {"size", "GetFileSize", false},
+        {"content", "ReadFile", false},
+        {"no memory while reading", "ReadFile", true},
+        {"no memory while decoding", "MultiByteToWideChar", true},
     };
     const std::wstring path = NewTestDirectory() + L"a.txt";
-    WriteBytes(path, kMarked);
+    WriteBytes(path, "\xEF\xBB\xBFkeep");
     for (const auto& c : cases) {
         standin::ResetAll();
-        standin::FailCall(c.function, c.nth);
-        TextEncoding encoding = TextEncoding::Utf8;
-        std::wstring text = L"kept";
-        EXPECT_EQ(ReadTextFile(path, encoding, text), c.readable) << "case: " << c.name;
-        EXPECT_EQ(encoding, c.encoding) << "case: " << c.name;
-        EXPECT_EQ(text, c.text) << "case: " << c.name;
+        if (c.raises) {
+            standin::ThrowOnCall(c.function);
+        } else {
+            standin::FailCall(c.function);
+        }
+        TextFileContent content;
+        content.text = L"kept";
+        EXPECT_EQ(ReadTextFile(path, content), ReadOutcome::Failed) << "case: " << c.name;
+        EXPECT_EQ(content.text, L"kept") << "case: " << c.name;
+        EXPECT_EQ(content.encoding, TextEncoding::Ansi) << "case: " << c.name;
         EXPECT_EQ(standin::OpenFileHandleCount(), 0) << "case: " << c.name;
     }
 }
 
-TEST(TextFileStandin, ReadOpensWithoutSharing) {
+TEST(TextFileStandin, ReadOpensOnceAndReadsWhole) {
     const std::wstring path = NewTestDirectory() + L"a.txt";
-    WriteBytes(path, "abc");
-    TextEncoding encoding;
-    std::wstring text;
-    ASSERT_TRUE(ReadTextFile(path, encoding, text));
-    for (const std::string& call : standin::CallsOf("CreateFileW")) {
-        EXPECT_NE(call.find("a.txt"), std::string::npos) << call;
-    }
-    EXPECT_EQ(standin::CallsOf("CreateFileW").size(), 2u);
-    EXPECT_EQ(standin::CallsOf("CloseHandle").size(), 2u);
+    WriteBytes(path, kMarked);
+    TextFileContent content;
+    ASSERT_EQ(ReadTextFile(path, content), ReadOutcome::Read);
+    EXPECT_EQ(content.encoding, TextEncoding::Utf16LeBom);
+    EXPECT_EQ(content.text, L"AB");
+    EXPECT_EQ(standin::CallsOf("CreateFileW").size(), 1u);
+    EXPECT_EQ(standin::CallsOf("ReadFile").size(), 1u);
+    EXPECT_EQ(standin::CallsOf("CloseHandle").size(), 1u);
 }
 
 TEST(TextFileStandin, AFailedConversionIsNotTakenAsEmptyText) {
@@ -107,12 +106,41 @@ TEST(TextFileStandin, AFailingWriteLeavesWhatTheOpenLeft) {
     }
 }
 
+// On a full disk WriteFile may succeed having written fewer bytes than
+// asked; the writer takes that for the failed write it is.
+TEST(TextFileStandin, AWriteThatRunsShortIsAFailedWrite) {
+    const struct {
+        const char* name;
+        std::uint64_t space;
+        bool written;
+        std::string left;
+    } cases[] = {
+        {"no space at all", 0, false, ""},
+        {"part of the mark", 2, false, "\xEF\xBB"},
+        {"the mark and part of the text", 5, false, "\xEF\xBB\xBFne"},
+        {"one byte short", 10, false, "\xEF\xBB\xBFnew tex"},
+        {"just enough", 11, true, "\xEF\xBB\xBFnew text"},
+    };
+    const std::wstring path = NewTestDirectory() + L"a.txt";
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        WriteBytes(path, "old");
+        standin::LimitDiskSpace(c.space);
+        EXPECT_EQ(WriteTextFile(path, L"new text", TextEncoding::Utf8Bom, false), c.written)
+            << "case: " << c.name;
+        EXPECT_EQ(ReadBytes(path), c.left) << "case: " << c.name;
+        EXPECT_EQ(standin::OpenFileHandleCount(), 0) << "case: " << c.name;
+    }
+}
+
 TEST(TextFileStandin, HeldByAnotherProcessOrReadOnly) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"held.txt", kMarked);
     ASSERT_TRUE(standin::HoldFileOpen(dir + L"held.txt"));
     TextEncoding encoding;
     std::wstring text = L"kept";
+    TextFileContent content;
+    EXPECT_EQ(ReadTextFile(dir + L"HELD.txt", content), ReadOutcome::Failed);
     EXPECT_FALSE(ReadTextFile(dir + L"HELD.txt", encoding, text));
     EXPECT_EQ(encoding, TextEncoding::Ansi);
     EXPECT_FALSE(WriteTextFile(dir + L"held.txt", L"x", TextEncoding::Ansi, true));

@@ -10,6 +10,7 @@
 #include "filesystem/Win32Api.h"
 #include "support/TestFiles.h"
 #include "textfile/EncodingDetector.h"
+#include "textfile/RoundTrip.h"
 #include "textfile/TextFileReader.h"
 #include "textfile/TextFileWriter.h"
 
@@ -176,6 +177,145 @@ TEST(TextFile, ReadAndWrittenBackUnchangedIsByteIdentical) {
         EXPECT_TRUE(WriteTextFile(dir + L"copy.txt", text, encoding, true)) << "case: " << c.name;
         EXPECT_EQ(Hex(ReadBytes(dir + L"copy.txt")), Hex(c.bytes)) << "case: " << c.name;
     }
+}
+
+// Detection from bytes in memory gives what detection of the file gives.
+TEST(TextFile, DetectionInMemoryAgreesWithTheFile) {
+    const std::wstring path = NewTestDirectory() + L"sample.txt";
+    for (const Sample& c : kSamples) {
+        WriteBytes(path, c.bytes);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(DetectEncoding(bytes, c.bytes.size()), c.detected) << "case: " << c.name;
+    }
+}
+
+// Only "not found" makes a file missing; any other failure to open it is a
+// failed read, since the file may well be there.
+TEST(TextFile, OnlyNotFoundIsMissing) {
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"held.txt", "held");
+    WriteBytes(dir + L"sub\\a.txt", "in a folder");
+    const FileHandle holder(CreateFileW((dir + L"held.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder.IsValid());
+    const struct {
+        const char* name;
+        std::wstring path;
+        ReadOutcome outcome;
+    } cases[] = {
+        {"no such file", dir + L"none.txt", ReadOutcome::Missing},
+        {"no such folder", dir + L"nodir\\none.txt", ReadOutcome::Missing},
+        {"a folder", dir + L"sub", ReadOutcome::Failed},
+        {"held open by another process", dir + L"held.txt", ReadOutcome::Failed},
+        {"a name the system refuses", dir + L"a<b.txt", ReadOutcome::Failed},
+        {"a file", dir + L"sub\\a.txt", ReadOutcome::Read},
+    };
+    for (const auto& c : cases) {
+        TextFileContent content;
+        EXPECT_EQ(ReadTextFile(c.path, content), c.outcome) << "case: " << c.name;
+    }
+}
+
+// The round-trip check is a function of the bytes after the mark, their
+// encoding and the text decoded from them.
+TEST(TextFile, RoundTrips) {
+    ExpectAnsiCodePage1252();
+    // A run of non-ASCII units longer than the check encodes in one piece,
+    // with a surrogate pair where the piece would end.
+    const std::wstring longRun = std::wstring(65535, L'\u00e9') + Units({0xD83D, 0xDE00}) +
+                                 std::wstring(10, L'\u00e9') + L"z";
+    std::string longRunBytes;
+    for (int i = 0; i < 65535; ++i) longRunBytes += "\xC3\xA9";
+    longRunBytes += "\xF0\x9F\x98\x80";
+    for (int i = 0; i < 10; ++i) longRunBytes += "\xC3\xA9";
+    longRunBytes += "z";
+    const struct {
+        const char* name;
+        std::string bytes;
+        TextEncoding encoding;
+        std::wstring text;
+        bool roundTrips;
+    } cases[] = {
+        {"nothing", "", TextEncoding::Utf8, L"", true},
+        {"ascii as ansi", "abc", TextEncoding::Ansi, L"abc", true},
+        {"1252 letters", "caf\xE9 \x80", TextEncoding::Ansi,
+         Units({'c', 'a', 'f', 0xE9, ' ', 0x20AC}), true},
+        {"an ascii unit differs", "abd", TextEncoding::Ansi, L"abc", false},
+        {"more bytes than the text gives", "abcd", TextEncoding::Utf8, L"abc", false},
+        {"fewer bytes than the text gives", "ab", TextEncoding::Utf8, L"abc", false},
+        {"utf-8 letters", "h\xC3\xA9llo \xE2\x82\xAC", TextEncoding::Utf8Bom,
+         Units({'h', 0xE9, 'l', 'l', 'o', ' ', 0x20AC}), true},
+        {"utf-8 surrogate pair", "\xF0\x9F\x98\x80", TextEncoding::Utf8, Units({0xD83D, 0xDE00}),
+         true},
+        {"invalid utf-8 decoded as U+FFFD",
+         "a\xFF"
+         "b",
+         TextEncoding::Utf8, Units({'a', 0xFFFD, 'b'}), false},
+        {"a long run of letters with a pair at the piece's end", longRunBytes, TextEncoding::Utf8,
+         longRun, true},
+        {"utf-16le", BYTES("A\0\xE9\0"), TextEncoding::Utf16LeBom, Units({'A', 0xE9}), true},
+        {"utf-16be", BYTES("\0A\xD8\x3D"), TextEncoding::Utf16Be, Units({'A', 0xD83D}), true},
+        {"utf-16 of odd length", BYTES("A\0B"), TextEncoding::Utf16Le, L"AB", false},
+        {"utf-16 unit differs", BYTES("A\0B\0"), TextEncoding::Utf16Le, L"AC", false},
+        {"a code outside the seven", "abc", static_cast<TextEncoding>(7), L"abc", false},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(RoundTrips(bytes, c.bytes.size(), c.encoding, c.text), c.roundTrips)
+            << "case: " << c.name;
+    }
+}
+
+// The comparison with a file read a piece at a time, for texts too large to
+// keep a copy of; pieces end where the decoding can stop and start again.
+TEST(TextFile, FileHoldsText) {
+    const std::wstring dir = NewTestDirectory();
+    // Past the first piece of 4 MiB, with two-byte letters across the cut.
+    std::string large = "\xEF\xBB\xBF";
+    std::wstring largeText;
+    while (large.size() < (5u << 20)) {
+        large += "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+        largeText += std::wstring(7, L'\u00e9');
+        if (large.size() % 3 == 0) {
+            large += "\r\n";
+            largeText += L"\r\n";
+        }
+    }
+    const std::string cafe = std::string("\xEF\xBB\xBF") + "caf\xC3\xA9";
+    std::wstring largeOther = largeText;
+    largeOther[largeOther.size() - 1] = L'x';
+    const struct {
+        const char* name;
+        std::string bytes;
+        TextEncoding encoding;
+        std::wstring text;
+        bool holds;
+    } cases[] = {
+        {"the same text", cafe, TextEncoding::Utf8Bom, Units({'c', 'a', 'f', 0xE9}), true},
+        {"another text of that length", cafe, TextEncoding::Utf8Bom, L"cafe", false},
+        {"a shorter text", cafe, TextEncoding::Utf8Bom, L"caf", false},
+        {"a longer text", cafe, TextEncoding::Utf8Bom, Units({'c', 'a', 'f', 0xE9, '!'}), false},
+        {"the mark is not there", "caf\xC3\xA9", TextEncoding::Utf8Bom,
+         Units({'c', 'a', 'f', 0xE9}), false},
+        {"empty text after the mark", "\xFF\xFE", TextEncoding::Utf16LeBom, L"", true},
+        {"odd-length utf-16",
+         BYTES("\xFF\xFE"
+               "A\0B"),
+         TextEncoding::Utf16LeBom, L"AB", true},
+        {"ansi", "caf\xE9", TextEncoding::Ansi, Units({'c', 'a', 'f', 0xE9}), true},
+        {"a large file", large, TextEncoding::Utf8Bom, largeText, true},
+        {"a large file, last unit changed", large, TextEncoding::Utf8Bom, largeOther, false},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir + L"a.txt", c.bytes);
+        bool readable = false;
+        EXPECT_EQ(FileHoldsText(dir + L"a.txt", c.encoding, c.text, readable), c.holds)
+            << "case: " << c.name;
+        EXPECT_TRUE(readable) << "case: " << c.name;
+    }
+    bool readable = true;
+    EXPECT_FALSE(FileHoldsText(dir + L"none.txt", TextEncoding::Ansi, L"", readable));
+    EXPECT_FALSE(readable);
 }
 
 TEST(TextFile, WriteEachEncoding) {

@@ -2,6 +2,7 @@
 // this header.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "standin/WinTypes.h"
@@ -14,6 +15,13 @@ namespace standin {
 // Returns false when the file does not exist.
 bool HoldFileOpen(const std::wstring& path);
 void ReleaseFile(const std::wstring& path);
+
+// Models a disk that is close to full: from now until the next reset, the
+// WriteFile calls together write at most `bytes` more bytes. A call that asks
+// for more than is left writes what is left and still succeeds, reporting the
+// shorter count, as Wine's WriteFile does on a full disk; a call that finds
+// nothing left fails with ERROR_DISK_FULL.
+void LimitDiskSpace(std::uint64_t bytes);
 
 // The platform family that GetVersionExW reports: VER_PLATFORM_WIN32_NT (2,
 // the default) or VER_PLATFORM_WIN32_WINDOWS (1) for a system of the older

@@ -1,0 +1,37 @@
+// What a file's text was before its rules ran, kept so that the update pass
+// can tell afterwards, exactly, whether the rules changed it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "textfile/TextEncoding.h"
+
+namespace morvane {
+
+class TextBeforeRules {
+  public:
+    // Texts up to this many units are kept as a copy.
+    static constexpr std::size_t kCopyLimit = std::size_t{8} << 20;
+
+    // Keeps a copy of `text` when it has at most `copyLimit` units. A longer
+    // text is not copied, since a second copy would double what the update
+    // of a large file holds in memory while its rules run; only its length
+    // is kept, and the file itself stands for it.
+    explicit TextBeforeRules(const std::wstring& text, std::size_t copyLimit = kCopyLimit);
+
+    // Whether `text` is unit for unit the text before the rules. A text of
+    // another length never is. Of a long text of the same length, the file at
+    // `path` is read again, a piece at a time, and decoded as `encoding` for
+    // the comparison; when that read fails, the answer is false and
+    // `readable` false. `readable` is true otherwise.
+    bool Unchanged(const std::wstring& text, const std::wstring& path, TextEncoding encoding,
+                   bool& readable) const;
+
+  private:
+    std::size_t length_;
+    bool copied_;
+    std::wstring copy_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,88 @@
+#include "textfile/RoundTrip.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "filesystem/Win32Api.h"
+#include "textfile/TextFileWriter.h"
+
+namespace morvane {
+namespace {
+
+// Longest run of non-ASCII units encoded in one piece.
+constexpr std::size_t kPieceUnits = 1 << 16;
+
+bool IsHighSurrogate(wchar_t unit) {
+    const unsigned u = static_cast<unsigned>(unit) & 0xFFFFu;
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+bool Utf16RoundTrips(const unsigned char* bytes, std::size_t count, bool highByteFirst,
+                     const std::wstring& text) {
+    // Odd-length data decodes to a last unit that encodes to two bytes.
+    if (count != text.size() * 2) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned first = bytes[2 * i];
+        const unsigned second = bytes[2 * i + 1];
+        const unsigned unit = highByteFirst ? first * 256 + second : first + second * 256;
+        if (unit != (static_cast<unsigned>(text[i]) & 0xFFFFu)) return false;
+    }
+    return true;
+}
+
+// Every code page the system uses for ANSI text, and UTF-8, encodes a unit
+// below 0x80 as that one byte and on its own, so the text can be compared a
+// run at a time: ASCII units against bytes directly, each run of other units
+// through the converter. A run is never cut inside a surrogate pair.
+bool CodePageRoundTrips(const unsigned char* bytes, std::size_t count, UINT codePage,
+                        const std::wstring& text) {
+    std::size_t at = 0;  // next byte to compare
+    std::size_t i = 0;   // next unit
+    const std::size_t n = text.size();
+    while (i < n) {
+        const unsigned unit = static_cast<unsigned>(text[i]) & 0xFFFFu;
+        if (unit < 0x80) {
+            if (at >= count || bytes[at] != unit) return false;
+            ++at;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < n && (static_cast<unsigned>(text[end]) & 0xFFFFu) >= 0x80 &&
+               (end - i < kPieceUnits || IsHighSurrogate(text[end - 1]))) {
+            ++end;
+        }
+        const std::string piece = ToMultiByte(text.data() + i, end - i, codePage);
+        if (piece.empty() || piece.size() > count - at ||
+            std::memcmp(piece.data(), bytes + at, piece.size()) != 0) {
+            return false;
+        }
+        at += piece.size();
+        i = end;
+    }
+    return at == count;
+}
+
+}  // namespace
+
+bool RoundTrips(const unsigned char* bytes, std::size_t count, TextEncoding encoding,
+                const std::wstring& text) {
+    if (bytes == nullptr && count > 0) return false;
+    switch (encoding) {
+        case TextEncoding::Ansi:
+            return CodePageRoundTrips(bytes, count, CP_ACP, text);
+        case TextEncoding::Utf8Bom:
+        case TextEncoding::Utf8:
+            return CodePageRoundTrips(bytes, count, CP_UTF8, text);
+        case TextEncoding::Utf16LeBom:
+        case TextEncoding::Utf16Le:
+            return Utf16RoundTrips(bytes, count, false, text);
+        case TextEncoding::Utf16BeBom:
+        case TextEncoding::Utf16Be:
+            return Utf16RoundTrips(bytes, count, true, text);
+        default:
+            return false;
+    }
+}
+
+}  // namespace morvane
