@@ -13,7 +13,11 @@
 #include "actiondata/ActionDataReader.h"
 #include "filesystem/RedirectionGuard.h"
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 #else
+#include <sys/resource.h>
+
 #include "standin/DriveMap.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
@@ -53,6 +57,13 @@ const char* BuildDescription() {
 bool BuiltWithSanitizers() { return false; }
 const char* UpdatePassName() { return "update pass (Run)"; }
 const char* RollbackPassName() { return "rollback (Rollback)"; }
+
+std::uint64_t PeakWorkingSetBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.PeakWorkingSetSize;
+}
 
 // The deferred driver's steps without an installer session: an install handle
 // of 0 makes every report a no-op, so failures show only in the files.
@@ -102,6 +113,12 @@ bool BuiltWithSanitizers() {
 }
 
 const char* UpdatePassName() { return "update pass (OnMorvaneConfig)"; }
+
+std::uint64_t PeakWorkingSetBytes() {
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts KiB
+}
 const char* RollbackPassName() { return "rollback (OnMorvaneRollback)"; }
 
 namespace {

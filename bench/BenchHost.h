@@ -2,6 +2,7 @@
 // and how the update pass and the rollback are called.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +26,11 @@ const char* BuildDescription();
 bool BuiltWithSanitizers();
 const char* UpdatePassName();
 const char* RollbackPassName();
+
+// The highest working set (resident memory) the process has had so far, in
+// bytes: under Windows from GetProcessMemoryInfo, natively the maximum
+// resident set size from getrusage. 0 when it cannot be told.
+std::uint64_t PeakWorkingSetBytes();
 
 // The two deferred actions on `actionData`, the text the immediate action
 // hands them as CustomActionData. Natively they are the exports, called with

@@ -6,8 +6,10 @@
 // rollback gave every byte back.
 //
 //   morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] [--seed S]
+//   morvane_bench --large-mib M [--large-encoding ansi|utf8|utf16]
 #include "BenchHost.h"
 #include "BenchTree.h"
+#include "LargeFile.h"
 #include "PlainCopy.h"
 
 #include "FileSet.h"
@@ -33,6 +35,9 @@ struct Arguments {
     TreeShape shape;
     int rounds = 1;
     bool bySet = false;
+    // With a size, one large file instead of the tree.
+    LargeFileShape large;
+    bool largeFile = false;
 };
 
 [[noreturn]] void Usage(const char* problem) {
@@ -40,8 +45,11 @@ struct Arguments {
     std::fprintf(stderr,
                  "usage: morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] "
                  "[--seed S] [--by-set]\n"
+                 "       morvane_bench --large-mib M [--large-encoding ansi|utf8|utf16]\n"
                  "  defaults: 2000 files of 4 to 64 KiB, 1 round, seed 1\n"
-                 "  --by-set: afterwards, one more pass and rollback for each file set alone\n");
+                 "  --by-set: afterwards, one more pass and rollback for each file set alone\n"
+                 "  --large-mib: instead of the tree, one file of M MiB (UTF-8 unless told)\n"
+                 "    and the peak working set of the pass over it\n");
     std::exit(problem != nullptr ? 2 : 0);
 }
 
@@ -75,6 +83,21 @@ Arguments Parse(int argc, char** argv) {
             args.shape.maxBytes = 1024 * NumberArgument(value, 1, 1 << 20, "--max-kib");
         } else if (name == "--rounds") {
             args.rounds = static_cast<int>(NumberArgument(value, 1, 100, "--rounds"));
+        } else if (name == "--large-mib") {
+            args.large.mebibytes =
+                static_cast<std::uint64_t>(NumberArgument(value, 1, 4095, "--large-mib"));
+            args.largeFile = true;
+        } else if (name == "--large-encoding") {
+            const std::string encoding = value;
+            if (encoding == "ansi") {
+                args.large.encoding = TextEncoding::Ansi;
+            } else if (encoding == "utf8") {
+                args.large.encoding = TextEncoding::Utf8;
+            } else if (encoding == "utf16") {
+                args.large.encoding = TextEncoding::Utf16LeBom;
+            } else {
+                Usage(("unknown encoding " + encoding).c_str());
+            }
         } else if (name == "--seed") {
             args.shape.seed =
                 static_cast<std::uint32_t>(NumberArgument(value, 0, 1L << 30, "--seed"));
@@ -222,6 +245,8 @@ int Main(int argc, char** argv) {
             "-DMORVANE_SANITIZE=OFF for figures that mean something\n");
     }
 
+    if (args.largeFile) return RunLargeFile(args.large);
+
     const std::wstring root = PrepareRoot();
     const BenchTree tree = BenchTree::Generate(root, args.shape);
     PrintTree(tree, args);
@@ -263,6 +288,10 @@ int Main(int argc, char** argv) {
     }
 
     PrintPhases(phases, tree, args.rounds);
+    std::uint64_t largest = 0;
+    for (const BenchFile& file : tree.Files()) largest = std::max(largest, file.bytes);
+    std::printf("%-34s %9.1f MB  (largest file %.1f KiB)\n", "peak working set of the process",
+                Megabytes(PeakWorkingSetBytes()), static_cast<double>(largest) / 1024);
     if (args.bySet) sound = PrintBySet(tree) && sound;
     RemoveRoot();
     if (!sound) {

@@ -1,0 +1,172 @@
+#include "LargeFile.h"
+
+#include "support/ActionDataText.h"
+#include "BenchHost.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace morvane::bench {
+namespace {
+
+const wchar_t* const kProductCode = L"{0B6F4C2E-7D1A-4E8B-9C3F-2A5D6E7F8091}";
+const wchar_t* const kToken = L"@@HOST@@";
+
+// The two rules the file is updated by, one pass each: a replacement as long
+// as the token, and a longer one, which makes the text grow.
+const wchar_t* const kReplacements[] = {L"srv01.ex", L"srv01.example.com"};
+
+// Line n of the file, with the token every fourth line; every line has a
+// Latin-1 letter, so that ANSI (Windows-1252) holds it and UTF-8 without a
+// mark is told from ANSI.
+std::wstring Line(std::uint64_t n, const wchar_t* replacement) {
+    const std::wstring number = std::to_wstring(n);
+    if (n % 4 == 0) {
+        return L"entry " + number + L" = caf\u00e9 au lait on " +
+               (replacement != nullptr ? replacement : kToken) + L", pr\u00eat\r\n";
+    }
+    return L"entry " + number + L" = d\u00e9j\u00e0 vu, na\u00efve\r\n";
+}
+
+void Append(std::string& bytes, const std::wstring& text, TextEncoding encoding) {
+    for (const wchar_t c : text) {
+        const unsigned u = static_cast<unsigned>(c) & 0xFFFFu;
+        if (encoding == TextEncoding::Utf16LeBom) {
+            bytes += static_cast<char>(u & 0xFF);
+            bytes += static_cast<char>(u >> 8);
+        } else if (encoding == TextEncoding::Ansi || u < 0x80) {
+            bytes += static_cast<char>(u);  // Latin-1 letters are 1252's own
+        } else {
+            bytes += static_cast<char>(0xC0 | (u >> 6));
+            bytes += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+}
+
+// FNV-1a over a stream of bytes.
+struct Hash {
+    std::uint64_t value = 1469598103934665603ull;
+    void Add(const std::string& bytes) {
+        for (const char c : bytes) {
+            value = (value ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+    }
+};
+
+struct Generated {
+    std::uint64_t bytes = 0;
+    std::uint64_t originalHash = 0;
+    std::uint64_t replacedHash[2] = {};  // after each of kReplacements
+};
+
+// Writes the file and answers its size and the hashes of its bytes as they
+// are and as the rule should leave them.
+bool Generate(const std::wstring& path, const LargeFileShape& shape, Generated& out) {
+    std::ofstream file(HostPath(path), std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    const std::uint64_t wanted = shape.mebibytes << 20;
+    Hash original;
+    Hash replaced[2];
+    std::string piece;
+    std::string replacedPiece[2];
+    if (shape.encoding == TextEncoding::Utf16LeBom) piece = "\xFF\xFE";
+    replacedPiece[0] = replacedPiece[1] = piece;
+    const auto flush = [&] {
+        file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        out.bytes += piece.size();
+        original.Add(piece);
+        piece.clear();
+        for (int i = 0; i < 2; ++i) {
+            replaced[i].Add(replacedPiece[i]);
+            replacedPiece[i].clear();
+        }
+    };
+    for (std::uint64_t n = 0; out.bytes + piece.size() < wanted; ++n) {
+        Append(piece, Line(n, nullptr), shape.encoding);
+        for (int i = 0; i < 2; ++i) {
+            Append(replacedPiece[i], Line(n, kReplacements[i]), shape.encoding);
+        }
+        if (piece.size() >= (1u << 20)) flush();
+    }
+    flush();
+    out.originalHash = original.value;
+    for (int i = 0; i < 2; ++i) out.replacedHash[i] = replaced[i].value;
+    return static_cast<bool>(file.flush());
+}
+
+std::uint64_t HashOfFile(const std::wstring& path) {
+    std::ifstream file(HostPath(path), std::ios::binary);
+    Hash hash;
+    std::string piece(1u << 20, '\0');
+    while (file.read(&piece[0], static_cast<std::streamsize>(piece.size())) || file.gcount() > 0) {
+        piece.resize(static_cast<std::size_t>(file.gcount()));
+        hash.Add(piece);
+        piece.resize(1u << 20);
+    }
+    return hash.value;
+}
+
+const char* NameOf(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Ansi:
+            return "ANSI";
+        case TextEncoding::Utf16LeBom:
+            return "UTF-16 LE with BOM";
+        default:
+            return "UTF-8";
+    }
+}
+
+double Mebibytes(std::uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
+
+}  // namespace
+
+int RunLargeFile(const LargeFileShape& shape) {
+    const std::wstring root = PrepareRoot();
+    const std::wstring path = root + L"large.ini";
+    Generated generated;
+    if (!Generate(path, shape, generated)) {
+        std::printf("morvane_bench: cannot write %s\n", HostPath(path).string().c_str());
+        RemoveRoot();
+        return 1;
+    }
+    const std::uint64_t limit = 4 * generated.bytes + (64ull << 20);
+    std::printf("one %s file of %.1f MiB, a literal rule replacing a token on every fourth line\n",
+                NameOf(shape.encoding), Mebibytes(generated.bytes));
+    std::printf("%-48s %10.1f MiB\n", "peak working set before the passes",
+                Mebibytes(PeakWorkingSetBytes()));
+    bool sound = true;
+    for (int i = 0; i < 2; ++i) {
+        const std::wstring data =
+            test::ActionDataText({{L"Large", L"large.ini", L"", root, 0}},
+                                 {{L"Large", kToken, kReplacements[i], 0, 1, 0}}, kProductCode);
+        int messages = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const unsigned result = UpdatePass(data, messages);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::uint64_t peak = PeakWorkingSetBytes();
+        const bool updated = HashOfFile(path) == generated.replacedHash[i];
+        RollbackPass(data, kProductCode);
+        const bool restored = HashOfFile(path) == generated.originalHash;
+        std::printf("%s: pass %.2f s, result %u",
+                    i == 0 ? "replacement as long as the token" : "longer replacement", seconds,
+                    result);
+        if (messages >= 0) std::printf(", %d messages", messages);
+        std::printf("; every byte as expected: %s; rolled back: %s\n", updated ? "yes" : "NO",
+                    restored ? "yes" : "NO");
+        std::printf("%-48s %10.1f MiB  (%.2f x the file; limit 4 x + 64 MiB: %.1f MiB%s)\n",
+                    "  peak working set so far", Mebibytes(peak),
+                    static_cast<double>(peak) / static_cast<double>(generated.bytes),
+                    Mebibytes(limit), peak <= limit ? "" : ", OVER");
+        sound = sound && result == 0 && messages <= 0 && updated && restored;
+    }
+    RemoveRoot();
+    if (!sound) std::printf("morvane_bench: the pass did not update the large file as it should\n");
+    return sound ? 0 : 1;
+}
+
+}  // namespace morvane::bench

@@ -1,0 +1,24 @@
+// One large file through the update pass: how much memory the pass needs at
+// its peak for a file of a given size and encoding with a literal rule, and
+// how long it takes. The process's peak working set only ever grows, so each
+// run of the benchmark measures one such file.
+#pragma once
+
+#include "textfile/TextEncoding.h"
+
+#include <cstdint>
+
+namespace morvane::bench {
+
+struct LargeFileShape {
+    std::uint64_t mebibytes = 256;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Generates the file a piece at a time (so that generating it takes little
+// memory), runs the update pass over it, checks every byte of the result,
+// rolls it back and prints the figures. Answers 0 when the pass did what it
+// should, 1 otherwise.
+int RunLargeFile(const LargeFileShape& shape);
+
+}  // namespace morvane::bench
