@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "filesystem/Win32Api.h"
+#include "handles/UniqueHandle.h"
 
 namespace morvane {
 
@@ -66,18 +67,20 @@ struct ErrorInfoReleaser {
     void operator()(IErrorInfo* info) const { info->Release(); }
 };
 
-struct StringFreer {
-    void operator()(OLECHAR* text) const { SysFreeString(text); }
+// A string the COM runtime allocated, freed with SysFreeString.
+struct ComStringTraits {
+    using Value = BSTR;
+    static Value Invalid() { return nullptr; }
+    static void Close(Value text) { SysFreeString(text); }
 };
 
 std::wstring Description(const _com_error& error) {
     const std::unique_ptr<IErrorInfo, ErrorInfoReleaser> info(error.ErrorInfo());
     if (!info) return std::wstring();
-    BSTR raw = nullptr;
-    const HRESULT got = info->GetDescription(&raw);
-    const std::unique_ptr<OLECHAR, StringFreer> description(raw);
-    if (FAILED(got) || raw == nullptr) return std::wstring();
-    return std::wstring(raw, SysStringLen(raw));
+    UniqueHandle<ComStringTraits> description;
+    const HRESULT got = info->GetDescription(description.Put());
+    if (FAILED(got) || !description) return std::wstring();
+    return std::wstring(description.Get(), SysStringLen(description.Get()));
 }
 
 }  // namespace

@@ -12,15 +12,6 @@ Function FunctionFrom(FARPROC address) {
 
 }  // namespace
 
-Wow64Functions::~Wow64Functions() {
-    // Runs in the module's exit processing. The flag and the pointers are left
-    // as they are: nothing may switch redirection after this point.
-    if (kernel32_ != nullptr) {
-        FreeLibrary(kernel32_);
-        kernel32_ = nullptr;
-    }
-}
-
 Wow64Functions& Wow64Functions::Process() {
     // Built on first use, so it is destroyed before the platform state that the
     // first lookup brought into being.
@@ -30,11 +21,11 @@ Wow64Functions& Wow64Functions::Process() {
 
 void Wow64Functions::LoadWow64Functions() {
     if (loaded_) return;
-    const HMODULE module = LoadLibraryW(L"kernel32.dll");
-    // A reference kept from an earlier call would otherwise leak. (Today a kept
+    // Each load takes a reference of its own: the one kept from an earlier
+    // call, if any, is given back as this one replaces it. (Today a kept
     // reference implies the flag is set; this stays right if that changes.)
-    if (kernel32_ != nullptr && kernel32_ != module) FreeLibrary(kernel32_);
-    kernel32_ = module;
+    kernel32_.Reset(LoadLibraryW(L"kernel32.dll"));
+    const HMODULE module = kernel32_.Get();
     if (module == nullptr) return;
     disable_ =
         FunctionFrom<DisableFunction>(GetProcAddress(module, "Wow64DisableWow64FsRedirection"));

@@ -6,8 +6,16 @@
 #pragma once
 
 #include "filesystem/Win32Api.h"
+#include "handles/UniqueHandle.h"
 
 namespace morvane {
+
+// A reference to a loaded module, given back with FreeLibrary.
+struct ModuleHandleTraits {
+    using Value = HMODULE;
+    static Value Invalid() { return nullptr; }
+    static void Close(Value module) { FreeLibrary(module); }
+};
 
 // The two kernel32 functions that switch redirection, looked up at run time
 // because older systems lack them. One instance serves the whole process
@@ -19,7 +27,6 @@ class Wow64Functions {
     using RevertFunction = BOOL(WINAPI*)(PVOID oldValue);
 
     Wow64Functions() = default;
-    ~Wow64Functions();
     Wow64Functions(const Wow64Functions&) = delete;
     Wow64Functions& operator=(const Wow64Functions&) = delete;
 
@@ -37,7 +44,7 @@ class Wow64Functions {
 
   private:
     bool loaded_ = false;
-    HMODULE kernel32_ = nullptr;
+    UniqueHandle<ModuleHandleTraits> kernel32_;
     DisableFunction disable_ = nullptr;
     RevertFunction revert_ = nullptr;
 };

@@ -3,50 +3,53 @@
 #pragma once
 
 #include "installer/MsiApi.h"
+#include "installer/MsiHandle.h"
+
+#include <utility>
 
 namespace morvane {
 
 // Move-only. Closes the handle when destroyed only if it is owned; a borrowed
-// handle is never closed. Get() is 0 when there is no database.
+// handle is a plain value and never closed. Get() is 0 when there is no
+// database.
 class DatabaseHandle {
   public:
     DatabaseHandle() = default;
-    static DatabaseHandle Owned(MSIHANDLE handle) { return DatabaseHandle(handle, true); }
-    static DatabaseHandle Borrowed(MSIHANDLE handle) { return DatabaseHandle(handle, false); }
-
-    ~DatabaseHandle() { Reset(); }
-    DatabaseHandle(DatabaseHandle&& other) noexcept : handle_(other.handle_), owned_(other.owned_) {
-        other.handle_ = 0;
-        other.owned_ = false;
+    static DatabaseHandle Owned(MSIHANDLE handle) {
+        DatabaseHandle database;
+        database.owned_.Reset(handle);
+        return database;
     }
+    static DatabaseHandle Borrowed(MSIHANDLE handle) {
+        DatabaseHandle database;
+        database.borrowed_ = handle;
+        return database;
+    }
+
+    DatabaseHandle(DatabaseHandle&& other) noexcept
+        : owned_(std::move(other.owned_)), borrowed_(std::exchange(other.borrowed_, 0)) {}
     DatabaseHandle& operator=(DatabaseHandle&& other) noexcept {
         if (this != &other) {
-            Reset();
-            handle_ = other.handle_;
-            owned_ = other.owned_;
-            other.handle_ = 0;
-            other.owned_ = false;
+            owned_ = std::move(other.owned_);
+            borrowed_ = std::exchange(other.borrowed_, 0);
         }
         return *this;
     }
     DatabaseHandle(const DatabaseHandle&) = delete;
     DatabaseHandle& operator=(const DatabaseHandle&) = delete;
 
-    MSIHANDLE Get() const { return handle_; }
-    bool IsOwned() const { return owned_; }
+    MSIHANDLE Get() const { return owned_ ? owned_.Get() : borrowed_; }
+    bool IsOwned() const { return static_cast<bool>(owned_); }
 
     // Closes the handle if owned; afterwards there is no database.
     void Reset() {
-        if (owned_ && handle_ != 0) MsiCloseHandle(handle_);
-        handle_ = 0;
-        owned_ = false;
+        owned_.Reset();
+        borrowed_ = 0;
     }
 
   private:
-    DatabaseHandle(MSIHANDLE handle, bool owned) : handle_(handle), owned_(owned && handle != 0) {}
-
-    MSIHANDLE handle_ = 0;
-    bool owned_ = false;
+    MsiHandle owned_;
+    MSIHANDLE borrowed_ = 0;
 };
 
 }  // namespace morvane

@@ -19,32 +19,15 @@ RegistryKey::RegistryKey(HKEY root, const std::wstring& path, bool create) : roo
         create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                  KEY_ALL_ACCESS, nullptr, &handle, nullptr)
                : RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &handle);
-    handle_ = result == ERROR_SUCCESS ? handle : nullptr;
-}
-
-RegistryKey::~RegistryKey() { Close(); }
-
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept
-    : root_(other.root_), handle_(std::exchange(other.handle_, nullptr)) {}
-
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
-    if (this != &other) {
-        Close();
-        root_ = other.root_;
-        handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-}
-
-void RegistryKey::Close() {
-    if (handle_ != nullptr) RegCloseKey(std::exchange(handle_, nullptr));
+    if (result == ERROR_SUCCESS) handle_.Reset(handle);
 }
 
 bool RegistryKey::QueryString(const std::wstring& name, std::wstring& out) const {
-    if (handle_ == nullptr) return false;
+    if (!handle_) return false;
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(handle_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(handle_.Get(), name.c_str(), nullptr, &type, nullptr, &size) !=
+        ERROR_SUCCESS) {
         return false;
     }
     if (size == 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
@@ -52,7 +35,7 @@ bool RegistryKey::QueryString(const std::wstring& name, std::wstring& out) const
     // buffer always holds exactly the size the registry reported, odd or even.
     std::vector<BYTE> data(size);
     DWORD read = size;
-    if (RegQueryValueExW(handle_, name.c_str(), nullptr, nullptr, data.data(), &read) !=
+    if (RegQueryValueExW(handle_.Get(), name.c_str(), nullptr, nullptr, data.data(), &read) !=
         ERROR_SUCCESS) {
         return false;
     }
@@ -67,13 +50,13 @@ bool RegistryKey::QueryString(const std::wstring& name, std::wstring& out) const
 
 std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
     std::vector<std::wstring> names;
-    if (handle_ == nullptr) return names;
+    if (!handle_) return names;
     std::vector<wchar_t> buffer;
     for (DWORD index = 0;; ++index) {
         buffer.assign(kValueNameBuffer, L'\0');
         DWORD count = kValueNameBuffer;
-        LSTATUS result = RegEnumValueW(handle_, index, buffer.data(), &count, nullptr, nullptr,
-                                       nullptr, nullptr);
+        LSTATUS result = RegEnumValueW(handle_.Get(), index, buffer.data(), &count, nullptr,
+                                       nullptr, nullptr, nullptr);
         // Value names are file paths, and a path may be longer than the
         // usual buffer (a backup in a long directory). Such a name is read
         // again with room for the longest name the registry allows, so that
@@ -81,8 +64,8 @@ std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
         if (result == ERROR_MORE_DATA) {
             buffer.assign(kLongestValueName + 1, L'\0');
             count = kLongestValueName + 1;
-            result = RegEnumValueW(handle_, index, buffer.data(), &count, nullptr, nullptr, nullptr,
-                                   nullptr);
+            result = RegEnumValueW(handle_.Get(), index, buffer.data(), &count, nullptr, nullptr,
+                                   nullptr, nullptr);
         }
         if (result != ERROR_SUCCESS) break;
         names.emplace_back(buffer.data(), count);
@@ -91,9 +74,9 @@ std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
 }
 
 bool RegistryKey::DeleteSubkey(const std::wstring& name, bool evenWithValues) const {
-    if (handle_ == nullptr) return false;
+    if (!handle_) return false;
     if (!evenWithValues) {
-        RegistryKey subkey(handle_, name, false);
+        RegistryKey subkey(handle_.Get(), name, false);
         DWORD values = 0;
         const bool counted =
             subkey.Handle() != nullptr &&
@@ -102,7 +85,7 @@ bool RegistryKey::DeleteSubkey(const std::wstring& name, bool evenWithValues) co
         subkey.Close();
         if (counted && values != 0) return true;
     }
-    return RegDeleteKeyW(handle_, name.c_str()) == ERROR_SUCCESS;
+    return RegDeleteKeyW(handle_.Get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 }  // namespace morvane

@@ -4,9 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "handles/UniqueHandle.h"
 #include "registry/RegistryApi.h"
 
 namespace morvane {
+
+// An opened or created key, released with RegCloseKey; null stands for none.
+struct RegistryKeyTraits {
+    using Value = HKEY;
+    static Value Invalid() { return nullptr; }
+    static void Close(Value key) { RegCloseKey(key); }
+};
 
 class RegistryKey {
   public:
@@ -14,17 +22,13 @@ class RegistryKey {
     // key along the path with all access rights; without, opens it for reading
     // only. On failure Handle() is null and every operation does nothing.
     RegistryKey(HKEY root, const std::wstring& path, bool create);
-    ~RegistryKey();
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    RegistryKey(RegistryKey&& other) noexcept;
-    RegistryKey& operator=(RegistryKey&& other) noexcept;
 
     // Releases the handle, if there is one; Handle() is null afterwards.
-    void Close();
+    void Close() { handle_.Reset(); }
 
+    // The key it was opened under: borrowed, never closed here.
     HKEY Root() const { return root_; }
-    HKEY Handle() const { return handle_; }
+    HKEY Handle() const { return handle_.Get(); }
 
     // Reads a REG_SZ or REG_EXPAND_SZ value (the latter unexpanded) into
     // `out`, without the one terminating NUL the data usually ends with; NULs
@@ -45,7 +49,7 @@ class RegistryKey {
 
   private:
     HKEY root_ = nullptr;
-    HKEY handle_ = nullptr;
+    UniqueHandle<RegistryKeyTraits> handle_;
 };
 
 }  // namespace morvane

@@ -23,15 +23,6 @@ using test::WriteBytes;
 const std::wstring kProduct = L"{0D5E4C3B-2A19-4876-9F5E-4D3C2B1A0987}";
 const std::wstring kRecordKey = test::BackupRecordKey(kProduct);
 
-bool KeyExists(const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
-}
-
 // Runs `action` in the test package's session with `data` as CustomActionData.
 UINT RunWithData(UINT(__stdcall* action)(MSIHANDLE), const std::wstring& data) {
     const test::PackageSession session = test::OpenTestSession();
@@ -68,14 +59,14 @@ TEST_F(DeferredWine, ConfigThenRollbackLeavesEveryByteAsItWas) {
     EXPECT_EQ(ReadBytes(dir + L"app.ini"), "[Server]\r\nName=caf\xE9\r\nPort=8080\r\n");
     EXPECT_EQ(ReadBytes(dir + L"conf\\data.xml"), std::string("\xFF\xFE<\0n\0o\0w\0/\0>\0", 14));
     EXPECT_EQ(ReadBytes(dir + L"app.ini.back"), ini);
-    EXPECT_TRUE(KeyExists(kRecordKey));
+    EXPECT_TRUE(test::RegistryKeyExists(kRecordKey));
 
     EXPECT_EQ(RunWithData(OnMorvaneRollback, data), 0u);
     EXPECT_EQ(ReadBytes(dir + L"app.ini"), ini);
     EXPECT_EQ(ReadBytes(dir + L"conf\\data.xml"), xml);
     EXPECT_FALSE(test::FileExists(dir + L"app.ini.back"));
     EXPECT_FALSE(test::FileExists(dir + L"conf\\data.xml.back"));
-    EXPECT_FALSE(KeyExists(kRecordKey));
+    EXPECT_FALSE(test::RegistryKeyExists(kRecordKey));
 }
 
 TEST_F(DeferredWine, ConfigThenCommitKeepsTheNewTextAndDropsTheBackups) {
@@ -83,7 +74,7 @@ TEST_F(DeferredWine, ConfigThenCommitKeepsTheNewTextAndDropsTheBackups) {
     EXPECT_EQ(RunWithData(OnMorvaneCommit, data), 0u);
     EXPECT_EQ(ReadBytes(dir + L"app.ini"), "[Server]\r\nName=caf\xE9\r\nPort=8080\r\n");
     EXPECT_FALSE(test::FileExists(dir + L"app.ini.back"));
-    EXPECT_FALSE(KeyExists(kRecordKey));
+    EXPECT_FALSE(test::RegistryKeyExists(kRecordKey));
 }
 
 // A 32-bit process on 64-bit Windows sees System32 redirected to SysWOW64;

@@ -20,15 +20,7 @@ namespace {
 using test::FileExists;
 using test::ReadBytes;
 
-bool RecordExists() {
-    const std::wstring path = test::BackupRecordKey(test::kProductCode);
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
-}
+bool RecordExists() { return test::RegistryKeyExists(test::BackupRecordKey(test::kProductCode)); }
 
 TEST(HandOffWine, DataReaderTextDrivesUpdateAndRollback) {
     const test::PackageSession session = test::OpenTestSession();

@@ -4,30 +4,24 @@
 
 #include "registry/BackupStore.h"
 #include "registry/RegistryApi.h"
+#include "registry/RegistryKey.h"
 #include "support/TestFiles.h"
 
 namespace morvane::test {
 namespace {
 
-class Key {
-  public:
-    Key(const std::wstring& path, bool create) {
-        const LSTATUS r =
-            create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                     nullptr, &handle_, nullptr)
-                   : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &handle_);
-        if (r != ERROR_SUCCESS) handle_ = nullptr;
-    }
-    ~Key() {
-        if (handle_ != nullptr) RegCloseKey(handle_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY get() const { return handle_; }
+using Key = UniqueHandle<RegistryKeyTraits>;
 
-  private:
-    HKEY handle_ = nullptr;
-};
+// The key at `path` opened (with `create`, created) with every right; empty
+// when that fails.
+Key OpenKey(const std::wstring& path, bool create) {
+    HKEY handle = nullptr;
+    const LSTATUS r =
+        create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &handle, nullptr)
+               : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &handle);
+    return Key(r == ERROR_SUCCESS ? handle : nullptr);
+}
 
 }  // namespace
 
@@ -39,14 +33,14 @@ void DeleteRegistryTree(const std::wstring& path) {
 }
 
 void CreateRegistryKey(const std::wstring& path) {
-    const Key key(path, true);
-    if (key.get() == nullptr) ADD_FAILURE() << "cannot create " << Narrow(path);
+    const Key key = OpenKey(path, true);
+    if (key.Get() == nullptr) ADD_FAILURE() << "cannot create " << Narrow(path);
 }
 
 void SetRegistryBytes(const std::wstring& path, const std::wstring& name, std::uint32_t type,
                       const std::vector<std::uint8_t>& data) {
-    const Key key(path, true);
-    if (key.get() == nullptr || RegSetValueExW(key.get(), name.c_str(), 0, type, data.data(),
+    const Key key = OpenKey(path, true);
+    if (key.Get() == nullptr || RegSetValueExW(key.Get(), name.c_str(), 0, type, data.data(),
                                                static_cast<DWORD>(data.size())) != ERROR_SUCCESS) {
         ADD_FAILURE() << "cannot set " << Narrow(path) << " " << Narrow(name);
     }
@@ -64,22 +58,22 @@ void SetRegistryText(const std::wstring& path, const std::wstring& name, std::ui
     SetRegistryBytes(path, name, type, data);
 }
 
-bool RegistryKeyExists(const std::wstring& path) { return Key(path, false).get() != nullptr; }
+bool RegistryKeyExists(const std::wstring& path) { return OpenKey(path, false).IsValid(); }
 
 bool GetRegistryValue(const std::wstring& path, const std::wstring& name,
                       TestRegistryValue& value) {
-    const Key key(path, false);
-    if (key.get() == nullptr) return false;
+    const Key key = OpenKey(path, false);
+    if (key.Get() == nullptr) return false;
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
+    if (RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) !=
         ERROR_SUCCESS) {
         return false;
     }
     value.type = type;
     value.data.assign(size, 0);
     if (size == 0) return true;
-    return RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, value.data.data(), &size) ==
+    return RegQueryValueExW(key.Get(), name.c_str(), nullptr, nullptr, value.data.data(), &size) ==
            ERROR_SUCCESS;
 }
 
@@ -96,12 +90,12 @@ std::wstring RegistryText(const std::wstring& path, const std::wstring& name) {
 
 std::vector<std::wstring> RegistryValueNames(const std::wstring& path) {
     std::vector<std::wstring> names;
-    const Key key(path, false);
-    if (key.get() == nullptr) return names;
+    const Key key = OpenKey(path, false);
+    if (key.Get() == nullptr) return names;
     for (DWORD i = 0;; ++i) {
         std::vector<wchar_t> buffer(32768);
         DWORD count = static_cast<DWORD>(buffer.size());
-        if (RegEnumValueW(key.get(), i, buffer.data(), &count, nullptr, nullptr, nullptr,
+        if (RegEnumValueW(key.Get(), i, buffer.data(), &count, nullptr, nullptr, nullptr,
                           nullptr) != ERROR_SUCCESS) {
             break;
         }
@@ -112,12 +106,12 @@ std::vector<std::wstring> RegistryValueNames(const std::wstring& path) {
 
 std::vector<std::wstring> RegistrySubkeyNames(const std::wstring& path) {
     std::vector<std::wstring> names;
-    const Key key(path, false);
-    if (key.get() == nullptr) return names;
+    const Key key = OpenKey(path, false);
+    if (key.Get() == nullptr) return names;
     for (DWORD i = 0;; ++i) {
         wchar_t buffer[256];
         DWORD count = 256;
-        if (RegEnumKeyExW(key.get(), i, buffer, &count, nullptr, nullptr, nullptr, nullptr) !=
+        if (RegEnumKeyExW(key.Get(), i, buffer, &count, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS) {
             break;
         }
