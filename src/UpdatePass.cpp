@@ -5,16 +5,12 @@
 #include "UpdatePass.h"
 
 #include "ApplyRule.h"
-#include "Backups.h"
 #include "TextBeforeRules.h"
 #include "errors/CaughtFailure.h"
-#include "errors/ErrorReport.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/PathUtils.h"
-#include "registry/BackupStore.h"
 #include "textfile/TextFileReader.h"
-#include "textfile/TextFileWriter.h"
 
 #include <exception>
 #include <optional>
@@ -35,11 +31,11 @@ constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
 // relative Directory, typically a property that was not set) would send
 // every look-up, backup and created file to wherever the installer happens to
 // run, often a system folder.
-bool HasUsableFolder(const FileSet& set, const TxtManager& manager) {
+bool HasUsableFolder(const FileSet& set, const TxtManager& manager, UpdateTarget& target) {
     if (IsFullyQualifiedPath(set.Directory)) return true;
-    ReportException(Exception(kEngineSourceFile, __LINE__, MessageNumber::FolderNotAbsolute,
-                              {set.Key.c_str(), set.Directory.c_str(), nullptr}),
-                    manager.InstallHandle);
+    target.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::FolderNotAbsolute,
+                            {set.Key.c_str(), set.Directory.c_str(), nullptr}),
+                  manager.InstallHandle);
     return false;
 }
 
@@ -99,64 +95,76 @@ void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update) {
 // records and creates a missing one. The record entry is written before the
 // file changes, so a failure while writing still leaves what rollback needs.
 void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set,
-                 const FileUpdate& update) {
+                 const FileUpdate& update, UpdateTarget& target) {
     const std::wstring& text = update.content.text;
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
     if (update.existed) {
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
         if (!update.content.roundTrips) Fail(__LINE__, kCannotRead, entry.Path);
-        if (!CreateBackup(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
-        if (!WriteTextFile(entry.Path, text, encoding, false)) {
+        if (!target.BackUp(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
+        if (!target.Write(entry, text, encoding, false)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
     } else {
-        if (!RecordCreatedFile(entry, manager.ProductCode)) {
+        if (!target.RecordCreated(entry, manager.ProductCode)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
-        if (set.CreatesMissingFile() && !WriteTextFile(entry.Path, text, encoding, true)) {
+        if (set.CreatesMissingFile() && !target.Write(entry, text, encoding, true)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
+    }
+}
+
+// What a level of the pass caught, reported through the target. Called inside
+// the catch block; never raises, since the caller fails anyway.
+void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line) noexcept {
+    try {
+        const std::optional<Exception> caught = CaughtException(line);
+        if (caught) target.Report(*caught, install);
+    } catch (...) {
     }
 }
 
 }  // namespace
 
-UINT Run(TxtManager& manager) {
+UINT Run(TxtManager& manager) { return Run(manager, DiskTarget()); }
+
+UINT Run(TxtManager& manager, UpdateTarget& target) {
     try {
         if (manager.FileSets.empty()) return ERROR_SUCCESS;
         for (auto& keyAndSet : manager.FileSets) {
-            if (!Process(keyAndSet.second, manager)) return ERROR_INSTALL_FAILURE;
+            if (!Process(keyAndSet.second, manager, target)) return ERROR_INSTALL_FAILURE;
         }
         if (!manager.RollbackDisabled.empty()) {
             // No rollback will come to use the backups: finish as a commit does.
-            DeleteBackups(manager.ProductCode);
-            RemoveBackupRecord(manager.ProductCode);
+            target.FinishWithoutRollback(manager.ProductCode);
         }
         return ERROR_SUCCESS;
     } catch (...) {
-        ReportCaughtFailure(manager.InstallHandle, __LINE__);
+        ReportCaught(target, manager.InstallHandle, __LINE__);
         return ERROR_INSTALL_FAILURE;
     }
 }
 
-bool Process(FileSet& set, const TxtManager& manager) {
+bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target) {
     try {
-        if (!HasUsableFolder(set, manager)) return (set.Options & SetOption::StopOnError) == 0;
+        if (!HasUsableFolder(set, manager, target))
+            return (set.Options & SetOption::StopOnError) == 0;
         if (set.Files.empty()) set.ResolveFiles();
         for (FileEntry& entry : set.Files) {
-            if (Update(entry, manager, set)) continue;
+            if (Update(entry, manager, set, target)) continue;
             if ((set.Options & SetOption::StopOnError) != 0) return false;
-            RestoreFile(entry);
+            target.Restore(entry);
         }
         return true;
     } catch (...) {
-        ReportCaughtFailure(manager.InstallHandle, __LINE__);
+        ReportCaught(target, manager.InstallHandle, __LINE__);
         return false;
     }
 }
 
-bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set) {
+bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set, UpdateTarget& target) {
     try {
         CheckFileName(entry);
         FileUpdate update;
@@ -172,10 +180,10 @@ bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set) {
         before.reset();
 
         RunStep(__LINE__, kCannotWrite, entry.Path,
-                [&] { WriteUpdate(entry, manager, set, update); });
+                [&] { WriteUpdate(entry, manager, set, update, target); });
         return true;
     } catch (...) {
-        ReportCaughtFailure(manager.InstallHandle, __LINE__);
+        ReportCaught(target, manager.InstallHandle, __LINE__);
         return false;
     }
 }

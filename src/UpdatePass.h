@@ -7,6 +7,7 @@
 #include "FileEntry.h"
 #include "FileSet.h"
 #include "TxtManager.h"
+#include "UpdateTarget.h"
 #include "installer/MsiApi.h"
 
 namespace morvane {
@@ -16,6 +17,9 @@ namespace morvane {
 // and the product's record are then dropped at once, as a commit would. 1603
 // when a set failed: the later sets are not processed. Never raises.
 UINT Run(TxtManager& manager);
+// The same pass, with what it does carried out by `target`; the one above
+// uses DiskTarget.
+UINT Run(TxtManager& manager, UpdateTarget& target);
 
 // Resolves the set's files if that has not been done, then updates each in
 // turn. A set whose Directory is not a fully qualified path changes nothing:
@@ -23,7 +27,7 @@ UINT Run(TxtManager& manager);
 // only with StopOnError. A failed file fails the set when it has StopOnError; otherwise it is
 // restored on the spot and the set goes on. False when the action must fail.
 // Never raises.
-bool Process(FileSet& set, const TxtManager& manager);
+bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target = DiskTarget());
 
 // Reads the file (if it exists), applies the set's rules in Order and, when
 // the text changed, records and backs up the file before writing the new text
@@ -35,6 +39,7 @@ bool Process(FileSet& set, const TxtManager& manager);
 // back), 4159 (a rule failed, also for the file's size) or 4116 (no backup, no
 // record entry, or the write failed or ran short), which is reported here; the
 // answer is then false. Never raises.
-bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set);
+bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set,
+            UpdateTarget& target = DiskTarget());
 
 }  // namespace morvane

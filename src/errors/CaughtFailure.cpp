@@ -5,11 +5,10 @@
 #include "errors/CAtlException.h"
 #include "errors/ComErrorText.h"
 #include "errors/ErrorReport.h"
-#include "errors/Exception.h"
 
 namespace morvane {
 
-void ReportCaughtFailure(MSIHANDLE install, int line) noexcept {
+std::optional<Exception> CaughtException(int line) noexcept {
     try {
         try {
             throw;
@@ -17,13 +16,22 @@ void ReportCaughtFailure(MSIHANDLE install, int line) noexcept {
             // Out of memory and the like: there is nothing useful to tell the
             // user, and composing a report would likely fail the same way.
         } catch (const Exception& e) {
-            ReportException(e, install);
+            return e;
         } catch (const CAtlException& e) {
-            ReportException(Exception(line, ComErrorText(e.m_hr)), install);
+            return Exception(line, ComErrorText(e.m_hr));
         } catch (const _com_error& e) {
-            ReportException(Exception(line, ComErrorText(e)), install);
+            return Exception(line, ComErrorText(e));
         } catch (...) {
         }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void ReportCaughtFailure(MSIHANDLE install, int line) noexcept {
+    try {
+        const std::optional<Exception> caught = CaughtException(line);
+        if (caught) ReportException(*caught, install);
     } catch (...) {
     }
 }

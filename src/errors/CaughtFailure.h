@@ -3,16 +3,24 @@
 // and hands it here from within its catch block.
 #pragma once
 
+#include <optional>
+
+#include "errors/Exception.h"
 #include "installer/MsiApi.h"
 
 namespace morvane {
 
-// Reports the exception being handled, by its kind: an Exception as it is; a
-// CAtlException or a _com_error turned into a message-form Exception (with
-// `line`, the handler's line) from its COM error text; a standard-library
-// exception or anything else not at all. Must be called inside a catch
-// block. Never raises: a failure while reporting is dropped, since the caller
-// fails anyway.
+// The exception being handled as the Exception to report, by its kind: an
+// Exception as it is; a CAtlException or a _com_error turned into a
+// message-form Exception (with `line`, the handler's line) from its COM error
+// text; nothing for a standard-library exception or anything else. Must be
+// called inside a catch block. Never raises: nothing when the conversion
+// itself fails.
+std::optional<Exception> CaughtException(int line) noexcept;
+
+// Reports CaughtException, when there is one, to the installer. Must be
+// called inside a catch block. Never raises: a failure while reporting is
+// dropped, since the caller fails anyway.
 void ReportCaughtFailure(MSIHANDLE install, int line) noexcept;
 
 }  // namespace morvane

@@ -1,0 +1,40 @@
+// The target of an installation's update pass: the disk and the registry.
+#include "Backups.h"
+#include "UpdateTarget.h"
+#include "errors/ErrorReport.h"
+#include "registry/BackupStore.h"
+#include "textfile/TextFileWriter.h"
+
+namespace morvane {
+namespace {
+
+class Disk final : public UpdateTarget {
+  public:
+    bool BackUp(FileEntry& entry, const std::wstring& productCode) override {
+        return CreateBackup(entry, productCode);
+    }
+    bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
+        return RecordCreatedFile(entry, productCode);
+    }
+    bool Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
+               bool createNew) override {
+        return WriteTextFile(entry.Path, text, encoding, createNew);
+    }
+    void Restore(const FileEntry& entry) override { RestoreFile(entry); }
+    void FinishWithoutRollback(const std::wstring& productCode) override {
+        DeleteBackups(productCode);
+        RemoveBackupRecord(productCode);
+    }
+    void Report(const Exception& failure, MSIHANDLE install) override {
+        ReportException(failure, install);
+    }
+};
+
+}  // namespace
+
+UpdateTarget& DiskTarget() {
+    static Disk disk;
+    return disk;
+}
+
+}  // namespace morvane

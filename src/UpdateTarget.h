@@ -1,0 +1,48 @@
+// Where the update pass puts what it does. The pass decides, from the files
+// as they are and the rules, what each file becomes; a target carries that
+// out. The installation's target is the disk with the backups next to each
+// file and the product's record in the registry (DiskTarget); a preview
+// keeps the same steps for itself and changes nothing of the machine.
+#pragma once
+
+#include <string>
+
+#include "FileEntry.h"
+#include "errors/Exception.h"
+#include "installer/MsiApi.h"
+#include "textfile/TextEncoding.h"
+
+namespace morvane {
+
+class UpdateTarget {
+  public:
+    virtual ~UpdateTarget() = default;
+
+    // Before an existing file is written: its backup and its record entry.
+    // On success entry.BackupPath names the backup. False when the file must
+    // not be written.
+    virtual bool BackUp(FileEntry& entry, const std::wstring& productCode) = 0;
+    // Before a missing file is created: its record entry ("*"). False when
+    // the file must not be created.
+    virtual bool RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
+    // The file's new text in `encoding`; with `createNew` the file is created
+    // (or replaced), else it must exist. False when the text was not written.
+    virtual bool Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
+                       bool createNew) = 0;
+    // Undoes the update of one failed file of a set without StopOnError.
+    virtual void Restore(const FileEntry& entry) = 0;
+    // After a successful pass when no rollback will come: the backups that
+    // are not kept and the product's record go, as at commit.
+    virtual void FinishWithoutRollback(const std::wstring& productCode) = 0;
+    // Reports a failure of the pass (a file, a set or the whole run) that
+    // the installer handle `install` would log.
+    virtual void Report(const Exception& failure, MSIHANDLE install) = 0;
+};
+
+// The installation's target: backups beside the files and the record in the
+// registry (Backups.h), texts written in their encodings (TextFileWriter.h),
+// failures reported to the installer (ErrorReport.h). One for the process;
+// it holds no state.
+UpdateTarget& DiskTarget();
+
+}  // namespace morvane
