@@ -1,0 +1,78 @@
+#include "preview/PreviewTarget.h"
+
+#include "errors/CaughtFailure.h"
+#include "filesystem/Win32Api.h"
+#include "textfile/TextFileReader.h"
+#include "textfile/TextFileWriter.h"
+
+namespace morvane::tool {
+
+bool PreviewTarget::BackUp(FileEntry& entry, const std::wstring&) {
+    // No backup is made: the copy's text is kept in memory instead, for the
+    // diff and for Restore.
+    Snapshot snapshot;
+    snapshot.existed = true;
+    if (!ReadTextFile(entry.Path, snapshot.encoding, snapshot.text)) return false;
+    if (changes_.count(entry.Path) == 0) {
+        PreviewChange change;
+        change.before = snapshot.text;
+        change.beforeEncoding = snapshot.encoding;
+        changes_.emplace(entry.Path, change);
+    }
+    snapshots_[entry.Path] = std::move(snapshot);
+    entry.BackupPath = entry.Path + L".back";
+    return true;
+}
+
+bool PreviewTarget::RecordCreated(FileEntry& entry, const std::wstring&) {
+    if (changes_.count(entry.Path) == 0) {
+        PreviewChange change;
+        change.created = true;
+        changes_.emplace(entry.Path, change);
+    }
+    snapshots_[entry.Path] = Snapshot();
+    entry.BackupPath = L"*";
+    return true;
+}
+
+bool PreviewTarget::Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
+                          bool createNew) {
+    const auto found = changes_.find(entry.Path);
+    if (found == changes_.end()) return false;  // the pass backs up or records first
+    if (!WriteTextFile(entry.Path, text, encoding, createNew)) return false;
+    found->second.after = text;
+    found->second.encoding = encoding;
+    return true;
+}
+
+void PreviewTarget::Restore(const FileEntry& entry) {
+    const auto snapshot = snapshots_.find(entry.Path);
+    const auto change = changes_.find(entry.Path);
+    if (snapshot == snapshots_.end() || change == changes_.end()) return;
+    // Back to what this file's update found, as the installation's restore
+    // from the backup made at that update.
+    if (!snapshot->second.existed) {
+        DeleteFileW(entry.Path.c_str());
+        changes_.erase(change);
+    } else {
+        WriteTextFile(entry.Path, snapshot->second.text, snapshot->second.encoding, false);
+        if (!change->second.created && change->second.before == snapshot->second.text) {
+            changes_.erase(change);
+        } else {
+            change->second.after = snapshot->second.text;
+        }
+    }
+    snapshots_.erase(snapshot);
+}
+
+void PreviewTarget::FinishWithoutRollback(const std::wstring&) { finished_ = true; }
+
+void PreviewTarget::ReportCaught(MSIHANDLE, int line) noexcept {
+    try {
+        std::optional<Exception> caught = CaughtException(line);
+        if (caught) failures_.push_back(std::move(*caught));
+    } catch (...) {
+    }
+}
+
+}  // namespace morvane::tool

@@ -1,0 +1,60 @@
+// The update pass's target in a preview. The pass runs over the preview's
+// own copies of the files (a folder of the tool's), so the files it writes
+// are those copies; everything else an installation does to the machine,
+// backups and the backup record, is only noted. The target keeps, for each
+// file, its text before the pass and what the pass made of it, and every
+// failure the pass reported.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "UpdateTarget.h"
+#include "errors/Exception.h"
+
+namespace morvane::tool {
+
+// One file the pass wrote.
+struct PreviewChange {
+    bool created = false;  // it did not exist before the pass
+    std::wstring before;   // its text before the pass (empty when created)
+    TextEncoding beforeEncoding = TextEncoding::Ansi;
+    std::wstring after;  // its text after the pass
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
+class PreviewTarget final : public UpdateTarget {
+  public:
+    bool BackUp(FileEntry& entry, const std::wstring& productCode) override;
+    bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
+    bool Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
+               bool createNew) override;
+    void Restore(const FileEntry& entry) override;
+    void FinishWithoutRollback(const std::wstring& productCode) override;
+    void ReportCaught(MSIHANDLE install, int line) noexcept override;
+
+    // The files the pass wrote and that were not restored, by path.
+    const std::map<std::wstring, PreviewChange>& Changes() const { return changes_; }
+    // What the pass reported, in order.
+    const std::vector<Exception>& Failures() const { return failures_; }
+    // Whether the pass would have dropped the backups and the record itself
+    // (rollback disabled).
+    bool FinishedWithoutRollback() const { return finished_; }
+
+  private:
+    // A file as one update found it, before its first write.
+    struct Snapshot {
+        bool existed = false;
+        std::wstring text;
+        TextEncoding encoding = TextEncoding::Ansi;
+    };
+
+    std::map<std::wstring, PreviewChange> changes_;
+    std::map<std::wstring, Snapshot> snapshots_;
+    std::vector<Exception> failures_;
+    bool finished_ = false;
+};
+
+}  // namespace morvane::tool
