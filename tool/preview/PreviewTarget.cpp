@@ -46,6 +46,8 @@ bool PreviewTarget::Write(const FileEntry& entry, const std::wstring& text, Text
 }
 
 void PreviewTarget::Restore(const FileEntry& entry) {
+    // A file that failed before its backup or record has nothing to undo.
+    if (entry.BackupPath.empty()) return;
     const auto snapshot = snapshots_.find(entry.Path);
     const auto change = changes_.find(entry.Path);
     if (snapshot == snapshots_.end() || change == changes_.end()) return;
