@@ -100,6 +100,14 @@ TEST(PreviewTarget, AFailedFileIsReportedAndGoesBackToWhatItsUpdateFound) {
     EXPECT_EQ(preview.Changes().at(dir + L"a.ini").after, L"x=new\r\n");
     EXPECT_EQ(ReadBytes(dir + L"a.ini"), "x=new\r\n");
     EXPECT_FALSE(FileExists(dir + L"a.ini.back"));
+
+    // Whichever set ran first: a file entry that failed before its backup
+    // undoes nothing, not even another set's change.
+    FileEntry failedEarly;
+    failedEarly.Path = dir + L"a.ini";
+    preview.Restore(failedEarly);
+    EXPECT_EQ(preview.Changes().count(dir + L"a.ini"), 1u);
+    EXPECT_EQ(ReadBytes(dir + L"a.ini"), "x=new\r\n");
 }
 
 TEST(PreviewTarget, StopOnErrorFailsThePass) {
