@@ -73,6 +73,21 @@ cp "$root/examples/machine/products.ini" "$(host_path "$prefix" "$shared_dir\\pr
 echo "  $prefix, with $shared_dir\\products.ini, which another product of the vendor put there"
 write_probe "$prefix" "$example_dir" "$shared_dir"
 
+# The author's checks before shipping, on the same machine: lint reads the
+# package, preview runs Morvane's update over copies of the files it would
+# change; neither changes the package or the machine.
+tool() { (cd "$demo" && MORVANE_TOOL_PREFIX="$prefix" "$root/scripts/morvane.sh" "$@"); }
+title "Before it ships: scripts/morvane.sh lint MorvaneExample.msi"
+rc=0
+out="$(tool lint MorvaneExample.msi)" || rc=$?
+printf '%s\n' "$out" | indent
+echo "  lint exited with $rc (0: no error; 1: an error, or with --werror a warning)"
+title "Before it ships: scripts/morvane.sh preview MorvaneExample.msi"
+rc=0
+out="$(tool preview MorvaneExample.msi)" || rc=$?
+printf '%s\n' "$out" | indent
+echo "  preview exited with $rc; the machine is as it was: no file, backup or record"
+
 title "Installing: wine msiexec /i MorvaneExample.msi /qn /l*v install.log"
 rc=0
 msiexec_in "$prefix" /i "$pkg" /qn /l*v "$demo/install.log" QX_E2E_PROBE=1 || rc=$?
