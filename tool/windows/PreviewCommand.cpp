@@ -171,7 +171,8 @@ std::wstring FailureArgument(const Exception& failure) {
 std::wstring SetDescription(const FileSet& set, const PathMap& paths) {
     std::wstring text = L"Set " + set.Key + L": " + set.FileName;
     if (!set.ExcludedFileName.empty()) text += L" except " + set.ExcludedFileName;
-    text += L" in " + paths.Shown(set.Directory);
+    text += set.Directory.empty() ? std::wstring(L" in no folder (its Directory has no value)")
+                                  : L" in " + paths.Shown(set.Directory);
     if ((set.Options & SetOption::Recursive) != 0) text += L" and its subfolders";
     if (set.CreatesMissingFile()) text += L" (created when missing)";
     if ((set.Options & SetOption::StopOnError) != 0) text += L"; StopOnError";
@@ -210,15 +211,18 @@ struct Report {
                     failedHere = true;
                 }
             }
-            if (set.Files.empty()) {
+            if (set.Files.empty() && !set.Directory.empty()) {
                 const bool named = !HasWildcard(set.FileName) && !set.FileName.empty();
                 std::wstring path = set.Directory;
                 AppendBackslash(path);
                 console.Line(named ? L"  absent     " + paths.Shown(path + set.FileName)
                                    : L"  no file matches");
             }
-            if (result != ERROR_SUCCESS && failedHere &&
-                (set.Options & SetOption::StopOnError) != 0) {
+            if (failedHere && (set.Options & SetOption::StopOnError) == 0) {
+                console.Line(
+                    L"  without StopOnError the failed file stays as it was and the "
+                    L"installation goes on");
+            } else if (failedHere && result != ERROR_SUCCESS) {
                 stopped = true;
                 console.Line(
                     L"  StopOnError: this failure fails the installation, which rolls back");
@@ -360,9 +364,11 @@ int RunPreview(const CommandLine& line) {
     std::size_t created = 0;
     for (const auto& [path, change] : pass.Changes()) created += change.created ? 1 : 0;
     if (result == ERROR_SUCCESS) {
-        console.Line(L"The update succeeds: " + std::to_wstring(pass.Changes().size()) +
-                     L" files written (" + std::to_wstring(pass.Changes().size() - created) +
-                     L" changed, " + std::to_wstring(created) + L" created)" +
+        const std::size_t written = pass.Changes().size();
+        console.Line(L"The update succeeds: " + std::to_wstring(written) +
+                     (written == 1 ? L" file" : L" files") + L" written (" +
+                     std::to_wstring(written - created) + L" changed, " + std::to_wstring(created) +
+                     L" created)" +
                      (changedAgain.empty()
                           ? L"."
                           : L"; a repair would change " + std::to_wstring(changedAgain.size()) +
