@@ -1,6 +1,5 @@
 #include "preview/PreviewTarget.h"
 
-#include "errors/CaughtFailure.h"
 #include "filesystem/Win32Api.h"
 #include "textfile/TextFileReader.h"
 #include "textfile/TextFileWriter.h"
@@ -69,12 +68,6 @@ void PreviewTarget::Restore(const FileEntry& entry) {
 
 void PreviewTarget::FinishWithoutRollback(const std::wstring&) { finished_ = true; }
 
-void PreviewTarget::ReportCaught(MSIHANDLE, int line) noexcept {
-    try {
-        std::optional<Exception> caught = CaughtException(line);
-        if (caught) failures_.push_back(std::move(*caught));
-    } catch (...) {
-    }
-}
+void PreviewTarget::Report(const Exception& failure, MSIHANDLE) { failures_.push_back(failure); }
 
 }  // namespace morvane::tool

@@ -33,7 +33,7 @@ class PreviewTarget final : public UpdateTarget {
                bool createNew) override;
     void Restore(const FileEntry& entry) override;
     void FinishWithoutRollback(const std::wstring& productCode) override;
-    void ReportCaught(MSIHANDLE install, int line) noexcept override;
+    void Report(const Exception& failure, MSIHANDLE install) override;
 
     // The files the pass wrote and that were not restored, by path.
     const std::map<std::wstring, PreviewChange>& Changes() const { return changes_; }
