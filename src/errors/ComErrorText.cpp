@@ -32,21 +32,25 @@ std::wstring Prefix(HRESULT hr) {
     return L" COM Error [0x" + Hex(static_cast<std::uint32_t>(hr), 8, false) + L"]: ";
 }
 
-struct LocalFreeDeleter {
-    void operator()(wchar_t* text) const { LocalFree(text); }
+// A text the system allocated for FormatMessageW, freed with LocalFree.
+struct SystemTextTraits {
+    using Value = wchar_t*;
+    static Value Invalid() { return nullptr; }
+    static void Close(Value text) { LocalFree(text); }
 };
 
 // The system's text for hr with its closing line break removed; false when the
 // system has none.
 bool SystemText(HRESULT hr, std::wstring& text) {
-    wchar_t* raw = nullptr;
+    UniqueHandle<SystemTextTraits> system;
+    // With FORMAT_MESSAGE_ALLOCATE_BUFFER the buffer argument receives the
+    // address of the text the system allocates.
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(hr), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-        reinterpret_cast<LPWSTR>(&raw), 0, nullptr);
-    const std::unique_ptr<wchar_t, LocalFreeDeleter> owned(raw);
-    if (length == 0 || raw == nullptr) return false;
-    text.assign(raw, length);
+        reinterpret_cast<LPWSTR>(system.Put()), 0, nullptr);
+    if (length == 0 || !system) return false;
+    text.assign(system.Get(), length);
     // A lone line feed is kept: only a longer text loses its line break.
     if (text.size() > 1 && text.back() == L'\n') {
         text.pop_back();
