@@ -102,13 +102,7 @@ std::wstring DecodeUtf8(const unsigned char* in, std::size_t n, bool& invalid) {
         }
         std::uint32_t cp = b & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (in[i + k] & 0x3F);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(cp);
-        }
+        AppendUtf16(out, cp);
         i += length;
     }
     return out;

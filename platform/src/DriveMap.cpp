@@ -231,13 +231,7 @@ std::wstring WideFromHost(const std::string& hostName) {
             ++i;
             continue;
         }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(cp);
-        }
+        AppendUtf16(out, cp);
         i += len;
     }
     return out;

@@ -80,6 +80,18 @@ std::vector<OpenInstance> InstancesOf(const FileKey& key) {
     return out;
 }
 
+// Sets the last error a failing call leaves and gives its failure result,
+// so that a check reads as one line: `if (...) return Fail(error, FALSE);`.
+template <typename Result>
+Result Fail(DWORD error, Result result) {
+    SetLastError(error);
+    return result;
+}
+
+// The error of a path that names nothing: why it cannot be used, or that
+// nothing is there.
+DWORD MissingError(const Target& t) { return t.host.empty() ? t.error : ERROR_FILE_NOT_FOUND; }
+
 OpenFile* Find(HANDLE handle) {
     const auto it = S().handles.find(reinterpret_cast<std::uintptr_t>(handle));
     return it == S().handles.end() ? nullptr : &it->second;
@@ -93,18 +105,10 @@ OpenFile* Find(HANDLE handle) {
 OpenFile* FileForTransfer(HANDLE handle, const void* buffer, DWORD count, const DWORD* done,
                           const OVERLAPPED* overlapped, DWORD access) {
     OpenFile* const file = Find(handle);
-    if (file == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    if (overlapped != nullptr || done == nullptr || (buffer == nullptr && count > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (!(file->instance.access & access)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
+    if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, nullptr);
+    if (overlapped != nullptr || done == nullptr || (buffer == nullptr && count > 0))
+        return Fail(ERROR_INVALID_PARAMETER, nullptr);
+    if (!(file->instance.access & access)) return Fail(ERROR_ACCESS_DENIED, nullptr);
     return file;
 }
 
@@ -236,53 +240,33 @@ int OpenFileHandleCount() {
 HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE) {
-    if (standin::Enter("CreateFileW", Text(lpFileName))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (standin::Enter("CreateFileW", Text(lpFileName)))
+        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING ||
-        (dwCreationDisposition == TRUNCATE_EXISTING && !(dwDesiredAccess & GENERIC_WRITE))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
+        (dwCreationDisposition == TRUNCATE_EXISTING && !(dwDesiredAccess & GENERIC_WRITE)))
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     const Target t = Resolve(lpFileName);
-    if (t.host.empty()) {
-        SetLastError(t.error);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (t.isDirectory) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (t.host.empty()) return Fail(t.error, INVALID_HANDLE_VALUE);
+    if (t.isDirectory) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     const bool mustExist =
         dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING;
-    if (!t.exists && mustExist) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (t.exists && dwCreationDisposition == CREATE_NEW) {
-        SetLastError(ERROR_FILE_EXISTS);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (!t.exists && mustExist) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    if (t.exists && dwCreationDisposition == CREATE_NEW)
+        return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
     const bool truncates =
         dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
-    if (t.exists && IsReadOnly(t.st) && ((dwDesiredAccess & GENERIC_WRITE) || truncates)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (t.exists && !SharingAllows(t.st, dwDesiredAccess, dwShareMode)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (t.exists && IsReadOnly(t.st) && ((dwDesiredAccess & GENERIC_WRITE) || truncates))
+        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    if (t.exists && !SharingAllows(t.st, dwDesiredAccess, dwShareMode))
+        return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
     int flags = (dwDesiredAccess & GENERIC_WRITE) ? O_RDWR : O_RDONLY;
     if (!t.exists) flags |= O_CREAT;
     if (t.exists && truncates) flags |= O_TRUNC;
     const int fd = open(t.host.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (fd < 0)
+        return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED,
+                    INVALID_HANDLE_VALUE);
     struct stat st;
     fstat(fd, &st);
     if (!t.exists) {
@@ -303,10 +287,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
-    if (standin::Enter("ReadFile", std::to_wstring(nNumberOfBytesToRead))) {
-        SetLastError(ERROR_READ_FAULT);
-        return FALSE;
-    }
+    if (standin::Enter("ReadFile", std::to_wstring(nNumberOfBytesToRead)))
+        return Fail(ERROR_READ_FAULT, FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToRead,
                                            lpNumberOfBytesRead, lpOverlapped, GENERIC_READ);
@@ -316,10 +298,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     while (total < nNumberOfBytesToRead) {
         const ssize_t n = read(file->fd, out + total, nNumberOfBytesToRead - total);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            SetLastError(ERROR_READ_FAULT);
-            return FALSE;
-        }
+        if (n < 0) return Fail(ERROR_READ_FAULT, FALSE);
         if (n == 0) break;
         total += static_cast<DWORD>(n);
     }
@@ -330,20 +309,15 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
-    if (standin::Enter("WriteFile", std::to_wstring(nNumberOfBytesToWrite))) {
-        SetLastError(ERROR_DISK_FULL);
-        return FALSE;
-    }
+    if (standin::Enter("WriteFile", std::to_wstring(nNumberOfBytesToWrite)))
+        return Fail(ERROR_DISK_FULL, FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToWrite,
                                            lpNumberOfBytesWritten, lpOverlapped, GENERIC_WRITE);
     if (file == nullptr) return FALSE;
     DWORD wanted = nNumberOfBytesToWrite;
     if (S().diskSpace.has_value()) {
-        if (*S().diskSpace == 0 && wanted > 0) {
-            SetLastError(ERROR_DISK_FULL);
-            return FALSE;
-        }
+        if (*S().diskSpace == 0 && wanted > 0) return Fail(ERROR_DISK_FULL, FALSE);
         wanted = static_cast<DWORD>(std::min<std::uint64_t>(wanted, *S().diskSpace));
     }
     DWORD total = 0;
@@ -364,17 +338,12 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 }
 
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
-    if (standin::Enter("GetFileSize")) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_FILE_SIZE;
-    }
+    if (standin::Enter("GetFileSize")) return Fail(ERROR_ACCESS_DENIED, INVALID_FILE_SIZE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* file = Find(hFile);
     struct stat st;
-    if (file == nullptr || fstat(file->fd, &st) != 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return INVALID_FILE_SIZE;
-    }
+    if (file == nullptr || fstat(file->fd, &st) != 0)
+        return Fail(ERROR_INVALID_HANDLE, INVALID_FILE_SIZE);
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     if (lpFileSizeHigh != nullptr) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
     // A low part of all ones is INVALID_FILE_SIZE; a caller tells it from a
@@ -384,49 +353,33 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
-    if (standin::Enter("CloseHandle")) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (standin::Enter("CloseHandle")) return Fail(ERROR_INVALID_HANDLE, FALSE);
     // Thread handles belong to the thread stand-in (standin/Threads.h).
     if (standin::CloseThreadHandle(hObject)) return TRUE;
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const auto it = S().handles.find(reinterpret_cast<std::uintptr_t>(hObject));
-    if (it == S().handles.end()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (it == S().handles.end()) return Fail(ERROR_INVALID_HANDLE, FALSE);
     close(it->second.fd);
     S().handles.erase(it);
     return TRUE;
 }
 
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
-    if (standin::Enter("GetFileAttributesW", Text(lpFileName))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (standin::Enter("GetFileAttributesW", Text(lpFileName)))
+        return Fail(ERROR_ACCESS_DENIED, INVALID_FILE_ATTRIBUTES);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const Target t = Resolve(lpFileName);
-    if (!t.exists) {
-        SetLastError(t.host.empty() ? t.error : ERROR_FILE_NOT_FOUND);
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!t.exists) return Fail(MissingError(t), INVALID_FILE_ATTRIBUTES);
     return AttributesOf(t);
 }
 
 BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
     if (standin::Enter("SetFileAttributesW",
-                       Text(lpFileName) + L" " + std::to_wstring(dwFileAttributes))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+                       Text(lpFileName) + L" " + std::to_wstring(dwFileAttributes)))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const Target t = Resolve(lpFileName);
-    if (!t.exists) {
-        SetLastError(t.host.empty() ? t.error : ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
+    if (!t.exists) return Fail(MissingError(t), FALSE);
     if (t.isDirectory) return TRUE;
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     S().extraAttributes[standin::files::KeyOf(t.st)] = dwFileAttributes & kKept;
@@ -436,46 +389,22 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
 
 BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
     if (standin::Enter("CopyFileW", Text(lpExistingFileName) + L" " + Text(lpNewFileName) +
-                                        (bFailIfExists ? L" 1" : L" 0"))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+                                        (bFailIfExists ? L" 1" : L" 0")))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const Target from = Resolve(lpExistingFileName);
-    if (!from.exists) {
-        SetLastError(from.host.empty() ? from.error : ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    if (from.isDirectory) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (!SharingAllows(from.st, GENERIC_READ, FILE_SHARE_READ)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return FALSE;
-    }
+    if (!from.exists) return Fail(MissingError(from), FALSE);
+    if (from.isDirectory) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (!SharingAllows(from.st, GENERIC_READ, FILE_SHARE_READ))
+        return Fail(ERROR_SHARING_VIOLATION, FALSE);
     const Target to = Resolve(lpNewFileName);
-    if (to.host.empty()) {
-        SetLastError(to.error);
-        return FALSE;
-    }
+    if (to.host.empty()) return Fail(to.error, FALSE);
     if (to.exists) {
-        if (bFailIfExists) {
-            SetLastError(ERROR_FILE_EXISTS);
-            return FALSE;
-        }
-        if (to.isDirectory || IsReadOnly(to.st)) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-        if (!SharingAllows(to.st, GENERIC_WRITE, 0)) {
-            SetLastError(ERROR_SHARING_VIOLATION);
-            return FALSE;
-        }
-        if (to.st.st_dev == from.st.st_dev && to.st.st_ino == from.st.st_ino) {
-            SetLastError(ERROR_SHARING_VIOLATION);
-            return FALSE;
-        }
+        if (bFailIfExists) return Fail(ERROR_FILE_EXISTS, FALSE);
+        if (to.isDirectory || IsReadOnly(to.st)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+        if (!SharingAllows(to.st, GENERIC_WRITE, 0)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
+        if (to.st.st_dev == from.st.st_dev && to.st.st_ino == from.st.st_ino)
+            return Fail(ERROR_SHARING_VIOLATION, FALSE);
     }
     const int in = open(from.host.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(to.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -489,10 +418,7 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
     }
     if (in >= 0) close(in);
     if (out >= 0) close(out);
-    if (!ok) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    if (!ok) return Fail(ERROR_ACCESS_DENIED, FALSE);
     // The copy takes the source's attributes, read-only included, as on Windows.
     struct stat copied;
     if (stat(to.host.c_str(), &copied) == 0) {
@@ -508,28 +434,13 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
 }
 
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
-    if (standin::Enter("DeleteFileW", Text(lpFileName))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    if (standin::Enter("DeleteFileW", Text(lpFileName))) return Fail(ERROR_ACCESS_DENIED, FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const Target t = Resolve(lpFileName);
-    if (!t.exists) {
-        SetLastError(t.host.empty() ? t.error : ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    if (t.isDirectory || IsReadOnly(t.st)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (IsOpen(t.st)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return FALSE;
-    }
-    if (unlink(t.host.c_str()) != 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    if (!t.exists) return Fail(MissingError(t), FALSE);
+    if (t.isDirectory || IsReadOnly(t.st)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (IsOpen(t.st)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
+    if (unlink(t.host.c_str()) != 0) return Fail(ERROR_ACCESS_DENIED, FALSE);
     ForgetAttributes(t.st);
     return TRUE;
 }

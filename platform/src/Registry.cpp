@@ -122,6 +122,18 @@ LSTATUS UsableKey(State& s, HKEY handle, REGSAM needed, OpenKey& out) {
     return ERROR_SUCCESS;
 }
 
+// A call on an open key, from its start to its end: holds the registry's
+// lock and the key, with `status` ERROR_SUCCESS when the key may be used
+// with the rights the call needs (else the error the call gives).
+struct KeyCall {
+    KeyCall(HKEY handle, REGSAM needed) : lock(TheState().mutex) {
+        status = UsableKey(TheState(), handle, needed, open);
+    }
+    std::lock_guard<std::recursive_mutex> lock;
+    OpenKey open;
+    LSTATUS status = ERROR_SUCCESS;
+};
+
 // A name argument as a text; a null name is the empty one.
 std::wstring NameText(LPCWSTR name) { return name != nullptr ? name : L""; }
 
@@ -143,6 +155,15 @@ LSTATUS SplitPath(LPCWSTR subKey, std::vector<std::wstring>& names) {
         start = end + 1;
     }
     return ERROR_SUCCESS;
+}
+
+// Where RegCreateKeyExW and RegOpenKeyExW start: the usable key `handle`
+// stands for and the names of the path `subKey` below it.
+LSTATUS ParentAndNames(State& s, HKEY handle, LPCWSTR subKey, OpenKey& parent,
+                       std::vector<std::wstring>& names) {
+    const LSTATUS usable = UsableKey(s, handle, 0, parent);
+    if (usable != ERROR_SUCCESS) return usable;
+    return SplitPath(subKey, names);
 }
 
 // The key that `names` lead to below `key`. With `create`, a missing key on
@@ -223,11 +244,9 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR 
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey parent;
-    const LSTATUS usable = UsableKey(s, key, 0, parent);
-    if (usable != ERROR_SUCCESS) return usable;
     std::vector<std::wstring> names;
-    const LSTATUS split = SplitPath(subKey, names);
-    if (split != ERROR_SUCCESS) return split;
+    const LSTATUS usable = ParentAndNames(s, key, subKey, parent, names);
+    if (usable != ERROR_SUCCESS) return usable;
     bool created = false;
     *result = NewHandle(s, Descend(parent.key, names, true, &created), Rights(desired));
     if (disposition != nullptr)
@@ -245,11 +264,9 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     OpenKey parent;
-    const LSTATUS usable = UsableKey(s, key, 0, parent);
-    if (usable != ERROR_SUCCESS) return usable;
     std::vector<std::wstring> names;
-    const LSTATUS split = SplitPath(subKey, names);
-    if (split != ERROR_SUCCESS) return split;
+    const LSTATUS usable = ParentAndNames(s, key, subKey, parent, names);
+    if (usable != ERROR_SUCCESS) return usable;
     const std::shared_ptr<Key> found = Descend(parent.key, names);
     if (!found) return ERROR_FILE_NOT_FOUND;
     *result = NewHandle(s, found, Rights(desired));
@@ -271,11 +288,9 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD /*reserved*
     if (standin::Enter("RegQueryValueExW", NameText(valueName))) {
         return ERROR_ACCESS_DENIED;
     }
-    State& s = TheState();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    OpenKey open;
-    const LSTATUS usable = UsableKey(s, key, KEY_QUERY_VALUE, open);
-    if (usable != ERROR_SUCCESS) return usable;
+    const KeyCall call(key, KEY_QUERY_VALUE);
+    if (call.status != ERROR_SUCCESS) return call.status;
+    const OpenKey& open = call.open;
     const Value* v = open.key->FindValue(NameText(valueName));
     if (v == nullptr) return ERROR_FILE_NOT_FOUND;
     return CopyData(*v, type, data, dataSize);
@@ -286,11 +301,9 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, D
     if (standin::Enter("RegSetValueExW", NameText(valueName))) {
         return ERROR_ACCESS_DENIED;
     }
-    State& s = TheState();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    OpenKey open;
-    const LSTATUS usable = UsableKey(s, key, KEY_SET_VALUE, open);
-    if (usable != ERROR_SUCCESS) return usable;
+    const KeyCall call(key, KEY_SET_VALUE);
+    if (call.status != ERROR_SUCCESS) return call.status;
+    const OpenKey& open = call.open;
     const std::wstring name = NameText(valueName);
     if (name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
     if (data == nullptr && dataSize != 0) return kErrorNoAccess;
@@ -308,11 +321,9 @@ LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName) {
     if (standin::Enter("RegDeleteValueW", NameText(valueName))) {
         return ERROR_ACCESS_DENIED;
     }
-    State& s = TheState();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    OpenKey open;
-    const LSTATUS usable = UsableKey(s, key, KEY_SET_VALUE, open);
-    if (usable != ERROR_SUCCESS) return usable;
+    const KeyCall call(key, KEY_SET_VALUE);
+    if (call.status != ERROR_SUCCESS) return call.status;
+    const OpenKey& open = call.open;
     const std::wstring folded = Folded(NameText(valueName));
     auto& values = open.key->values;
     const auto it = std::find_if(values.begin(), values.end(),
@@ -326,11 +337,9 @@ LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD va
                              LPDWORD /*reserved*/, LPDWORD type, BYTE* data, LPDWORD dataSize) {
     if (standin::Enter("RegEnumValueW", std::to_wstring(index))) return ERROR_ACCESS_DENIED;
     if (valueName == nullptr || valueNameCount == nullptr) return ERROR_INVALID_PARAMETER;
-    State& s = TheState();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    OpenKey open;
-    const LSTATUS usable = UsableKey(s, key, KEY_QUERY_VALUE, open);
-    if (usable != ERROR_SUCCESS) return usable;
+    const KeyCall call(key, KEY_QUERY_VALUE);
+    if (call.status != ERROR_SUCCESS) return call.status;
+    const OpenKey& open = call.open;
     if (index >= open.key->values.size()) return ERROR_NO_MORE_ITEMS;
     const Value& v = open.key->values[index];
     // The count is in characters and must leave room for the closing NUL.
@@ -346,11 +355,9 @@ LSTATUS WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameCou
                              _FILETIME* /*lastWriteTime*/) {
     if (standin::Enter("RegEnumKeyExW", std::to_wstring(index))) return ERROR_ACCESS_DENIED;
     if (name == nullptr || nameCount == nullptr) return ERROR_INVALID_PARAMETER;
-    State& s = TheState();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    OpenKey open;
-    const LSTATUS usable = UsableKey(s, key, KEY_ENUMERATE_SUB_KEYS, open);
-    if (usable != ERROR_SUCCESS) return usable;
+    const KeyCall call(key, KEY_ENUMERATE_SUB_KEYS);
+    if (call.status != ERROR_SUCCESS) return call.status;
+    const OpenKey& open = call.open;
     if (index >= open.key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
     auto it = open.key->subkeys.begin();
     std::advance(it, index);
@@ -370,11 +377,9 @@ LSTATUS WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
         return ERROR_ACCESS_DENIED;
     }
     if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
-    State& s = TheState();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    OpenKey open;
-    const LSTATUS usable = UsableKey(s, key, 0, open);
-    if (usable != ERROR_SUCCESS) return usable;
+    const KeyCall call(key, 0);
+    if (call.status != ERROR_SUCCESS) return call.status;
+    const OpenKey& open = call.open;
     std::vector<std::wstring> names;
     const LSTATUS split = SplitPath(subKey, names);
     if (split != ERROR_SUCCESS) return split;
@@ -399,11 +404,9 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classCount, L
                                 LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                                 LPDWORD securityDescriptorSize, _FILETIME* /*lastWriteTime*/) {
     if (standin::Enter("RegQueryInfoKeyW")) return ERROR_ACCESS_DENIED;
-    State& s = TheState();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    OpenKey open;
-    const LSTATUS usable = UsableKey(s, key, KEY_QUERY_VALUE, open);
-    if (usable != ERROR_SUCCESS) return usable;
+    const KeyCall call(key, KEY_QUERY_VALUE);
+    if (call.status != ERROR_SUCCESS) return call.status;
+    const OpenKey& open = call.open;
     const Key& k = *open.key;
     if (keyClass != nullptr && classCount != nullptr && *classCount > 0) keyClass[0] = 0;
     if (classCount != nullptr) *classCount = 0;
