@@ -5,6 +5,7 @@
 #include "installer/DatabaseView.h"
 #include "installer/TableSerializer.h"
 
+#include "TestSession.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
 #include "support/TestFiles.h"
@@ -37,15 +38,7 @@ class TableSerializerEdges : public ::testing::Test {
                               {L"Directory", L"S72"},
                               {L"Options", L"I4"}});
     }
-    void AddRuleTable() {
-        standin::CreateTable(session_, L"QX_Morvane",
-                             {{L"MorvaneSet", L"s72"},
-                              {L"Order", L"i4"},
-                              {L"FindPattern", L"L0"},
-                              {L"ReplacePattern", L"L0"},
-                              {L"Options", L"i4"},
-                              {L"FileEncoding", L"I4"}});
-    }
+    void AddRuleTable() { test::CreateRuleTable(session_); }
     std::wstring Serialize() {
         DatabaseView view(session_);
         return SerializeTables(view, session_);

@@ -1,6 +1,7 @@
 // Which files a file set names, over a real directory tree made by each test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,20 @@ std::string Show(const std::vector<std::wstring>& paths) {
     return out;
 }
 
+// The set over `directory` with these masks and options, its files resolved.
+FileSet ResolvedSet(const std::wstring& directory, const std::wstring& fileName,
+                    const std::wstring& excluded, std::int32_t options,
+                    const std::vector<const UpdateRule*>& rules = {}) {
+    FileSet set;
+    set.Directory = directory;
+    set.FileName = fileName;
+    set.ExcludedFileName = excluded;
+    set.Options = options;
+    set.Rules = rules;
+    set.ResolveFiles();
+    return set;
+}
+
 std::unique_ptr<UpdateRule> Replace() {
     return std::make_unique<ReplaceRule>(L"S", 0, 1, L"a", L"b");
 }
@@ -85,12 +100,7 @@ TEST(FileSetResolve, MasksExclusionsAndDepth) {
         {"excluding everything", L"*.txt", L"*.txt", SetOption::Recursive, {}},
     };
     for (const auto& c : cases) {
-        FileSet set;
-        set.Directory = base;
-        set.FileName = c.fileName;
-        set.ExcludedFileName = c.excluded;
-        set.Options = c.options;
-        set.ResolveFiles();
+        const FileSet set = ResolvedSet(base, c.fileName, c.excluded, c.options);
         EXPECT_EQ(Relative(set, base), c.expected)
             << "case: " << c.name << " got " << Show(Relative(set, base));
         for (const FileEntry& entry : set.Files) {
@@ -168,13 +178,7 @@ TEST(FileSetResolve, ACreatingSetNamesItsOneFile) {
          {L"a.txt", L"b.txt", L"readme.txt"}},
     };
     for (const auto& c : cases) {
-        FileSet set;
-        set.Directory = base;
-        set.FileName = c.fileName;
-        set.ExcludedFileName = c.excluded;
-        set.Options = c.options;
-        set.Rules = c.rules;
-        set.ResolveFiles();
+        const FileSet set = ResolvedSet(base, c.fileName, c.excluded, c.options, c.rules);
         EXPECT_EQ(Relative(set, base), c.expected)
             << "case: " << c.name << " got " << Show(Relative(set, base));
     }
