@@ -18,6 +18,7 @@
 #else
 #include <sys/resource.h>
 
+#include "installer/MsiHandle.h"
 #include "standin/DriveMap.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
@@ -130,11 +131,10 @@ unsigned RunScriptAction(UINT(__stdcall* action)(MSIHANDLE), const std::wstring&
     // The stand-in logs every platform call; a log of an earlier pass is
     // not this pass's work.
     standin::ClearCallLog();
-    const MSIHANDLE session = standin::CreateSession();
-    standin::RunAsScriptAction(session, actionData, kind);
-    const unsigned result = action(session);
-    messages = static_cast<int>(standin::MessagesOf(session).size());
-    ::MsiCloseHandle(session);
+    const MsiHandle session(standin::CreateSession());
+    standin::RunAsScriptAction(session.Get(), actionData, kind);
+    const unsigned result = action(session.Get());
+    messages = static_cast<int>(standin::MessagesOf(session.Get()).size());
     return result;
 }
 
