@@ -137,6 +137,12 @@ TEST(LintRules, EachFaultGivesItsFindings) {
         {"Binary data that is no DLL",
          [](PackageFacts& p) { p.binaries[L"QX_MorvaneDll"] = BinaryFacts(); },
          {L"M212"}},
+        {"directory that is not an absolute path",
+         [](PackageFacts& p) {
+             p.sets[0].directory = L"CONFIG_SUBDIR";
+             p.propertyValues[L"CONFIG_SUBDIR"] = L"conf\\";
+         },
+         {L"M213"}},
         // --- warnings
         {"a class that formatting removes from a plain pattern",
          [](PackageFacts& p) {

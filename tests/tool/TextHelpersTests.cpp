@@ -67,9 +67,14 @@ TEST(PatternCheck, ReadsGroupNumbersAsTheEngineDoes) {
         const wchar_t* format;
         std::vector<unsigned> groups;
     } cases[] = {
-        {L"plain", {}}, {L"$1 and $2", {1, 2}},  {L"$18080", {18}},  // two digits are always one
-                                                                     // number
-        {L"$01x", {1}}, {L"$$1 $& $` $' $", {}}, {L"$0", {0}},      {L"a$", {}},
+        {L"plain", {}},
+        {L"$1 and $2", {1, 2}},
+        {L"$18080", {18}},  // two digits are always one
+                            // number
+        {L"$01x", {1}},
+        {L"$$1 $& $` $' $", {}},
+        {L"$0", {0}},
+        {L"a$", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ReferencedGroups(c.format), c.groups) << Narrow(c.format);
 }

@@ -40,15 +40,18 @@ TEST(UnifiedDiff, WritesWhatDiffWrites) {
          L"@@ -3,4 +3,4 @@\n 3\n 4\n 5\n-6\n+six\n"},
         {"two changes far apart are two hunks", Numbered(20),
          Replaced(Replaced(Numbered(20), L"\n2\n", L"\nB\n"), L"\n19\n", L"\nS\n"),
-         L"@@ -1,5 +1,5 @@\n 1\n-2\n+B\n 3\n 4\n 5\n@@ -16,5 +16,5 @@\n 16\n 17\n 18\n-19\n+S\n 20\n"},
+         L"@@ -1,5 +1,5 @@\n 1\n-2\n+B\n 3\n 4\n 5\n@@ -16,5 +16,5 @@\n 16\n 17\n 18\n-19\n+S\n "
+         L"20\n"},
         {"changes six lines apart are one hunk", Numbered(12),
          Replaced(Replaced(Numbered(12), L"\n3\n", L"\nC\n"), L"\n10\n", L"\nJ\n"),
          L"@@ -1,12 +1,12 @@\n 1\n 2\n-3\n+C\n 4\n 5\n 6\n 7\n 8\n 9\n-10\n+J\n 11\n 12\n"},
-        {"lines added at the end", L"a\nb\n", L"a\nb\nc\nd\n", L"@@ -1,2 +1,4 @@\n a\n b\n+c\n+d\n"},
+        {"lines added at the end", L"a\nb\n", L"a\nb\nc\nd\n",
+         L"@@ -1,2 +1,4 @@\n a\n b\n+c\n+d\n"},
         {"lines removed at the start", L"x\ny\na\n", L"a\n", L"@@ -1,3 +1 @@\n-x\n-y\n a\n"},
         {"everything from nothing", L"", L"new\n", L"@@ -0,0 +1 @@\n+new\n"},
         {"text appended without a final line break", L"a\nb", L"a\nb\nc",
-         L"@@ -1,2 +1,3 @@\n a\n-b\n\\ No newline at end of file\n+b\n+c\n\\ No newline at end of file\n"},
+         L"@@ -1,2 +1,3 @@\n a\n-b\n\\ No newline at end of file\n+b\n+c\n\\ No newline at end of "
+         L"file\n"},
         {"only the final line break added", L"a\nb", L"a\nb\n",
          L"@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+b\n"},
         {"a kept last line without a line break", L"1\n2\nend", L"one\n2\nend",
@@ -60,8 +63,7 @@ TEST(UnifiedDiff, WritesWhatDiffWrites) {
     };
     for (const auto& c : cases) {
         const std::wstring diff = UnifiedDiff(c.before, c.after, L"before", L"after");
-        const std::wstring expected =
-            c.diff.empty() ? L"" : L"--- before\n+++ after\n" + c.diff;
+        const std::wstring expected = c.diff.empty() ? L"" : L"--- before\n+++ after\n" + c.diff;
         EXPECT_EQ(Narrow(diff), Narrow(expected)) << "case: " << c.name;
     }
 }

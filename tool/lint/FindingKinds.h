@@ -33,6 +33,8 @@ inline constexpr FindingKind InstallOutOfPlace{L"M210", Severity::Error};
 inline constexpr FindingKind BinaryMissing{L"M211", Severity::Error};
 // The Binary row is no DLL, or lacks some of the five exports.
 inline constexpr FindingKind BinaryLacksExports{L"M212", Severity::Error};
+// A set's Directory resolves to a path that is not absolute (4120 at install).
+inline constexpr FindingKind DirectoryNotAbsolute{L"M213", Severity::Error};
 
 // --- warnings -----------------------------------------------------------------
 // Formatting turns a [...] that is no property reference into something else.

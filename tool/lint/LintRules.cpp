@@ -111,6 +111,14 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
                     L"none of <>:\"/|?*: the installation reports 4158");
         }
     }
+    if (HasValue(package, set.directory) &&
+        !IsFullyQualifiedPath(package.propertyValues.at(set.directory))) {
+        add(Findings::DirectoryNotAbsolute,
+            L"Directory " + Quoted(set.directory) + L" is " +
+                Quoted(package.propertyValues.at(set.directory)) +
+                L" before the installation, not an absolute path: the set changes nothing and "
+                L"the installation reports 4120");
+    }
     if (package.directories.count(set.directory) == 0 && !HasValue(package, set.directory) &&
         package.propertiesSetAtInstall.count(set.directory) == 0) {
         add(Findings::UnknownDirectory,
