@@ -6,6 +6,10 @@ namespace morvane::tool {
 
 bool PackageSession::Open(const std::wstring& path, const PropertySettings& properties,
                           std::wstring& error) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        error = L"there is no such file";
+        return false;
+    }
     MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
     UINT result = MsiOpenDatabaseW(path.c_str(), MSIDBOPEN_READONLY, database_.Put());
     if (result != ERROR_SUCCESS) {
