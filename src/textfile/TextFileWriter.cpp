@@ -9,16 +9,59 @@
 namespace morvane {
 namespace {
 
-std::string UnitsInByteOrder(const std::wstring& text, bool highByteFirst) {
-    std::string bytes(text.size() * 2, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned u = static_cast<unsigned>(text[i]) & 0xFFFFu;
+// Units encoded and written at a time: the bytes of a large text are never
+// held whole next to the text.
+constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
+
+bool IsKnown(TextEncoding encoding) {
+    return encoding >= TextEncoding::Ansi && encoding <= TextEncoding::Utf16Be;
+}
+
+bool IsHighSurrogate(wchar_t unit) {
+    const unsigned u = static_cast<unsigned>(unit) & 0xFFFFu;
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+std::string UnitsInByteOrder(const wchar_t* units, std::size_t count, bool highByteFirst) {
+    std::string bytes(count * 2, '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned u = static_cast<unsigned>(units[i]) & 0xFFFFu;
         const char low = static_cast<char>(u & 0xFFu);
         const char high = static_cast<char>(u >> 8);
         bytes[2 * i] = highByteFirst ? high : low;
         bytes[2 * i + 1] = highByteFirst ? low : high;
     }
     return bytes;
+}
+
+// The bytes of `count` units (one or more) in `encoding`; empty when the
+// conversion fails or the code is not one of the seven.
+std::string EncodeUnits(const wchar_t* units, std::size_t count, TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Ansi:
+            return ToMultiByte(units, count, CP_ACP);
+        case TextEncoding::Utf8Bom:
+        case TextEncoding::Utf8:
+            return ToMultiByte(units, count, CP_UTF8);
+        case TextEncoding::Utf16LeBom:
+        case TextEncoding::Utf16Le:
+            return UnitsInByteOrder(units, count, false);
+        case TextEncoding::Utf16BeBom:
+        case TextEncoding::Utf16Be:
+            return UnitsInByteOrder(units, count, true);
+        default:
+            return std::string();
+    }
+}
+
+// Where the piece of `text` that starts at `begin` ends. Every unit outside a
+// surrogate pair converts on its own in each of the encodings (no flag asks
+// the system to compose characters), so a piece may end anywhere except
+// between the two units of a pair.
+std::size_t PieceEnd(const std::wstring& text, std::size_t begin) {
+    std::size_t end = std::min(text.size(), begin + kPieceUnits);
+    if (end < text.size() && IsHighSurrogate(text[end - 1])) ++end;
+    return end;
 }
 
 // One write of `count` bytes. Only a write of every byte is a success: on a
@@ -33,33 +76,20 @@ bool WriteAll(const FileHandle& file, const void* bytes, std::size_t count) {
 }  // namespace
 
 std::string EncodeText(const std::wstring& text, TextEncoding encoding) {
-    switch (encoding) {
-        case TextEncoding::Ansi:
-            return ToMultiByte(text.data(), text.size(), CP_ACP);
-        case TextEncoding::Utf8Bom:
-        case TextEncoding::Utf8:
-            return ToUtf8(text);
-        case TextEncoding::Utf16LeBom:
-        case TextEncoding::Utf16Le:
-            return UnitsInByteOrder(text, false);
-        case TextEncoding::Utf16BeBom:
-        case TextEncoding::Utf16Be:
-            return UnitsInByteOrder(text, true);
-        default:
-            return std::string();
-    }
+    if (text.empty()) return std::string();
+    return EncodeUnits(text.data(), text.size(), encoding);
 }
 
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
                    bool createNew) {
     try {
-        // The payload is built before the open truncates the file: a text that
-        // converts to nothing must not leave an empty file behind a success,
-        // and a text too large for the memory of its payload leaves the file
-        // as it was.
-        const std::string payload = EncodeText(text, encoding);
-        if (!text.empty() && payload.empty()) return false;
-        if (payload.size() > static_cast<std::size_t>(UINT_MAX)) return false;
+        // The first piece is converted before the open truncates the file: a
+        // text that converts to nothing (a failed conversion, a code outside
+        // the seven, no memory) must not leave an empty file behind.
+        if (!IsKnown(encoding) && !text.empty()) return false;
+        std::size_t end = PieceEnd(text, 0);
+        std::string piece = end > 0 ? EncodeUnits(text.data(), end, encoding) : std::string();
+        if (end > 0 && piece.empty()) return false;
 
         const FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
                                             createNew ? CREATE_ALWAYS : TRUNCATE_EXISTING,
@@ -67,7 +97,14 @@ bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncod
         if (!file.IsValid()) return false;
         const unsigned char* mark = MarkOf(encoding);
         if (mark != nullptr && !WriteAll(file, mark, MarkLengthOf(encoding))) return false;
-        return WriteAll(file, payload.data(), payload.size());
+        if (!piece.empty() && !WriteAll(file, piece.data(), piece.size())) return false;
+        while (end < text.size()) {
+            const std::size_t begin = end;
+            end = PieceEnd(text, begin);
+            piece = EncodeUnits(text.data() + begin, end - begin, encoding);
+            if (piece.empty() || !WriteAll(file, piece.data(), piece.size())) return false;
+        }
+        return true;
     } catch (const std::exception&) {
         return false;
     }

@@ -12,15 +12,16 @@ namespace morvane {
 
 // Writes `text` to the file at `path` in `encoding`: the encoding's mark, if
 // it has one, then the text's bytes (ANSI code page, UTF-8, or 16-bit units
-// low or high byte first), each with one write. With `createNew` the file is
-// created or replaced; without it the file must exist and is truncated.
-// Returns true when the open succeeded and every write wrote all its bytes: a
-// write that reports fewer bytes written than asked (a full disk) is a failed
-// write. A non-empty text whose conversion yields no bytes (a failed
-// conversion, a code outside the seven, or no memory for the bytes) is
-// refused before the file is opened, so the file keeps its content. After a
-// failed write the file is left empty, holding only the mark, or cut short.
-// Never raises.
+// low or high byte first). The bytes are converted and written a piece of a
+// million units at a time, so that a large text's bytes are never held whole
+// beside it. With `createNew` the file is created or replaced; without it the
+// file must exist and is truncated. Returns true when the open succeeded and
+// every write wrote all its bytes: a write that reports fewer bytes written
+// than asked (a full disk) is a failed write. A non-empty text whose first
+// piece converts to no bytes (a failed conversion, a code outside the seven,
+// or no memory) is refused before the file is opened, so the file keeps its
+// content. After a later failure the file is left empty, holding only the
+// mark, or cut short. Never raises.
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
                    bool createNew);
 

@@ -106,6 +106,18 @@ TEST(TextFileStandin, AFailingWriteLeavesWhatTheOpenLeft) {
     }
 }
 
+// Past the first piece of a large text, a failed conversion cuts the file
+// short, and the write fails.
+TEST(TextFileStandin, AConversionThatFailsPastTheFirstPieceFailsTheWrite) {
+    const std::wstring path = NewTestDirectory() + L"a.txt";
+    WriteBytes(path, "old");
+    // Each piece takes two calls: the size, then the conversion.
+    standin::FailCall("WideCharToMultiByte", 3);
+    EXPECT_FALSE(WriteTextFile(path, std::wstring(3u << 20, L'x'), TextEncoding::Ansi, false));
+    EXPECT_EQ(ReadBytes(path), std::string(1u << 20, 'x'));
+    EXPECT_EQ(standin::OpenFileHandleCount(), 0);
+}
+
 // On a full disk WriteFile may succeed having written fewer bytes than
 // asked; the writer takes that for the failed write it is.
 TEST(TextFileStandin, AWriteThatRunsShortIsAFailedWrite) {

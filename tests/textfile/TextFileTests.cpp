@@ -364,6 +364,27 @@ TEST(TextFile, WriteEachEncoding) {
     }
 }
 
+// A large text is converted and written a piece at a time; the pieces join
+// without a seam, a surrogate pair across the place where a piece ends too.
+TEST(TextFile, ALargeTextIsWrittenInPiecesByteForByte) {
+    const std::size_t piece = std::size_t{1} << 20;
+    const std::wstring text =
+        std::wstring(piece - 1, L'a') + Units({0xD83D, 0xDE00}) + std::wstring(piece, L'\u00e9');
+    std::string utf8 = "\xEF\xBB\xBF" + std::string(piece - 1, 'a') + "\xF0\x9F\x98\x80";
+    std::string utf16be = BYTES("\xFE\xFF") + std::string(2 * (piece - 1), '\0');
+    for (std::size_t i = 0; i < piece - 1; ++i) utf16be[2 + 2 * i + 1] = 'a';
+    utf16be += BYTES("\xD8\x3D\xDE\x00");
+    for (std::size_t i = 0; i < piece; ++i) {
+        utf8 += "\xC3\xA9";
+        utf16be += BYTES("\x00\xE9");
+    }
+    const std::wstring path = NewTestDirectory() + L"large.txt";
+    ASSERT_TRUE(WriteTextFile(path, text, TextEncoding::Utf8Bom, true));
+    EXPECT_TRUE(ReadBytes(path) == utf8);
+    ASSERT_TRUE(WriteTextFile(path, text, TextEncoding::Utf16BeBom, false));
+    EXPECT_TRUE(ReadBytes(path) == utf16be);
+}
+
 TEST(TextFile, WriteWithoutCreateNeedsTheFile) {
     const std::wstring dir = NewTestDirectory();
     EXPECT_FALSE(WriteTextFile(dir + L"gone.txt", L"text", TextEncoding::Utf8, false));
