@@ -18,10 +18,10 @@ bool IsHighSurrogate(wchar_t unit) {
 }
 
 bool Utf16RoundTrips(const unsigned char* bytes, std::size_t count, bool highByteFirst,
-                     const std::wstring& text) {
+                     const wchar_t* text, std::size_t n) {
     // Odd-length data decodes to a last unit that encodes to two bytes.
-    if (count != text.size() * 2) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    if (count != n * 2) return false;
+    for (std::size_t i = 0; i < n; ++i) {
         const unsigned first = bytes[2 * i];
         const unsigned second = bytes[2 * i + 1];
         const unsigned unit = highByteFirst ? first * 256 + second : first + second * 256;
@@ -35,10 +35,9 @@ bool Utf16RoundTrips(const unsigned char* bytes, std::size_t count, bool highByt
 // run at a time: ASCII units against bytes directly, each run of other units
 // through the converter. A run is never cut inside a surrogate pair.
 bool CodePageRoundTrips(const unsigned char* bytes, std::size_t count, UINT codePage,
-                        const std::wstring& text) {
+                        const wchar_t* text, std::size_t n) {
     std::size_t at = 0;  // next byte to compare
     std::size_t i = 0;   // next unit
-    const std::size_t n = text.size();
     while (i < n) {
         const unsigned unit = static_cast<unsigned>(text[i]) & 0xFFFFu;
         if (unit < 0x80) {
@@ -52,7 +51,7 @@ bool CodePageRoundTrips(const unsigned char* bytes, std::size_t count, UINT code
                (end - i < kPieceUnits || IsHighSurrogate(text[end - 1]))) {
             ++end;
         }
-        const std::string piece = ToMultiByte(text.data() + i, end - i, codePage);
+        const std::string piece = ToMultiByte(text + i, end - i, codePage);
         if (piece.empty() || piece.size() > count - at ||
             std::memcmp(piece.data(), bytes + at, piece.size()) != 0) {
             return false;
@@ -67,19 +66,24 @@ bool CodePageRoundTrips(const unsigned char* bytes, std::size_t count, UINT code
 
 bool RoundTrips(const unsigned char* bytes, std::size_t count, TextEncoding encoding,
                 const std::wstring& text) {
-    if (bytes == nullptr && count > 0) return false;
+    return RoundTrips(bytes, count, encoding, text.data(), text.size());
+}
+
+bool RoundTrips(const unsigned char* bytes, std::size_t count, TextEncoding encoding,
+                const wchar_t* units, std::size_t length) {
+    if ((bytes == nullptr && count > 0) || (units == nullptr && length > 0)) return false;
     switch (encoding) {
         case TextEncoding::Ansi:
-            return CodePageRoundTrips(bytes, count, CP_ACP, text);
+            return CodePageRoundTrips(bytes, count, CP_ACP, units, length);
         case TextEncoding::Utf8Bom:
         case TextEncoding::Utf8:
-            return CodePageRoundTrips(bytes, count, CP_UTF8, text);
+            return CodePageRoundTrips(bytes, count, CP_UTF8, units, length);
         case TextEncoding::Utf16LeBom:
         case TextEncoding::Utf16Le:
-            return Utf16RoundTrips(bytes, count, false, text);
+            return Utf16RoundTrips(bytes, count, false, units, length);
         case TextEncoding::Utf16BeBom:
         case TextEncoding::Utf16Be:
-            return Utf16RoundTrips(bytes, count, true, text);
+            return Utf16RoundTrips(bytes, count, true, units, length);
         default:
             return false;
     }

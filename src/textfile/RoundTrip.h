@@ -18,5 +18,9 @@ namespace morvane {
 // place: it holds no encoded copy of the whole text, only a piece at a time.
 bool RoundTrips(const unsigned char* bytes, std::size_t count, TextEncoding encoding,
                 const std::wstring& text);
+// The same for the `length` units at `units`: a file read a piece at a time
+// is checked a piece at a time, each piece's bytes against its own units.
+bool RoundTrips(const unsigned char* bytes, std::size_t count, TextEncoding encoding,
+                const wchar_t* units, std::size_t length);
 
 }  // namespace morvane

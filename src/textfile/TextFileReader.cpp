@@ -14,8 +14,11 @@
 namespace morvane {
 namespace {
 
-// Pieces in which FileHoldsText reads a file.
+// Pieces in which files are read: a large file's bytes are never held whole
+// beside its text.
 constexpr DWORD kPieceBytes = 4u << 20;
+// What a piece's taker answers to end the reading early.
+constexpr std::size_t kStop = ~std::size_t{0};
 
 FileHandle OpenForReading(const std::wstring& path) {
     return FileHandle(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -31,30 +34,53 @@ bool IsUtf16(TextEncoding encoding) {
            encoding == TextEncoding::Utf16BeBom || encoding == TextEncoding::Utf16Be;
 }
 
-std::wstring DecodeUtf16(const unsigned char* bytes, std::size_t count, bool highByteFirst) {
-    std::wstring text((count + 1) / 2, L'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned first = bytes[2 * i];
-        const unsigned second = 2 * i + 1 < count ? bytes[2 * i + 1] : 0;
-        text[i] = static_cast<wchar_t>(highByteFirst ? first * 256 + second : first + second * 256);
-    }
-    return text;
+bool IsHighByteFirst(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16BeBom || encoding == TextEncoding::Utf16Be;
 }
 
-// Reads the whole file into `bytes` with one read; false when it cannot be
-// sized or read, and for a file of 4 GiB or more. The high part of the size
-// is asked for so that such a file is refused instead of being read as its
-// low 32 bits and written back cut short. A short read is not an error: the
-// bytes read are the content.
-bool ReadWhole(const FileHandle& file, std::vector<unsigned char>& bytes) {
-    DWORD sizeHigh = 0;
-    const DWORD size = ::GetFileSize(file.Get(), &sizeHigh);
-    if (size == INVALID_FILE_SIZE || sizeHigh != 0) return false;
-    bytes.resize(size);
-    DWORD read = 0;
-    if (!::ReadFile(file.Get(), bytes.data(), size, &read, nullptr)) return false;
-    bytes.resize(std::min<DWORD>(read, size));
+// Ansi and codes outside the seven read in the ANSI code page.
+UINT CodePageOf(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8Bom || encoding == TextEncoding::Utf8 ? CP_UTF8 : CP_ACP;
+}
+
+// Appends the units of `count` bytes to `text`, converted in place at its end;
+// false when the conversion fails. An odd last byte of UTF-16 makes a unit of
+// its own, as if a zero byte followed it.
+bool AppendDecoded(const unsigned char* bytes, std::size_t count, TextEncoding encoding,
+                   std::wstring& text) {
+    const std::size_t old = text.size();
+    if (IsUtf16(encoding)) {
+        const bool highByteFirst = IsHighByteFirst(encoding);
+        text.resize(old + (count + 1) / 2);
+        for (std::size_t i = 0; 2 * i < count; ++i) {
+            const unsigned first = bytes[2 * i];
+            const unsigned second = 2 * i + 1 < count ? bytes[2 * i + 1] : 0;
+            text[old + i] =
+                static_cast<wchar_t>(highByteFirst ? first * 256 + second : first + second * 256);
+        }
+        return true;
+    }
+    if (count > static_cast<std::size_t>(INT_MAX)) return false;
+    const UINT codePage = CodePageOf(encoding);
+    const char* chars = reinterpret_cast<const char*>(bytes);
+    const int length = static_cast<int>(count);
+    const int needed = ::MultiByteToWideChar(codePage, 0, chars, length, nullptr, 0);
+    if (needed <= 0) return false;
+    text.resize(old + static_cast<std::size_t>(needed));
+    const int converted = ::MultiByteToWideChar(codePage, 0, chars, length, &text[old], needed);
+    if (converted <= 0) {
+        text.resize(old);
+        return false;
+    }
+    text.resize(old + static_cast<std::size_t>(std::min(converted, needed)));
     return true;
+}
+
+// The most units `count` bytes decode to: one per byte in the code pages
+// (UTF-8 included: a four-byte sequence gives two), one per two bytes in
+// UTF-16. Reserved at once, so that the text grows in place as it is read.
+std::size_t UnitsAtMost(std::size_t count, TextEncoding encoding) {
+    return IsUtf16(encoding) ? (count + 1) / 2 : count;
 }
 
 // Where a piece of `count` bytes may end so that decoding it on its own gives
@@ -70,24 +96,61 @@ std::size_t SafeEnd(const unsigned char* bytes, std::size_t count, TextEncoding 
     return 0;
 }
 
+// Reads an open file to its end a piece at a time. After each read `take`
+// gets the bytes read and not used yet, and whether the file has ended (the
+// last call, which must use them all); it answers how many it has used, the
+// rest coming first in the next call, or kStop to end the reading. False
+// when a read fails.
+template <typename Take>
+bool ReadInPieces(const FileHandle& file, Take&& take) {
+    std::vector<unsigned char> pending;
+    for (;;) {
+        const std::size_t kept = pending.size();
+        pending.resize(kept + kPieceBytes);
+        DWORD read = 0;
+        if (!::ReadFile(file.Get(), pending.data() + kept, kPieceBytes, &read, nullptr)) {
+            return false;
+        }
+        pending.resize(kept + read);
+        const bool atEnd = read == 0;
+        const std::size_t used = take(pending.data(), pending.size(), atEnd);
+        if (used == kStop || atEnd) return true;
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+}
+
+// The size of an open file, refused (false) at 4 GiB or more: read as the
+// low 32 bits of its size, such a file would be written back cut short.
+bool SizeOf(const FileHandle& file, std::size_t& size) {
+    DWORD sizeHigh = 0;
+    const DWORD low = ::GetFileSize(file.Get(), &sizeHigh);
+    if (low == INVALID_FILE_SIZE || sizeHigh != 0) return false;
+    size = low;
+    return true;
+}
+
+// Reads the whole file into `bytes` with one read (a short read is not an
+// error: the bytes read are the content).
+bool ReadWhole(const FileHandle& file, std::vector<unsigned char>& bytes) {
+    std::size_t size = 0;
+    if (!SizeOf(file, size)) return false;
+    bytes.resize(size);
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(size), &read, nullptr)) {
+        return false;
+    }
+    bytes.resize(std::min<std::size_t>(read, size));
+    return true;
+}
+
 }  // namespace
 
 std::wstring DecodeText(const unsigned char* bytes, std::size_t count, TextEncoding encoding) {
-    if (bytes == nullptr || count == 0) return std::wstring();
-    const char* chars = reinterpret_cast<const char*>(bytes);
-    switch (encoding) {
-        case TextEncoding::Utf8Bom:
-        case TextEncoding::Utf8:
-            return FromUtf8(chars, count);
-        case TextEncoding::Utf16LeBom:
-        case TextEncoding::Utf16Le:
-            return DecodeUtf16(bytes, count, false);
-        case TextEncoding::Utf16BeBom:
-        case TextEncoding::Utf16Be:
-            return DecodeUtf16(bytes, count, true);
-        default:
-            return ToWide(chars, count, CP_ACP);
+    std::wstring text;
+    if (bytes == nullptr || count == 0 || !AppendDecoded(bytes, count, encoding, text)) {
+        return std::wstring();
     }
+    return text;
 }
 
 ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content) {
@@ -96,23 +159,50 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content) {
         if (!file.IsValid()) {
             return IsMissing(::GetLastError()) ? ReadOutcome::Missing : ReadOutcome::Failed;
         }
-        std::vector<unsigned char> bytes;
-        if (!ReadWhole(file, bytes)) return ReadOutcome::Failed;
-        const TextEncoding encoding = DetectEncoding(bytes.data(), bytes.size());
-        const std::size_t mark = MarkLengthOf(encoding);
-        const unsigned char* payload = bytes.data() + mark;
-        const std::size_t count = bytes.size() - mark;
-        std::wstring text = DecodeText(payload, count, encoding);
-        // Bytes that convert to no text are a failed conversion, not an empty
-        // file: taken as empty text, an update would write the file over.
-        if (count > 0 && text.empty()) return ReadOutcome::Failed;
-        content.roundTrips = RoundTrips(payload, count, encoding, text);
+        std::size_t size = 0;
+        if (!SizeOf(file, size)) return ReadOutcome::Failed;
+        TextEncoding encoding = TextEncoding::Ansi;
+        bool detected = false;
+        bool converted = true;
+        bool roundTrips = true;
+        std::wstring text;
+        // Each piece is decoded at the end of the text and checked against
+        // its own bytes; pieces end where decoding can stop and start again.
+        const auto take = [&](const unsigned char* bytes, std::size_t count,
+                              bool atEnd) -> std::size_t {
+            std::size_t from = 0;
+            if (!detected) {
+                // The mark and the sample come from the first bytes.
+                if (count < EncodingDetector::kSampleSize && !atEnd) return 0;
+                encoding = DetectEncoding(bytes, count);
+                from = MarkLengthOf(encoding);
+                text.reserve(UnitsAtMost(size > from ? size - from : 0, encoding));
+                detected = true;
+            }
+            const std::size_t end =
+                atEnd ? count : from + SafeEnd(bytes + from, count - from, encoding);
+            if (end > from) {
+                const std::size_t old = text.size();
+                if (!AppendDecoded(bytes + from, end - from, encoding, text)) {
+                    // Bytes that convert to no text are a failed conversion,
+                    // not an empty file: taken as empty text, an update would
+                    // write the file over.
+                    converted = false;
+                    return kStop;
+                }
+                roundTrips = roundTrips && RoundTrips(bytes + from, end - from, encoding,
+                                                      text.data() + old, text.size() - old);
+            }
+            return end;
+        };
+        if (!ReadInPieces(file, take) || !converted) return ReadOutcome::Failed;
         content.encoding = encoding;
         content.text = std::move(text);
+        content.roundTrips = roundTrips;
         return ReadOutcome::Read;
     } catch (const std::exception&) {
-        // No memory for the bytes or the text: the file is too large to be
-        // read here, which is a failed read, not a missing file.
+        // No memory for the text: the file is too large to be read here,
+        // which is a failed read, not a missing file.
         return ReadOutcome::Failed;
     }
 }
@@ -132,40 +222,33 @@ bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::w
     try {
         const FileHandle file = OpenForReading(path);
         if (!file.IsValid()) return false;
-        std::vector<unsigned char> pending;  // bytes read and not yet compared
-        std::size_t compared = 0;            // units of `text` matched so far
-        bool markChecked = MarkLengthOf(encoding) == 0;
+        const std::size_t markLength = MarkLengthOf(encoding);
+        bool markChecked = markLength == 0;
         bool same = true;
-        for (bool atEnd = false; !atEnd;) {
-            const std::size_t kept = pending.size();
-            pending.resize(kept + kPieceBytes);
-            DWORD read = 0;
-            if (!::ReadFile(file.Get(), pending.data() + kept, kPieceBytes, &read, nullptr)) {
-                return false;
-            }
-            pending.resize(kept + read);
-            atEnd = read == 0;
-            if (!same) continue;  // read on only to tell a readable file
+        std::size_t compared = 0;  // units of `text` matched so far
+        std::wstring piece;
+        const auto take = [&](const unsigned char* bytes, std::size_t count,
+                              bool atEnd) -> std::size_t {
+            if (!same) return count;  // read on only to tell a readable file
             std::size_t from = 0;
             if (!markChecked) {
-                const std::size_t length = MarkLengthOf(encoding);
-                if (pending.size() < length && !atEnd) continue;
-                same = pending.size() >= length &&
-                       std::memcmp(pending.data(), MarkOf(encoding), length) == 0;
+                if (count < markLength && !atEnd) return 0;
+                same = count >= markLength && std::memcmp(bytes, MarkOf(encoding), markLength) == 0;
                 markChecked = true;
-                from = length;
+                from = markLength;
             }
             const std::size_t end =
-                atEnd ? pending.size()
-                      : from + SafeEnd(pending.data() + from, pending.size() - from, encoding);
+                atEnd ? count : from + SafeEnd(bytes + from, count - from, encoding);
             if (same && end > from) {
-                const std::wstring piece = DecodeText(pending.data() + from, end - from, encoding);
-                same = !piece.empty() && piece.size() <= text.size() - compared &&
+                piece.clear();
+                same = AppendDecoded(bytes + from, end - from, encoding, piece) &&
+                       piece.size() <= text.size() - compared &&
                        text.compare(compared, piece.size(), piece) == 0;
                 compared += piece.size();
             }
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(end));
-        }
+            return end;
+        };
+        if (!ReadInPieces(file, take)) return false;
         readable = true;
         return same && compared == text.size();
     } catch (const std::exception&) {

@@ -58,16 +58,28 @@ TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheContent) {
     }
 }
 
-TEST(TextFileStandin, ReadOpensOnceAndReadsWhole) {
+// One open; the content is read a piece of 4 MiB at a time until a read
+// finds nothing more.
+TEST(TextFileStandin, ReadOpensOnceAndReadsInPieces) {
     const std::wstring path = NewTestDirectory() + L"a.txt";
-    WriteBytes(path, kMarked);
-    TextFileContent content;
-    ASSERT_EQ(ReadTextFile(path, content), ReadOutcome::Read);
-    EXPECT_EQ(content.encoding, TextEncoding::Utf16LeBom);
-    EXPECT_EQ(content.text, L"AB");
-    EXPECT_EQ(standin::CallsOf("CreateFileW").size(), 1u);
-    EXPECT_EQ(standin::CallsOf("ReadFile").size(), 1u);
-    EXPECT_EQ(standin::CallsOf("CloseHandle").size(), 1u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t reads;
+    } cases[] = {
+        {"a small file", kMarked, 2},
+        {"past one piece", std::string((4u << 20) + 1, 'a'), 3},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        WriteBytes(path, c.bytes);
+        TextFileContent content;
+        ASSERT_EQ(ReadTextFile(path, content), ReadOutcome::Read) << "case: " << c.name;
+        EXPECT_EQ(standin::CallsOf("CreateFileW").size(), 1u) << "case: " << c.name;
+        EXPECT_EQ(standin::CallsOf("ReadFile").size(), c.reads) << "case: " << c.name;
+        EXPECT_EQ(standin::CallsOf("CloseHandle").size(), 1u) << "case: " << c.name;
+    }
+    EXPECT_EQ(ReadBytes(path).size(), (4u << 20) + 1);
 }
 
 TEST(TextFileStandin, AFailedConversionIsNotTakenAsEmptyText) {

@@ -1,0 +1,85 @@
+# End-to-end cases of files at the limits of the disk and of memory: a write
+# that runs out of disk space, and a file of 256 MiB. Sourced by run.sh.
+
+# A full disk: a small tmpfs, mapped as drive M: in the prefix, is filled so
+# that the backup still fits but the longer new text does not. Wine's WriteFile
+# then succeeds with fewer bytes written than asked. The file must come back
+# whole: restored on the spot without StopOnError, by rollback with it.
+case_full_disk() {
+  local disk="$T/disk"
+  mkdir -p "$disk"
+  # CI runs as root, where mounting works; a refused mount fails the case.
+  if ! mount -t tmpfs -o size=1m tmpfs "$disk"; then
+    fail "a small tmpfs can be mounted for the full disk (run as root)"
+    return
+  fi
+  trap 'umount "$disk" 2>/dev/null' EXIT
+  full_disk_install go 1 "$disk"
+  full_disk_install stop 17 "$disk"
+  check "the tmpfs is unmounted" umount "$disk"
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+# One installation onto the nearly full disk: $1 names the package, $2 the
+# set's options, $3 the mounted folder.
+full_disk_install() {
+  local name="$1" options="$2" disk="$3"
+  local p="$T/prefix-$name" log="$T/$name.log" rc=0 data="$disk/data" free
+  build_small "disk-$name" "Big${t}Main${t}big.txt${t}${t}DISKDIR${t}$options" \
+    "Big${t}1${t}@@HOST@@${t}srv01.example.com.long${t}0${t}" || { fail "package builds"; return; }
+  copy_prefix "$pristine" "$p"
+  ln -s "$disk" "$p/dosdevices/m:"
+  rm -rf "${disk:?}"/*
+  mkdir -p "$data"
+  # 240000 bytes that the rule makes 380000.
+  awk 'BEGIN { for (i = 0; i < 10000; i++) printf "entry %05d = @@HOST@@\r\n", i }' >"$data/big.txt"
+  cp "$data/big.txt" "$T/big.orig"
+  # Leave 300 KiB: room for the backup, and after the truncation for 300 KiB
+  # of the new text, but not for all of it.
+  free="$(df -B1 --output=avail "$disk" | tail -n 1 | tr -d ' ')"
+  head -c "$((free - 300 * 1024))" /dev/zero >"$disk/filler"
+  msiexec_in "$p" /i "$work/packages/disk-$name.msi" /qn /l*v "$log" 'DISKDIR=M:\data\' || rc=$?
+  if [ "$options" = 17 ]; then
+    check "$name: with StopOnError the install fails" exit_is_not "$rc" 0
+  else
+    check "$name: without StopOnError the install exits 0" exit_is "$rc" 0
+  fi
+  check "$name: log: 4116 names the file" log_has "$log" \
+    'The new text could not be written to the file M:\\data\\big\.txt\.'
+  check "$name: big.txt is whole, byte for byte" same_bytes "$data/big.txt" "$T/big.orig"
+  check "$name: no backup is left" no_backups_but "$data"
+  check "$name: no record is left" no_record "$p" "$(product_code "$work/packages/disk-$name.msi")"
+}
+
+# A 256 MiB UTF-8 file with a literal rule on every fourth line: the 32-bit
+# DLL reads it, replaces the token and writes it back whole, within the
+# memory of a 32-bit process.
+case_big_file() {
+  local p="$T/prefix" log="$T/install.log" rc=0 dir size lines
+  build_small big "Big${t}Main${t}big.txt${t}${t}BIGDIR${t}1" \
+    "Big${t}1${t}@@HOST@@${t}srv01.example.com${t}0${t}" || { fail "package builds"; return; }
+  copy_prefix "$pristine" "$p"
+  dir="$(host_path "$p" 'C:\big')"
+  mkdir -p "$dir"
+  # Four lines of 64 bytes each, the first with a UTF-8 letter (so that the
+  # file is told from ANSI), repeated to 256 MiB.
+  local block expected
+  block="$(printf 'entry = caf\xc3\xa9 au lait, d\xc3\xa9j\xc3\xa0 vu, host @@HOST@@ on port 8080\r\nplain line of text with nothing to replace in it at all.....\r\nanother plain line of text, nothing to replace here either..\r\nthe last of four lines, closing the block of sixty-four b.\r\n')"
+  size="${#block}"
+  lines=$(((256 << 20) / 256))
+  expected="${block//@@HOST@@/srv01.example.com}"
+  { printf '\xef\xbb\xbf'; yes "$block" | head -n "$((lines * 4))"; } >"$dir/big.txt"
+  { printf '\xef\xbb\xbf'; yes "$expected" | head -n "$((lines * 4))"; } | sha256sum >"$T/expected.sum"
+  sha256sum <"$dir/big.txt" >"$T/original.sum"
+  msiexec_in "$p" /i "$work/packages/big.msi" /qn /l*v "$log" 'BIGDIR=C:\big\' || rc=$?
+  check "install exits 0" exit_is "$rc" 0
+  check "log: no Morvane error" log_lacks "$log" 'could not be|not a valid file name'
+  check "big.txt holds every replacement, byte for byte (by checksum)" \
+    cmp -s <(sha256sum <"$dir/big.txt") "$T/expected.sum"
+  check "no backup is left" no_backups_but "$dir"
+  check "no record is left" no_record "$p" "$(product_code "$work/packages/big.msi")"
+  check "no custom action crashed" no_crash "$T/stderr"
+  : "$size"
+}
+
+all_cases+=(full_disk big_file)
