@@ -67,7 +67,7 @@ struct Generated {
 bool Generate(const std::wstring& path, const LargeFileShape& shape, Generated& out) {
     std::ofstream file(HostPath(path), std::ios::binary | std::ios::trunc);
     if (!file) return false;
-    const std::uint64_t wanted = shape.mebibytes << 20;
+    const std::uint64_t wanted = shape.megabytes * 1000000;
     Hash original;
     Hash replaced[2];
     std::string piece;
@@ -120,7 +120,7 @@ const char* NameOf(TextEncoding encoding) {
     }
 }
 
-double Mebibytes(std::uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
+double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
 }  // namespace
 
@@ -133,11 +133,11 @@ int RunLargeFile(const LargeFileShape& shape) {
         RemoveRoot();
         return 1;
     }
-    const std::uint64_t limit = 4 * generated.bytes + (64ull << 20);
-    std::printf("one %s file of %.1f MiB, a literal rule replacing a token on every fourth line\n",
-                NameOf(shape.encoding), Mebibytes(generated.bytes));
-    std::printf("%-48s %10.1f MiB\n", "peak working set before the passes",
-                Mebibytes(PeakWorkingSetBytes()));
+    const std::uint64_t limit = 4 * generated.bytes + 64000000ull;
+    std::printf("one %s file of %.1f MB, a literal rule replacing a token on every fourth line\n",
+                NameOf(shape.encoding), Megabytes(generated.bytes));
+    std::printf("%-48s %10.1f MB\n", "peak working set before the passes",
+                Megabytes(PeakWorkingSetBytes()));
     bool sound = true;
     for (int i = 0; i < 2; ++i) {
         const std::wstring data =
@@ -158,10 +158,10 @@ int RunLargeFile(const LargeFileShape& shape) {
         if (messages >= 0) std::printf(", %d messages", messages);
         std::printf("; every byte as expected: %s; rolled back: %s\n", updated ? "yes" : "NO",
                     restored ? "yes" : "NO");
-        std::printf("%-48s %10.1f MiB  (%.2f x the file; limit 4 x + 64 MiB: %.1f MiB%s)\n",
-                    "  peak working set so far", Mebibytes(peak),
+        std::printf("%-48s %10.1f MB  (%.2f x the file; limit 4 x + 64 MB: %.1f MB%s)\n",
+                    "  peak working set so far", Megabytes(peak),
                     static_cast<double>(peak) / static_cast<double>(generated.bytes),
-                    Mebibytes(limit), peak <= limit ? "" : ", OVER");
+                    Megabytes(limit), peak <= limit ? "" : ", OVER");
         sound = sound && result == 0 && messages <= 0 && updated && restored;
     }
     RemoveRoot();

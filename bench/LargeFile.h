@@ -11,7 +11,7 @@
 namespace morvane::bench {
 
 struct LargeFileShape {
-    std::uint64_t mebibytes = 256;
+    std::uint64_t megabytes = 256;  // MB = 10^6 bytes
     TextEncoding encoding = TextEncoding::Utf8;
 };
 

@@ -6,7 +6,7 @@
 // rollback gave every byte back.
 //
 //   morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] [--seed S]
-//   morvane_bench --large-mib M [--large-encoding ansi|utf8|utf16]
+//   morvane_bench --large-mb M [--large-encoding ansi|utf8|utf16]
 #include "BenchHost.h"
 #include "BenchTree.h"
 #include "LargeFile.h"
@@ -45,10 +45,10 @@ struct Arguments {
     std::fprintf(stderr,
                  "usage: morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] "
                  "[--seed S] [--by-set]\n"
-                 "       morvane_bench --large-mib M [--large-encoding ansi|utf8|utf16]\n"
+                 "       morvane_bench --large-mb M [--large-encoding ansi|utf8|utf16]\n"
                  "  defaults: 2000 files of 4 to 64 KiB, 1 round, seed 1\n"
                  "  --by-set: afterwards, one more pass and rollback for each file set alone\n"
-                 "  --large-mib: instead of the tree, one file of M MiB (UTF-8 unless told)\n"
+                 "  --large-mb: instead of the tree, one file of M MB (UTF-8 unless told)\n"
                  "    and the peak working set of the pass over it\n");
     std::exit(problem != nullptr ? 2 : 0);
 }
@@ -83,9 +83,9 @@ Arguments Parse(int argc, char** argv) {
             args.shape.maxBytes = 1024 * NumberArgument(value, 1, 1 << 20, "--max-kib");
         } else if (name == "--rounds") {
             args.rounds = static_cast<int>(NumberArgument(value, 1, 100, "--rounds"));
-        } else if (name == "--large-mib") {
-            args.large.mebibytes =
-                static_cast<std::uint64_t>(NumberArgument(value, 1, 4095, "--large-mib"));
+        } else if (name == "--large-mb") {
+            args.large.megabytes =
+                static_cast<std::uint64_t>(NumberArgument(value, 1, 4095, "--large-mb"));
             args.largeFile = true;
         } else if (name == "--large-encoding") {
             const std::string encoding = value;

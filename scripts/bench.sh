@@ -5,7 +5,7 @@
 # MORVANE_WINEPREFIX as for the tests. Arguments go to both runs, e.g.
 #   scripts/bench.sh --files 2000 --max-kib 1024 --rounds 1
 # (scripts/bench.sh --help lists them). Then, in both builds, one large file
-# of MORVANE_BENCH_LARGE_MIB MiB (default 256; 0 skips it) in each of ANSI,
+# of MORVANE_BENCH_LARGE_MB MB (10^6 bytes; default 256; 0 skips it) in each of ANSI,
 # UTF-8 and UTF-16, each in a process of its own, for the peak working set of
 # the pass over it. The benchmark is never part of ctest.
 set -euo pipefail
@@ -28,15 +28,15 @@ echo "== native"
 echo
 echo "== Windows build under Wine ($(wine --version 2>/dev/null || echo wine))"
 "$root/scripts/wine-run.sh" "$root/build/windows/bench/morvane_bench.exe" "$@" || status=1
-large="${MORVANE_BENCH_LARGE_MIB:-256}"
+large="${MORVANE_BENCH_LARGE_MB:-256}"
 if [ "$large" != 0 ]; then
   for encoding in ansi utf8 utf16; do
     echo
     echo "== native, one large file"
-    "$root/build/bench-native/bench/morvane_bench" --large-mib "$large" --large-encoding "$encoding" || status=1
+    "$root/build/bench-native/bench/morvane_bench" --large-mb "$large" --large-encoding "$encoding" || status=1
     echo
     echo "== Windows build under Wine, one large file"
-    "$root/scripts/wine-run.sh" "$root/build/windows/bench/morvane_bench.exe" --large-mib "$large" --large-encoding "$encoding" || status=1
+    "$root/scripts/wine-run.sh" "$root/build/windows/bench/morvane_bench.exe" --large-mb "$large" --large-encoding "$encoding" || status=1
   done
 fi
 exit "$status"

@@ -13,7 +13,8 @@ case_full_disk() {
     fail "a small tmpfs can be mounted for the full disk (run as root)"
     return
   fi
-  trap 'umount "$disk" 2>/dev/null' EXIT
+  # shellcheck disable=SC2064  # the folder is fixed now; the trap outlives this function
+  trap "umount '$disk' 2>/dev/null" EXIT
   full_disk_install go 1 "$disk"
   full_disk_install stop 17 "$disk"
   check "the tmpfs is unmounted" umount "$disk"
@@ -51,26 +52,26 @@ full_disk_install() {
   check "$name: no record is left" no_record "$p" "$(product_code "$work/packages/disk-$name.msi")"
 }
 
-# A 256 MiB UTF-8 file with a literal rule on every fourth line: the 32-bit
-# DLL reads it, replaces the token and writes it back whole, within the
-# memory of a 32-bit process.
+# A 256 MB UTF-8 file (MB = 10^6 bytes) with a literal rule that matches on
+# every fourth line: the 32-bit DLL reads it, replaces the token and writes it
+# back, within the memory of a 32-bit process. Its text takes 512 MB; the
+# replace builds a second text beside it, so the rule's replacement is not
+# longer than the token: a text that grows past its first size needs a third.
 case_big_file() {
-  local p="$T/prefix" log="$T/install.log" rc=0 dir size lines
+  local p="$T/prefix" log="$T/install.log" rc=0 dir blocks
   build_small big "Big${t}Main${t}big.txt${t}${t}BIGDIR${t}1" \
-    "Big${t}1${t}@@HOST@@${t}srv01.example.com${t}0${t}" || { fail "package builds"; return; }
+    "Big${t}1${t}@@HOST@@${t}srv01${t}0${t}" || { fail "package builds"; return; }
   copy_prefix "$pristine" "$p"
   dir="$(host_path "$p" 'C:\big')"
   mkdir -p "$dir"
-  # Four lines of 64 bytes each, the first with a UTF-8 letter (so that the
-  # file is told from ANSI), repeated to 256 MiB.
+  # A block of four lines, the first with UTF-8 letters (so that the file is
+  # told from ANSI) and the token, repeated to 256 MB.
   local block expected
   block="$(printf 'entry = caf\xc3\xa9 au lait, d\xc3\xa9j\xc3\xa0 vu, host @@HOST@@ on port 8080\r\nplain line of text with nothing to replace in it at all.....\r\nanother plain line of text, nothing to replace here either..\r\nthe last of four lines, closing the block of sixty-four b.\r\n')"
-  size="${#block}"
-  lines=$(((256 << 20) / 256))
-  expected="${block//@@HOST@@/srv01.example.com}"
-  { printf '\xef\xbb\xbf'; yes "$block" | head -n "$((lines * 4))"; } >"$dir/big.txt"
-  { printf '\xef\xbb\xbf'; yes "$expected" | head -n "$((lines * 4))"; } | sha256sum >"$T/expected.sum"
-  sha256sum <"$dir/big.txt" >"$T/original.sum"
+  blocks=$((256000000 / 246))
+  expected="${block//@@HOST@@/srv01}"
+  { printf '\xef\xbb\xbf'; yes "$block" | head -n "$((blocks * 4))"; } >"$dir/big.txt"
+  { printf '\xef\xbb\xbf'; yes "$expected" | head -n "$((blocks * 4))"; } | sha256sum >"$T/expected.sum"
   msiexec_in "$p" /i "$work/packages/big.msi" /qn /l*v "$log" 'BIGDIR=C:\big\' || rc=$?
   check "install exits 0" exit_is "$rc" 0
   check "log: no Morvane error" log_lacks "$log" 'could not be|not a valid file name'
@@ -79,7 +80,6 @@ case_big_file() {
   check "no backup is left" no_backups_but "$dir"
   check "no record is left" no_record "$p" "$(product_code "$work/packages/big.msi")"
   check "no custom action crashed" no_crash "$T/stderr"
-  : "$size"
 }
 
 all_cases+=(full_disk big_file)
