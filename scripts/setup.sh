@@ -9,6 +9,7 @@ packages=(
   wine wine32:i386 wine64
   msitools wixl
   xxd
+  clang-14 libclang-rt-14-dev
 )
 
 SUDO=""
