@@ -17,9 +17,7 @@ echo "== native unit tests"
 ctest --test-dir "$root/build/native" -j "$jobs" --output-on-failure || status=1
 echo "== Windows unit tests under Wine"
 ctest --test-dir "$root/build/windows" -j "$jobs" --output-on-failure || status=1
-if [ -x "$root/tests/e2e/run.sh" ]; then
-  echo "== end-to-end installations"
-  "$root/tests/e2e/run.sh" || status=1
-fi
+echo "== end-to-end installations"
+bash "$root/tests/e2e/run.sh" || status=1
 WINEPREFIX="$MORVANE_WINEPREFIX" wineserver -k 2>/dev/null || true
 exit "$status"

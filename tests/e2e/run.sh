@@ -27,8 +27,9 @@ if [ ! -f "$dll" ]; then
   exit 1
 fi
 if ! dll_has_exports "$dll"; then
-  echo "e2e: skipped: $dll does not export the custom actions yet (src/Morvane.def lists none), so no package can run it"
-  exit 0
+  echo "e2e: $dll does not export the custom actions, so no package can run it"
+  echo "0 passed, 1 failed"
+  exit 1
 fi
 
 rm -rf "$work"

@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cstdlib>
 #include <unistd.h>
 #include "standin/DriveMap.h"
 #endif
@@ -24,17 +26,16 @@ namespace {
 #ifdef _WIN32
 fs::path HostPath(const std::wstring& path) { return fs::path(path); }
 
-std::wstring RootDirectory() {
-    static const std::wstring root = [] {
-        wchar_t temp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH, temp);
-        std::wstring dir =
-            std::wstring(temp) + L"morvane-tests-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-        fs::create_directories(fs::path(dir));
-        return dir;
-    }();
+fs::path MakeRootFolder() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const fs::path root =
+        fs::path(std::wstring(temp) + L"morvane-tests-" + std::to_wstring(GetCurrentProcessId()));
+    fs::create_directories(root);
     return root;
 }
+
+std::wstring RootWindowsPath(const fs::path& root) { return root.wstring() + L"\\"; }
 #else
 fs::path HostPath(const std::wstring& path) {
     const std::string host = standin::HostPathOf(path);
@@ -42,16 +43,52 @@ fs::path HostPath(const std::wstring& path) {
     return fs::path(host);
 }
 
-std::wstring RootDirectory() {
-    static const std::wstring root = [] {
-        std::string templ = (fs::temp_directory_path() / "morvane-tests-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr) std::abort();
-        standin::MapDrive(L'C', templ);
-        return std::wstring(L"C:\\");
-    }();
-    return root;
+fs::path MakeRootFolder() {
+    std::string templ = (fs::temp_directory_path() / "morvane-tests-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr) std::abort();
+    standin::MapDrive(L'C', templ);
+    return fs::path(templ);
 }
+
+std::wstring RootWindowsPath(const fs::path&) { return L"C:\\"; }
 #endif
+
+bool KeepTestFiles() {
+    const char* keep = std::getenv("MORVANE_KEEP_TEST_FILES");
+    return keep != nullptr && *keep != '\0' && std::string(keep) != "0";
+}
+
+// The process's folder of test files in the temporary folder, made on first
+// use and removed with everything in it when the process ends, unless
+// MORVANE_KEEP_TEST_FILES asks to keep it.
+class RootFolder {
+  public:
+    RootFolder() : host_(MakeRootFolder()), windowsPath_(RootWindowsPath(host_)) {}
+    ~RootFolder() {
+        if (KeepTestFiles()) return;
+        std::error_code ec;
+        fs::remove_all(host_, ec);
+    }
+    RootFolder(const RootFolder&) = delete;
+    RootFolder& operator=(const RootFolder&) = delete;
+
+    const std::wstring& WindowsPath() const { return windowsPath_; }
+
+  private:
+    fs::path host_;
+    std::wstring windowsPath_;
+};
+
+std::wstring RootDirectory() {
+    static const RootFolder root;
+    return root.WindowsPath();
+}
+
+// The directories NewTestDirectory made for the test that is running.
+std::vector<std::wstring>& CurrentTestDirectories() {
+    static std::vector<std::wstring> directories;
+    return directories;
+}
 
 }  // namespace
 
@@ -68,7 +105,19 @@ std::wstring NewTestDirectory() {
     std::error_code ec;
     fs::remove_all(HostPath(dir), ec);
     fs::create_directories(HostPath(dir));
+    CurrentTestDirectories().push_back(dir);
     return dir;
+}
+
+void RemoveTestDirectories() {
+    std::vector<std::wstring>& directories = CurrentTestDirectories();
+    if (!KeepTestFiles()) {
+        for (const std::wstring& dir : directories) {
+            std::error_code ec;
+            fs::remove_all(HostPath(dir), ec);
+        }
+    }
+    directories.clear();
 }
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {

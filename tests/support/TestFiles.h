@@ -11,8 +11,13 @@
 namespace morvane::test {
 
 // A fresh, empty directory for the calling test, as an absolute Windows path
-// ending in a backslash.
+// ending in a backslash. It lives in the process's folder in the temporary
+// folder (morvane-tests-*), which goes when the process ends; the test main
+// removes the test's directories when the test ends, passed or failed. With
+// MORVANE_KEEP_TEST_FILES set (not to 0) both are kept, for a look after the run.
 std::wstring NewTestDirectory();
+// Removes the directories NewTestDirectory made since the last call.
+void RemoveTestDirectories();
 
 // Writes `bytes` to the file at `path`, creating missing parent directories.
 void WriteBytes(const std::wstring& path, const std::string& bytes);
