@@ -1,7 +1,6 @@
 #include "errors/ComErrorText.h"
 
 #include <cstdint>
-#include <memory>
 
 #include "filesystem/Win32Api.h"
 #include "handles/UniqueHandle.h"
@@ -67,8 +66,11 @@ std::wstring FallbackText(HRESULT hr) {
     return L"Unknown error 0x" + Hex(value, 1, true);
 }
 
-struct ErrorInfoReleaser {
-    void operator()(IErrorInfo* info) const { info->Release(); }
+// A reference to a COM error object, given back with Release.
+struct ErrorInfoTraits {
+    using Value = IErrorInfo*;
+    static Value Invalid() { return nullptr; }
+    static void Close(Value info) { info->Release(); }
 };
 
 // A string the COM runtime allocated, freed with SysFreeString.
@@ -79,10 +81,10 @@ struct ComStringTraits {
 };
 
 std::wstring Description(const _com_error& error) {
-    const std::unique_ptr<IErrorInfo, ErrorInfoReleaser> info(error.ErrorInfo());
+    const UniqueHandle<ErrorInfoTraits> info(error.ErrorInfo());
     if (!info) return std::wstring();
     UniqueHandle<ComStringTraits> description;
-    const HRESULT got = info->GetDescription(description.Put());
+    const HRESULT got = info.Get()->GetDescription(description.Put());
     if (FAILED(got) || !description) return std::wstring();
     return std::wstring(description.Get(), SysStringLen(description.Get()));
 }
