@@ -29,15 +29,16 @@ TxtManager::~TxtManager() {
 }
 
 void TxtManager::Load(const ActionDataReader& data, int mode) {
-    const ActionDataSection& properties = SectionAt(data, 0);
+    const ActionDataSection& properties = SectionAt(data, ActionDataSectionIndex::Properties);
     ProductCode = data.FindProperty(properties, L"ProductCode");
     RollbackDisabled = data.FindProperty(properties, L"RollbackDisabled");
     const std::wstring directoryOverride = data.FindProperty(properties, kTestDirectoryProperty);
     const std::wstring fileNameOverride = data.FindProperty(properties, kTestFileNameProperty);
     if (mode != LoadMode::Apply) return;
 
-    LoadSets(data, SectionAt(data, 1), directoryOverride, fileNameOverride);
-    LoadRules(data, SectionAt(data, 2));
+    LoadSets(data, SectionAt(data, ActionDataSectionIndex::FileSets), directoryOverride,
+             fileNameOverride);
+    LoadRules(data, SectionAt(data, ActionDataSectionIndex::Rules));
 }
 
 void TxtManager::LoadSets(const ActionDataReader& data, const ActionDataSection& rows,
@@ -45,33 +46,37 @@ void TxtManager::LoadSets(const ActionDataReader& data, const ActionDataSection&
                           const std::wstring& fileNameOverride) {
     for (const ActionDataRow& row : rows) {
         FileSet set;
-        set.Key = data.FieldAt(row, 0);
-        // Field 1, the component, only matters to the install-time filter.
-        set.FileName = fileNameOverride.empty() ? data.FieldAt(row, 2) : fileNameOverride;
-        set.ExcludedFileName = data.FieldAt(row, 3);
-        set.Directory = directoryOverride.empty() ? data.FieldAt(row, 4) : directoryOverride;
-        set.Options = FieldNumber(data.FieldAt(row, 5));
-        // The set already stored under the key stays; this one is dropped.
-        const std::wstring key = set.Key;
-        FileSets.try_emplace(key, std::move(set));
+        set.Key = data.FieldAt(row, SetField::Key);
+        // The component only matters to the install-time filter.
+        set.FileName =
+            fileNameOverride.empty() ? data.FieldAt(row, SetField::FileName) : fileNameOverride;
+        set.ExcludedFileName = data.FieldAt(row, SetField::ExcludedFileName);
+        set.Directory =
+            directoryOverride.empty() ? data.FieldAt(row, SetField::Directory) : directoryOverride;
+        set.Options = FieldNumber(data.FieldAt(row, SetField::Options));
+        // The set already listed under the key stays; this one is dropped.
+        FileSets.Add(std::move(set));
     }
 }
 
 void TxtManager::LoadRules(const ActionDataReader& data, const ActionDataSection& rows) {
     for (const ActionDataRow& row : rows) {
-        const std::wstring& setKey = data.FieldAt(row, 0);
-        const std::int32_t options = FieldNumber(data.FieldAt(row, 3));
-        const std::int32_t order = FieldNumber(data.FieldAt(row, 4));
+        const std::wstring& setKey = data.FieldAt(row, RuleField::SetKey);
+        const std::int32_t options = FieldNumber(data.FieldAt(row, RuleField::Options));
+        const std::int32_t order = FieldNumber(data.FieldAt(row, RuleField::Order));
+        // A content rule's text comes from the FindPattern field.
+        const std::wstring& text = data.FieldAt(row, RuleField::FindPattern);
         std::unique_ptr<UpdateRule> rule;
         if ((options & (RuleOption::CreateIfMissing | RuleOption::AppendText)) != 0) {
-            rule = std::make_unique<ContentRule>(setKey, options, order, data.FieldAt(row, 1),
-                                                 FieldNumber(data.FieldAt(row, 5)));
+            rule = std::make_unique<ContentRule>(
+                setKey, options, order, text,
+                FieldNumber(data.FieldAt(row, RuleField::FileEncoding)));
         } else {
-            rule = std::make_unique<ReplaceRule>(setKey, options, order, data.FieldAt(row, 1),
-                                                 data.FieldAt(row, 2));
+            rule = std::make_unique<ReplaceRule>(setKey, options, order, text,
+                                                 data.FieldAt(row, RuleField::ReplacePattern));
         }
-        const auto set = FileSets.find(setKey);
-        if (set != FileSets.end()) set->second.Rules.push_back(rule.get());
+        FileSet* set = FileSets.Find(setKey);
+        if (set != nullptr) set->Rules.push_back(rule.get());
         Rules.push_back(std::move(rule));
     }
 }

@@ -3,14 +3,13 @@
 // sets and rules; a file set owns its entries and refers to its rules.
 #pragma once
 
-#include "FileSet.h"
+#include "FileSetList.h"
 #include "UpdateRule.h"
 #include "actiondata/ActionDataReader.h"
 #include "installer/MsiApi.h"
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace morvane {
@@ -43,13 +42,15 @@ class TxtManager {
     // Directory and FileName) and a rule of each row of section 2 (a
     // ContentRule when its Options has CreateIfMissing or AppendText, else a
     // ReplaceRule), listed in the set its SetKey names, if that set was
-    // loaded. A missing section or field reads as empty, a malformed number
+    // loaded. Sets keep the order of section 1, which is the order the update
+    // pass runs them in. A missing section or field reads as empty, a malformed number
     // as FieldNumber reads it. Reports nothing, raises nothing beyond running
     // out of memory.
     void Load(const ActionDataReader& data, int mode);
 
-    // The file sets by Key. The update pass visits them in the map's order.
-    std::unordered_map<std::wstring, FileSet> FileSets;
+    // The file sets in the order of the action data, each Key once. The
+    // update pass visits them in this order.
+    FileSetList FileSets;
     // Every rule loaded, in load order, also those whose set was not loaded.
     std::vector<std::unique_ptr<UpdateRule>> Rules;
     // The installer handle given at construction; only for error reports.

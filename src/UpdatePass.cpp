@@ -133,8 +133,8 @@ UINT Run(TxtManager& manager) { return Run(manager, DiskTarget()); }
 UINT Run(TxtManager& manager, UpdateTarget& target) {
     try {
         if (manager.FileSets.empty()) return ERROR_SUCCESS;
-        for (auto& keyAndSet : manager.FileSets) {
-            if (!Process(keyAndSet.second, manager, target)) return ERROR_INSTALL_FAILURE;
+        for (FileSet& set : manager.FileSets) {
+            if (!Process(set, manager, target)) return ERROR_INSTALL_FAILURE;
         }
         if (!manager.RollbackDisabled.empty()) {
             // No rollback will come to use the backups: finish as a commit does.

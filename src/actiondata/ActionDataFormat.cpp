@@ -17,4 +17,9 @@ std::vector<std::wstring> SplitActionData(const std::wstring& text, wchar_t sepa
     }
 }
 
+bool HoldsSeparator(const std::wstring& value) {
+    static const wchar_t kSeparators[] = {kSectionSeparator, kRowSeparator, kFieldSeparator, L'\0'};
+    return value.find_first_of(kSeparators) != std::wstring::npos;
+}
+
 }  // namespace morvane

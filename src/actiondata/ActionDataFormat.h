@@ -2,9 +2,15 @@
 // immediate action to the deferred ones: sections separated by U+0003, rows
 // within a section by U+0002, fields within a row by U+0001. A separator
 // stands only between two neighbours; values are written as they are, with no
-// escaping, so a value must not contain a separator character.
+// escaping, so a value must not contain a separator character: the writer
+// refuses such a value instead of writing it (HoldsSeparator).
+//
+// The positions of sections and fields are named here, once; the writer
+// (installer/TableSerializer) and the reader's caller (the loader of the
+// update model) both use these names.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,51 @@ namespace morvane {
 constexpr wchar_t kSectionSeparator = L'\x0003';
 constexpr wchar_t kRowSeparator = L'\x0002';
 constexpr wchar_t kFieldSeparator = L'\x0001';
+
+// The sections, in the order they are written.
+struct ActionDataSectionIndex {
+    // One row per serialized property.
+    static constexpr std::size_t Properties = 0;
+    // One row per file set (QX_MorvaneSet), in the order the database returns
+    // them; the update pass runs the sets in this order.
+    static constexpr std::size_t FileSets = 1;
+    // One row per update rule (QX_Morvane), in ascending Order.
+    static constexpr std::size_t Rules = 2;
+    static constexpr std::size_t Count = 3;
+};
+
+// The fields of a row of the properties section.
+struct PropertyField {
+    static constexpr std::size_t Name = 0;
+    static constexpr std::size_t Value = 1;
+    static constexpr std::size_t Count = 2;
+};
+
+// The fields of a row of the file-set section: the columns of QX_MorvaneSet,
+// Directory resolved to the directory's full path.
+struct SetField {
+    static constexpr std::size_t Key = 0;
+    // Read only by the install-time filter, before the text is written.
+    static constexpr std::size_t Component = 1;
+    static constexpr std::size_t FileName = 2;
+    static constexpr std::size_t ExcludedFileName = 3;
+    static constexpr std::size_t Directory = 4;
+    static constexpr std::size_t Options = 5;
+    static constexpr std::size_t Count = 6;
+};
+
+// The fields of a row of the rule section: the columns of QX_Morvane, the two
+// patterns after installer formatting.
+struct RuleField {
+    // Column MorvaneSet: the Key of the rule's file set.
+    static constexpr std::size_t SetKey = 0;
+    static constexpr std::size_t FindPattern = 1;
+    static constexpr std::size_t ReplacePattern = 2;
+    static constexpr std::size_t Options = 3;
+    static constexpr std::size_t Order = 4;
+    static constexpr std::size_t FileEncoding = 5;
+    static constexpr std::size_t Count = 6;
+};
 
 // One row: its fields, counted from 0.
 using ActionDataRow = std::vector<std::wstring>;
@@ -23,5 +74,9 @@ using ActionDataSection = std::vector<ActionDataRow>;
 // text, otherwise one more than the number of separators (pieces may be
 // empty).
 std::vector<std::wstring> SplitActionData(const std::wstring& text, wchar_t separator);
+
+// Whether `value` holds one of the three separator characters, which the
+// reader would take for the end of a field, row or section.
+bool HoldsSeparator(const std::wstring& value);
 
 }  // namespace morvane

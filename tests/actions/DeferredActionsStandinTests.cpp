@@ -3,6 +3,7 @@
 // the ActionData the immediate action would have captured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -401,6 +402,57 @@ TEST(DeferredConfig, AFailedLookUpIsNotAMissingFile) {
         EXPECT_EQ(errors.empty() ? L"" : errors.front(), error) << "case: " << c.name;
         EXPECT_EQ(RunAs(standin::ScriptActionKind::Rollback, data), 0u) << "case: " << c.name;
         EXPECT_EQ(ReadBytes(dir + L"a.txt"), "old") << "case: " << c.name;
+    }
+}
+
+// Sets run in the order of the data, whatever their keys: a later set sees
+// what an earlier one created or changed. Each case is run with its sets in
+// the written order and reversed, which must give the other outcome.
+TEST(DeferredConfig, SetsRunInTheOrderTheDataListsThem) {
+    struct Case {
+        const char* name;
+        std::vector<SetRow> sets;
+        std::vector<RuleRow> rules;
+        std::string before;  // new.txt before the pass; empty: missing
+        std::string inOrder;
+        std::string reversed;
+    };
+    const std::wstring dir = NewTestDirectory();
+    const std::int32_t kOn = SetOption::ApplyOnInstall;
+    const Case cases[] = {
+        {"a set changes what the one before it created",
+         {{L"Zeta", L"new.txt", L"", dir, kOn}, {L"Alpha", L"new.txt", L"", dir, kOn}},
+         {{L"Zeta", L"port=80", L"", RuleOption::CreateIfMissing, 1, 0},
+          {L"Alpha", L"80", L"8080", 0, 1, 0}},
+         "",
+         "port=8080",
+         "port=80"},
+        {"appends land in the order of their sets",
+         {{L"M", L"new.txt", L"", dir, kOn},
+          {L"B", L"new.txt", L"", dir, kOn},
+          {L"Y", L"new.txt", L"", dir, kOn},
+          {L"A", L"new.txt", L"", dir, kOn}},
+         {{L"A", L"4", L"", RuleOption::AppendText, 1, 0},
+          {L"B", L"2", L"", RuleOption::AppendText, 1, 0},
+          {L"M", L"1", L"", RuleOption::AppendText, 1, 0},
+          {L"Y", L"3", L"", RuleOption::AppendText, 1, 0}},
+         "0",
+         "01234",
+         "04321"},
+    };
+    for (const Case& c : cases) {
+        for (const bool reverse : {false, true}) {
+            std::vector<SetRow> sets = c.sets;
+            if (reverse) std::reverse(sets.begin(), sets.end());
+            RemoveFile(dir + L"new.txt");
+            if (!c.before.empty()) WriteBytes(dir + L"new.txt", c.before);
+            MSIHANDLE session = 0;
+            ASSERT_EQ(Config(ActionData(sets, c.rules), &session), 0u) << "case: " << c.name;
+            EXPECT_TRUE(ErrorsOf(session).empty()) << "case: " << c.name;
+            EXPECT_EQ(ReadBytes(dir + L"new.txt"), reverse ? c.reversed : c.inOrder)
+                << "case: " << c.name << (reverse ? ", reversed" : "");
+            ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, ActionData(sets, c.rules)), 0u);
+        }
     }
 }
 

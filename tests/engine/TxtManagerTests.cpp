@@ -183,6 +183,25 @@ TEST(TxtManagerLoad, FirstRowOfADuplicateKeyWins) {
     EXPECT_EQ(set.Rules.size(), 1u);
 }
 
+TEST(TxtManagerLoad, SetsKeepTheOrderOfTheData) {
+    // Keys in no sorted order, one of them twice: the update pass runs the
+    // sets as the data lists them, the first row of a key in its place.
+    const std::vector<Row> sets = {
+        {L"Q", L"C", L"q.txt", L"", L"C:\\", L"1"}, {L"B", L"C", L"b.txt", L"", L"C:\\", L"1"},
+        {L"Z", L"C", L"z.txt", L"", L"C:\\", L"1"}, {L"B", L"C", L"b2.txt", L"", L"C:\\", L"1"},
+        {L"A", L"C", L"a.txt", L"", L"C:\\", L"1"}, {L"M", L"C", L"m.txt", L"", L"C:\\", L"1"},
+    };
+    const Loaded loaded(
+        {Properties(), SectionText(sets), SectionText({{L"A", L"x", L"y", L"0", L"1", L"0"}})});
+    std::vector<std::string> order;
+    for (const FileSet& set : loaded.manager.FileSets) {
+        order.push_back(Narrow(set.Key + L":" + set.FileName));
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Q:q.txt", "B:b.txt", "Z:z.txt", "A:a.txt", "M:m.txt"}));
+    EXPECT_EQ(loaded.manager.FileSets.at(L"A").Rules.size(), 1u);
+}
+
 TEST(TxtManagerLoad, RulesOfAMissingSetAreKeptButListedNowhere) {
     // The install-time filter dropped SET9's row: its rule is loaded and owned
     // (and released with the manager, which the sanitizers watch), never applied.
@@ -191,9 +210,9 @@ TEST(TxtManagerLoad, RulesOfAMissingSetAreKeptButListedNowhere) {
                                       {L"SET1", L"c", L"d", L"0", L"2", L"0"}})});
     ASSERT_EQ(loaded.manager.Rules.size(), 2u);
     EXPECT_EQ(loaded.manager.Rules[0]->SetKey, L"SET9");
-    for (const auto& entry : loaded.manager.FileSets) {
-        for (const UpdateRule* rule : entry.second.Rules) {
-            EXPECT_NE(rule, loaded.manager.Rules[0].get()) << Narrow(entry.first);
+    for (const FileSet& set : loaded.manager.FileSets) {
+        for (const UpdateRule* rule : set.Rules) {
+            EXPECT_NE(rule, loaded.manager.Rules[0].get()) << Narrow(set.Key);
         }
     }
     EXPECT_EQ(loaded.manager.FileSets.at(L"SET1").Rules.size(), 1u);

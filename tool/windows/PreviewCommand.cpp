@@ -101,7 +101,7 @@ void CopyIntoStage(const Staging& staging, const std::wstring& original, const s
 // Points each set at its folder's copy below the stage, copying there the
 // files the set names, and records the mapping for what is printed.
 void StageSets(TxtManager& manager, const Staging& staging, bool copyFiles, PathMap& paths) {
-    for (auto& [key, set] : manager.FileSets) {
+    for (FileSet& set : manager.FileSets) {
         const std::wstring original = set.Directory;
         const auto copy = MapBelow(staging.stage, original);
         const auto source = SourceFolder(staging, original);
@@ -142,9 +142,7 @@ void StageSets(TxtManager& manager, const Staging& staging, bool copyFiles, Path
 void LoadSets(TxtManager& manager, const ActionDataReader& data, bool uninstall) {
     manager.Load(data, LoadMode::Apply);
     const std::int32_t bit = uninstall ? SetOption::ApplyOnUninstall : SetOption::ApplyOnInstall;
-    for (auto it = manager.FileSets.begin(); it != manager.FileSets.end();) {
-        it = (it->second.Options & bit) != 0 ? std::next(it) : manager.FileSets.erase(it);
-    }
+    manager.FileSets.RemoveIf([bit](const FileSet& set) { return (set.Options & bit) == 0; });
 }
 
 // The text the installation logs for a failure: the package's Error row
@@ -196,7 +194,8 @@ struct Report {
     void Sets(const TxtManager& manager, UINT result) const {
         bool stopped = false;
         std::vector<std::wstring> notReached;
-        for (const auto& [key, set] : manager.FileSets) {
+        for (const FileSet& set : manager.FileSets) {
+            const std::wstring& key = set.Key;
             if (stopped) {
                 notReached.push_back(key);
                 continue;
