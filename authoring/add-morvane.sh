@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Adds Morvane to an existing installation package (.msi, built by any tool):
 # the QX_MorvaneSet and QX_Morvane tables filled with the author's rows, the
-# Error texts 4112, 4116, 4158 and 4159, Morvane.dll as a Binary row, the four
-# CustomAction rows and the immediate action in the InstallExecuteSequence.
+# Error texts 4112, 4116 to 4121, 4158 and 4159, Morvane.dll as a Binary row,
+# the four CustomAction rows and the immediate action in the
+# InstallExecuteSequence. The three deferred actions get the types of
+# tables/CustomAction.idt, which carry the hide flag (8192) so the installer
+# keeps their data, formatted secrets included, out of its log; running the
+# script again on a package made with the earlier types gives it these.
 #
 #   add-morvane.sh PACKAGE.msi --dll Morvane.dll --sets SETS.rows --rules RULES.rows
 #                  [--sequence N] [--codepage CP]
@@ -23,7 +27,7 @@ kit="$(cd "$(dirname "$0")" && pwd)"
 tables="$kit/tables"
 
 die() { echo "add-morvane: $*" >&2; exit 1; }
-usage() { sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 package="" dll="" sets="" rules="" sequence=4001 codepage=""
 while [ $# -gt 0 ]; do

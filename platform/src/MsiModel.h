@@ -42,6 +42,8 @@ struct Session {
     ScriptActionKind scriptKind = ScriptActionKind::Deferred;
     std::vector<ScheduledAction> script;
     std::vector<LoggedMessage> messages;
+    // The lines of the installer's verbose log (InstallerLogOf).
+    std::vector<std::wstring> log;
     std::shared_ptr<Database> database = std::make_shared<Database>();
 
     // The property as an installer function sees it: a script action sees

@@ -4,6 +4,7 @@
 
 #include "standin/Faults.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <stdexcept>
 
@@ -199,6 +200,73 @@ bool IsKnownAction(const Session& session, const std::wstring& action) {
     return false;
 }
 
+// The Type of `action` in the session database's CustomAction table; 0 when
+// there is no such table or row.
+int ActionType(const Session& session, const std::wstring& action) {
+    const auto it = session.database->tables.find(L"CustomAction");
+    if (it == session.database->tables.end()) return 0;
+    const Table& table = it->second;
+    std::size_t typeColumn = table.columns.size();
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (table.columns[i].name == L"Type") typeColumn = i;
+    }
+    if (typeColumn == table.columns.size()) return 0;
+    for (const auto& row : table.rows) {
+        if (!row.empty() && row[0].kind() == Value::Kind::String && row[0].text() == action &&
+            row[typeColumn].kind() == Value::Kind::Integer) {
+            return row[typeColumn].integer();
+        }
+    }
+    return 0;
+}
+
+// The installer leaves out of its log the values of the properties that
+// MsiHiddenProperties names (';'-separated, whole names).
+bool IsHidden(const Session& session, const std::wstring& name) {
+    const auto it = session.properties.find(L"MsiHiddenProperties");
+    if (it == session.properties.end()) return false;
+    const std::wstring& list = it->second;
+    for (std::size_t begin = 0; begin <= list.size();) {
+        const std::size_t end = std::min(list.find(L';', begin), list.size());
+        if (list.compare(begin, end - begin, name) == 0) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+const wchar_t* const kHiddenValue = L"**********";
+
+void LogPropertyChange(Session& session, const std::wstring& name, const std::wstring* before,
+                       const std::wstring& after) {
+    const bool hidden = IsHidden(session, name);
+    const auto shown = [&](const std::wstring& value) {
+        return L"'" + (hidden ? std::wstring(kHiddenValue) : value) + L"'";
+    };
+    const std::wstring head = L"PROPERTY CHANGE: ";
+    if (before == nullptr) {
+        if (after.empty()) return;
+        session.log.push_back(head + L"Adding " + name + L" property. Its value is " +
+                              shown(after) + L".");
+    } else if (after.empty()) {
+        session.log.push_back(head + L"Deleting " + name + L" property. Its current value is " +
+                              shown(*before) + L".");
+    } else if (*before != after) {
+        session.log.push_back(head + L"Modifying " + name + L" property. Its current value is " +
+                              shown(*before) + L". Its new value: " + shown(after) + L".");
+    }
+}
+
+// Bit 0x2000 of a custom action's type keeps its data out of the log.
+constexpr int kHideTarget = 0x2000;
+
+void LogScheduledAction(Session& session, const ScheduledAction& action) {
+    const int type = ActionType(session, action.name);
+    std::wstring line = L"Executing op: CustomActionSchedule(Action=" + action.name +
+                        L",ActionType=" + std::to_wstring(type);
+    if ((type & kHideTarget) == 0) line += L",CustomActionData=" + action.customActionData;
+    session.log.push_back(line + L")");
+}
+
 const struct ResetSessions {
     ResetSessions() {
         // Sessions live in the handle table, which resets itself; nothing else
@@ -235,10 +303,14 @@ UINT WINAPI MsiSetPropertyW(MSIHANDLE hInstall, LPCWSTR szName, LPCWSTR szValue)
     if (session == nullptr) return ERROR_INVALID_HANDLE;
     if (szName == nullptr) return ERROR_INVALID_PARAMETER;
     if (name.empty()) return ERROR_FUNCTION_FAILED;
-    if (szValue == nullptr || *szValue == L'\0') {
+    const std::wstring value = szValue == nullptr ? std::wstring() : std::wstring(szValue);
+    const auto it = session->properties.find(name);
+    LogPropertyChange(*session, name, it == session->properties.end() ? nullptr : &it->second,
+                      value);
+    if (value.empty()) {
         session->properties.erase(name);
     } else {
-        session->properties[name] = szValue;
+        session->properties[name] = value;
     }
     return ERROR_SUCCESS;
 }
@@ -272,6 +344,7 @@ UINT WINAPI MsiDoActionW(MSIHANDLE hInstall, LPCWSTR szAction) {
     const auto it = session->properties.find(action);
     session->script.push_back(
         ScheduledAction{action, it == session->properties.end() ? std::wstring() : it->second});
+    LogScheduledAction(*session, session->script.back());
     return ERROR_SUCCESS;
 }
 
@@ -321,6 +394,7 @@ int WINAPI MsiProcessMessage(MSIHANDLE hInstall, INSTALLMESSAGE eMessageType, MS
         }
     }
     message.text = FormatRecord(session, toFormat);
+    session->log.push_back(message.text);
     session->messages.push_back(std::move(message));
     return 0;
 }
@@ -370,6 +444,11 @@ std::vector<ScheduledAction> ScriptOf(MSIHANDLE session) {
 std::vector<LoggedMessage> MessagesOf(MSIHANDLE session) {
     std::lock_guard<std::recursive_mutex> lock(Mutex());
     return SessionOrThrow(session).messages;
+}
+
+std::vector<std::wstring> InstallerLogOf(MSIHANDLE session) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    return SessionOrThrow(session).log;
 }
 
 }  // namespace standin

@@ -3,9 +3,14 @@
 #include "actiondata/ActionDataFormat.h"
 #include "actions/ExportBoundary.h"
 #include "actions/KeepRowForComponentState.h"
+#include "errors/ErrorReport.h"
+#include "errors/Exception.h"
+#include "errors/MessageNumbers.h"
 #include "installer/DatabaseView.h"
 #include "installer/InstallerServices.h"
 #include "installer/TableSerializer.h"
+
+#include <iterator>
 
 namespace morvane {
 namespace {
@@ -16,23 +21,49 @@ const wchar_t* const kScheduledActions[] = {L"QX_MorvaneRollback", L"QX_MorvaneC
                                             L"QX_MorvaneConfig"};
 
 // The properties section, U+0003, then the sections of both tables read
-// through `view`, with the install-time row filter or with none.
-std::wstring BuildActionData(MSIHANDLE install, DatabaseView& view, bool filterRows) {
-    std::wstring data;
+// through `view`, with the install-time row filter or with none. Stops at
+// the first value that the text cannot carry.
+SerializedText BuildActionData(MSIHANDLE install, DatabaseView& view, bool filterRows) {
+    SerializedText data;
     SerializeProperties(install, data);
-    data += kSectionSeparator;
-    data += SerializeTables(view, install,
-                            filterRows ? RowFilter(KeepRowForComponentState) : RowFilter());
+    if (data.Refused()) return data;
+    data.text += kSectionSeparator;
+    SerializedText tables = SerializeTables(
+        view, install, filterRows ? RowFilter(KeepRowForComponentState) : RowFilter());
+    data.text += tables.text;
+    data.refused = std::move(tables.refused);
     return data;
+}
+
+// Error 4121 naming the refused value's table, row and column or property.
+// It goes to the installer as an error message: the installer logs it and
+// shows it at the user interface level of the installation, where a message
+// box of our own would stop a silent installation.
+void ReportRefusedValue(MSIHANDLE install, const std::wstring& where) {
+    LogException(Exception(kEngineSourceFile, __LINE__, MessageNumber::ControlCharacter,
+                           {where.c_str(), nullptr}),
+                 install);
 }
 
 UINT Install(MSIHANDLE install) {
     DatabaseView view(install);
-    const std::wstring data = BuildActionData(install, view, true);
+    const SerializedText data = BuildActionData(install, view, true);
+    if (data.Refused()) {
+        // A value holding a separator would shift every field after it, and
+        // the deferred action would apply rules nobody wrote: nothing is
+        // scheduled, so no file is touched.
+        ReportRefusedValue(install, data.refused);
+        return ERROR_INSTALL_FAILURE;
+    }
+    // The data holds formatted patterns, which may carry secrets: the three
+    // properties are hidden from the installer's log before they are set.
+    if (!HideProperties(install, {std::begin(kScheduledActions), std::end(kScheduledActions)})) {
+        return ERROR_INSTALL_FAILURE;
+    }
     for (const wchar_t* action : kScheduledActions) {
         // The installer captures the property named like the action as that
         // action's CustomActionData at the moment it is scheduled.
-        if (MsiSetPropertyW(install, action, data.c_str()) != ERROR_SUCCESS) {
+        if (MsiSetPropertyW(install, action, data.text.c_str()) != ERROR_SUCCESS) {
             return ERROR_INSTALL_FAILURE;
         }
         if (!ScheduleAction(install, action)) return ERROR_INSTALL_FAILURE;
@@ -42,8 +73,12 @@ UINT Install(MSIHANDLE install) {
 
 UINT StoreActionData(MSIHANDLE install) {
     DatabaseView view(install);
-    const std::wstring data = BuildActionData(install, view, false);
-    MsiSetPropertyW(install, L"CustomActionData", data.c_str());
+    const SerializedText data = BuildActionData(install, view, false);
+    if (data.Refused()) {
+        ReportRefusedValue(install, data.refused);
+        return ERROR_SUCCESS;
+    }
+    MsiSetPropertyW(install, L"CustomActionData", data.text.c_str());
     return ERROR_SUCCESS;
 }
 

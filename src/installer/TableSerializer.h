@@ -1,10 +1,11 @@
 // Writes the ActionData text that the immediate action hands to the deferred
 // ones: the properties section, and one section per authoring table with the
 // rows that pass the row checks, their flagged columns resolved or formatted.
-// Nothing here fails as a whole: an unreadable property or directory gives
-// empty text, a table that cannot be queried an empty section. Values are
-// written as they are; the writer does not check them for separator
-// characters.
+// An unreadable property or directory gives empty text, a table that cannot
+// be queried an empty section. The one thing that stops the writer is a value
+// holding a separator character of the format (U+0001 to U+0003): written, it
+// would shift every later field, so the writer refuses it and names where it
+// came from instead.
 #pragma once
 
 #include "installer/DatabaseView.h"
@@ -40,10 +41,13 @@ struct TableDescriptor {
     // "((?C=2) AND ($C=3)) OR (?C = $C)": installed state absent and action
     // state local, or both states equal.
     const wchar_t* componentColumn;
+    // The columns whose values, as fetched, name a row in a report, ended by
+    // null; an empty list (or null) names a row by its place in the result.
+    const wchar_t* const* keyColumns;
 };
 
 // QX_MorvaneSet, then QX_Morvane, then the entry with the null name. Their
-// column lists fix the field positions of sections 1 and 2 of ActionData.
+// column lists follow the field positions of SetField and RuleField.
 extern const TableDescriptor TableDescriptors[];
 
 // The properties of section 0, in order: ProductCode, RollbackDisabled,
@@ -56,21 +60,36 @@ extern const wchar_t* const SerializedPropertyNames[];
 using RowFilter =
     std::function<bool(const std::wstring& table, MSIHANDLE install, const TableRow& row)>;
 
-// Appends section 0 to `output`: one U+0003 first when `output` is not empty,
-// then a row "name U+0001 value" for each of SerializedPropertyNames, rows
-// separated by U+0002. An unset or unreadable property gives an empty value.
-void SerializeProperties(MSIHANDLE install, std::wstring& output);
+// What a writer produced. `refused` is empty when every value was written;
+// otherwise it names the first value that holds a separator character, as
+// "property NAME" or "table T, row (K1, K2), column C" (the row by the values
+// of its key columns, any control character in them shown as '?'), and
+// `text` stops before that value and must not be handed on.
+struct SerializedText {
+    std::wstring text;
+    std::wstring refused;
+
+    bool Refused() const { return !refused.empty(); }
+};
+
+// Appends section 0 to `output.text`: one U+0003 first when the text is not
+// empty, then a row "name U+0001 value" for each of SerializedPropertyNames,
+// rows separated by U+0002. An unset or unreadable property gives an empty
+// value. Stops at the first value that holds a separator, naming it in
+// `output.refused`. Does nothing when `output` is already refused.
+void SerializeProperties(MSIHANDLE install, SerializedText& output);
 
 // One section per entry of TableDescriptors, separated by U+0003 (so always
 // one separator fewer than entries, whatever the sections hold). Each table is
 // queried through `view`; rows that `filter` (when given), the condition check
-// or the component check reject are left out.
-std::wstring SerializeTables(DatabaseView& view, MSIHANDLE install,
-                             const RowFilter& filter = RowFilter());
+// or the component check reject are left out. Stops at the first value to be
+// written that holds a separator, naming it in `refused`.
+SerializedText SerializeTables(DatabaseView& view, MSIHANDLE install,
+                               const RowFilter& filter = RowFilter());
 
 // The same over another descriptor list, ended by the entry with the null
 // name.
-std::wstring SerializeTables(const TableDescriptor* descriptors, DatabaseView& view,
-                             MSIHANDLE install, const RowFilter& filter = RowFilter());
+SerializedText SerializeTables(const TableDescriptor* descriptors, DatabaseView& view,
+                               MSIHANDLE install, const RowFilter& filter = RowFilter());
 
 }  // namespace morvane

@@ -25,6 +25,9 @@ TEST(ImmediateActionsWine, UnknownActionStopsTheHandOffAtTheFirstName) {
               static_cast<UINT>(ERROR_FUNCTION_NOT_CALLED));
 
     EXPECT_EQ(OnMorvaneInstall(session.Get()), 1603u);
+    // The three names were hidden before the first property was set.
+    EXPECT_EQ(Narrow(test::PropertyOf(session.Get(), L"MsiHiddenProperties")),
+              "QX_MorvaneRollback;QX_MorvaneCommit;QX_MorvaneConfig");
     const std::wstring data = test::PropertyOf(session.Get(), L"QX_MorvaneRollback");
     EXPECT_EQ(test::PropertyOf(session.Get(), L"QX_MorvaneCommit"), L"");
     EXPECT_EQ(test::PropertyOf(session.Get(), L"QX_MorvaneConfig"), L"");
@@ -43,6 +46,20 @@ TEST(ImmediateActionsWine, UnknownActionStopsTheHandOffAtTheFirstName) {
         std::count(data.begin() + static_cast<std::ptrdiff_t>(second), data.end(), kRowSeparator),
         2)
         << "three rules";
+}
+
+TEST(ImmediateActionsWine, ValueHoldingASeparatorStopsTheHandOffBeforeAnyPropertyIsSet) {
+    const test::PackageSession session = test::OpenTestSession();
+    ASSERT_NE(session.Get(), 0u);
+    ASSERT_EQ(MsiSetPropertyW(session.Get(), L"QX_TEST_MORVANE_DIRECTORY",
+                              L"C:\\a\x0002"
+                              L"b"),
+              0u);
+    EXPECT_EQ(OnMorvaneInstall(session.Get()), 1603u);
+    for (const wchar_t* name : {L"QX_MorvaneRollback", L"QX_MorvaneCommit", L"QX_MorvaneConfig",
+                                L"MsiHiddenProperties"}) {
+        EXPECT_EQ(test::PropertyOf(session.Get(), name), L"") << Narrow(name);
+    }
 }
 
 }  // namespace

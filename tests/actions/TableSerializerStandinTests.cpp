@@ -41,7 +41,9 @@ class TableSerializerEdges : public ::testing::Test {
     void AddRuleTable() { test::CreateRuleTable(session_); }
     std::wstring Serialize() {
         DatabaseView view(session_);
-        return SerializeTables(view, session_);
+        const SerializedText result = SerializeTables(view, session_);
+        EXPECT_FALSE(result.Refused()) << Narrow(result.refused);
+        return result.text;
     }
 
     MSIHANDLE session_ = 0;

@@ -123,6 +123,44 @@ TEST(MsiStandin, MessageLog) {
     EXPECT_EQ(standin::MessagesOf(s).size(), 3u);
 }
 
+TEST(MsiStandin, InstallerLogShowsWhatTheInstallerWouldLogAndHidesWhatItWouldHide) {
+    const MSIHANDLE s = standin::CreateSession();
+    standin::CreateTable(
+        s, L"CustomAction",
+        {{L"Action", L"s72"}, {L"Type", L"i2"}, {L"Source", L"S72"}, {L"Target", L"S255"}});
+    standin::InsertRow(s, L"CustomAction", {L"Shown", 3073, L"Dll", L"OnShown"});
+    standin::InsertRow(s, L"CustomAction", {L"Hidden", 3073 + 0x2000, L"Dll", L"OnHidden"});
+
+    ASSERT_EQ(MsiSetPropertyW(s, L"Shown", L"one"), ERROR_SUCCESS);
+    ASSERT_EQ(MsiSetPropertyW(s, L"Shown", L"two"), ERROR_SUCCESS);
+    ASSERT_EQ(MsiSetPropertyW(s, L"Shown", L"two"), ERROR_SUCCESS);  // no change, no line
+    ASSERT_EQ(MsiDoActionW(s, L"Shown"), ERROR_SUCCESS);
+    ASSERT_EQ(MsiSetPropertyW(s, L"Shown", L""), ERROR_SUCCESS);
+    ASSERT_EQ(MsiSetPropertyW(s, L"MsiHiddenProperties", L"Other;Hidden"), ERROR_SUCCESS);
+    ASSERT_EQ(MsiSetPropertyW(s, L"Hidden", L"secret"), ERROR_SUCCESS);
+    ASSERT_EQ(MsiDoActionW(s, L"Hidden"), ERROR_SUCCESS);
+    ASSERT_EQ(MsiSetPropertyW(s, L"Hidden", L""), ERROR_SUCCESS);
+    // A name that only begins like a hidden one is not hidden.
+    ASSERT_EQ(MsiSetPropertyW(s, L"Hid", L"seen"), ERROR_SUCCESS);
+    standin::SetSessionProperty(s, L"Bypass", L"not logged");
+
+    EXPECT_EQ(
+        standin::InstallerLogOf(s),
+        (std::vector<std::wstring>{
+            L"PROPERTY CHANGE: Adding Shown property. Its value is 'one'.",
+            L"PROPERTY CHANGE: Modifying Shown property. Its current value is 'one'. Its new "
+            L"value: 'two'.",
+            L"Executing op: CustomActionSchedule(Action=Shown,ActionType=3073,"
+            L"CustomActionData=two)",
+            L"PROPERTY CHANGE: Deleting Shown property. Its current value is 'two'.",
+            L"PROPERTY CHANGE: Adding MsiHiddenProperties property. Its value is 'Other;Hidden'.",
+            L"PROPERTY CHANGE: Adding Hidden property. Its value is '**********'.",
+            L"Executing op: CustomActionSchedule(Action=Hidden,ActionType=11265)",
+            L"PROPERTY CHANGE: Deleting Hidden property. Its current value is '**********'.",
+            L"PROPERTY CHANGE: Adding Hid property. Its value is 'seen'.",
+        }));
+}
+
 TEST(MsiStandin, TableControlsRefuseMisuse) {
     const MSIHANDLE s = standin::CreateSession();
     standin::CreateTable(s, L"T",

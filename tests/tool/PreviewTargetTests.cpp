@@ -26,7 +26,8 @@ using test::WriteBytes;
 
 const wchar_t kProduct[] = L"{7E1D6C0A-3B52-4F0E-9A51-PREVIEWTEST0}";
 
-// A set over `directory` with rules added by the caller.
+// A set over `directory` with rules added by the caller; the reference holds
+// until the next set is added.
 FileSet& AddSet(TxtManager& manager, const std::wstring& key, const std::wstring& directory,
                 const std::wstring& fileName, std::int32_t options = 1) {
     FileSet set;
@@ -34,7 +35,8 @@ FileSet& AddSet(TxtManager& manager, const std::wstring& key, const std::wstring
     set.Directory = directory;
     set.FileName = fileName;
     set.Options = options;
-    return manager.FileSets.emplace(key, std::move(set)).first->second;
+    manager.FileSets.Add(std::move(set));
+    return *manager.FileSets.Find(key);
 }
 
 void AddRule(TxtManager& manager, FileSet& set, std::unique_ptr<UpdateRule> rule) {
@@ -83,8 +85,8 @@ TEST(PreviewTarget, AFailedFileIsReportedAndGoesBackToWhatItsUpdateFound) {
     TxtManager manager(0);
     manager.ProductCode = kProduct;
     // The first set changes a.ini; the second set's rule then fails on it.
-    // Which set runs first is the map's choice, so both orders are checked
-    // by what they must leave: a change by the first set only.
+    // The sets run in the order they were added: Good changes the file, then
+    // Bad fails on it and leaves Good's change.
     FileSet& good = AddSet(manager, L"Good", dir, L"a.ini");
     AddRule(manager, good, std::make_unique<ReplaceRule>(L"Good", 0, 1, L"old", L"new"));
     FileSet& bad = AddSet(manager, L"Bad", dir, L"a.ini");

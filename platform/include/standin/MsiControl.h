@@ -68,6 +68,24 @@ struct LoggedMessage {
 };
 std::vector<LoggedMessage> MessagesOf(MSIHANDLE session);
 
+// The lines the installer writes to its verbose log for what the custom
+// action did through the API, in order:
+// - for every MsiSetPropertyW that changes a property,
+//   "PROPERTY CHANGE: Adding N property. Its value is 'V'.",
+//   "PROPERTY CHANGE: Modifying N property. Its current value is 'OLD'. Its
+//   new value: 'V'." or "PROPERTY CHANGE: Deleting N property. Its current
+//   value is 'OLD'.", every value shown as "**********" while the property
+//   MsiHiddenProperties (a ';'-separated list of names) lists N;
+// - for every action MsiDoActionW puts into the script,
+//   "Executing op: CustomActionSchedule(Action=A,ActionType=T,
+//   CustomActionData=D)", where T is the action's Type in the CustomAction
+//   table (0 without one) and D the data it captured; with the type's bit
+//   0x2000 (hide the target) the ",CustomActionData=D" part is left out;
+// - the text of every message MsiProcessMessage received (as LoggedMessage
+//   has it).
+// Changes made with SetSessionProperty or RunAsScriptAction are not logged.
+std::vector<std::wstring> InstallerLogOf(MSIHANDLE session);
+
 // --- Handles ----------------------------------------------------------------
 
 // Records, views and database handles that are open (sessions not counted).
