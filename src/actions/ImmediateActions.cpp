@@ -78,6 +78,9 @@ UINT StoreActionData(MSIHANDLE install) {
         ReportRefusedValue(install, data.refused);
         return ERROR_SUCCESS;
     }
+    // The same data as the install's, secrets included: hidden the same way,
+    // and not stored when it cannot be hidden.
+    if (!HideProperties(install, {L"CustomActionData"})) return ERROR_SUCCESS;
     MsiSetPropertyW(install, L"CustomActionData", data.text.c_str());
     return ERROR_SUCCESS;
 }

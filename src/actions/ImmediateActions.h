@@ -21,6 +21,7 @@ extern "C" UINT __stdcall OnMorvaneInstall(MSIHANDLE install);
 
 // Builds ActionData without a row filter and stores it in CustomActionData,
 // where a deferred action would find it, so a package can test the deferred
-// side. A value holding a separator is reported as OnMorvaneInstall reports
-// it, and nothing is stored. Always 0.
+// side, after adding CustomActionData to MsiHiddenProperties (nothing is
+// stored when that fails). A value holding a separator is reported as
+// OnMorvaneInstall reports it, and nothing is stored. Always 0.
 extern "C" UINT __stdcall TestMorvaneDataReader(MSIHANDLE install);

@@ -281,6 +281,30 @@ TEST_F(ImmediateActions, SecretFormattedIntoAPatternReachesTheDataButNotTheLog) 
     }
 }
 
+TEST_F(ImmediateActions, TestDataReaderHidesItsDataToo) {
+    const std::wstring secret = L"S3ntinel-9f2c";
+    for (const bool hidingFails : {false, true}) {
+        standin::ResetAll();
+        const MSIHANDLE session = SingleSetProduct();
+        standin::SetSessionProperty(session, L"DB_PASSWORD", secret);
+        standin::SetSessionProperty(session, L"MsiHiddenProperties", L"DB_PASSWORD");
+        standin::InsertRow(session, L"QX_Morvane",
+                           {L"SET1", 2, L"password=.*", L"password=[DB_PASSWORD]",
+                            RuleOption::RegularExpression, 0});
+        if (hidingFails) standin::FailCall("MsiSetPropertyW:MsiHiddenProperties");
+        EXPECT_EQ(TestMorvaneDataReader(session), 0u);
+        const std::wstring data = test::PropertyOf(session, L"CustomActionData");
+        if (hidingFails) {
+            EXPECT_EQ(data, L"") << "not stored where the log would show it";
+        } else {
+            EXPECT_NE(data.find(L"password=" + secret), std::wstring::npos);
+            EXPECT_EQ(test::PropertyOf(session, L"MsiHiddenProperties"),
+                      L"DB_PASSWORD;CustomActionData");
+        }
+        EXPECT_EQ(LinesHolding(session, secret), std::vector<std::string>());
+    }
+}
+
 TEST_F(ImmediateActions, HiddenPropertiesKeepThePackagesNamesAndGainOurs) {
     const std::wstring ours = L"QX_MorvaneRollback;QX_MorvaneCommit;QX_MorvaneConfig";
     struct Case {

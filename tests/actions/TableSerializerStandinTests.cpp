@@ -124,5 +124,24 @@ TEST_F(TableSerializerEdges, FailedInstallerCallsGiveEmptyTexts) {
     }
 }
 
+TEST_F(TableSerializerEdges, WritingStopsAtTheFirstValueHoldingASeparator) {
+    // A table of our own without key columns names the row by its place.
+    standin::CreateTable(session_, L"QX_Pairs", {{L"Name", L"s72"}, {L"Value", L"S255"}});
+    standin::InsertRow(session_, L"QX_Pairs", {L"a", L"one"});
+    standin::InsertRow(session_, L"QX_Pairs", {L"b", L"tw\x0003o"});
+    standin::InsertRow(session_, L"QX_Pairs", {L"c", L"th\x0001ree"});
+    const ColumnDescriptor columns[] = {
+        {L"Name", false, false}, {L"Value", false, false}, {nullptr, false, false}};
+    const wchar_t* const noOrder[] = {nullptr};
+    const TableDescriptor tables[] = {{L"QX_Pairs", columns, noOrder, nullptr, nullptr, nullptr},
+                                      {L"QX_Pairs", columns, noOrder, nullptr, nullptr, nullptr},
+                                      {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+    DatabaseView view(session_);
+    const SerializedText result = SerializeTables(tables, view, session_);
+    EXPECT_EQ(Narrow(result.refused), "table QX_Pairs, row (2), column Value");
+    // Nothing of the refused value, nor of what follows it, is written.
+    EXPECT_EQ(Narrow(result.text), Narrow(L"a" + F + L"one" + R + L"b"));
+}
+
 }  // namespace
 }  // namespace morvane
