@@ -1,25 +1,9 @@
 #include "ReplaceRule.h"
 
 #include "matcher/CaseTable.h"
-#include "matcher/RegexReplace.h"
-
-#include <algorithm>
+#include "matcher/RuleMatcher.h"
 
 namespace morvane {
-namespace {
-
-// Whether `text` holds `literal`, letters folded through the platform's case
-// mapping unless `matchCase`: the same comparison the expression's matcher
-// makes for each character of an escaped literal.
-bool ContainsLiteral(const std::wstring& text, const std::wstring& literal, bool matchCase,
-                     const CaseTable& table) {
-    if (matchCase) return text.find(literal) != std::wstring::npos;
-    const auto same = [&table](wchar_t a, wchar_t b) { return table.Lower(a) == table.Lower(b); };
-    return std::search(text.begin(), text.end(), literal.begin(), literal.end(), same) !=
-           text.end();
-}
-
-}  // namespace
 
 std::wstring ReplaceRule::Pattern() const {
     std::wstring pattern =
@@ -30,24 +14,21 @@ std::wstring ReplaceRule::Pattern() const {
 
 bool ReplaceRule::Apply(std::wstring& text) const {
     try {
-        // One table serves the search below and the matcher.
         const CaseTable table;
-        RegexReplaceOptions options;
-        options.caseTable = &table;
+        RuleMatchOptions options;
         options.matchCase = (Options & RuleOption::MatchCase) != 0;
+        options.wholeWord = (Options & RuleOption::WholeWord) != 0;
         options.firstOnly = (Options & RuleOption::FirstOnly) != 0;
-        // Plain text that the file does not hold cannot match (WholeWord only
-        // narrows the matches further). Most rules meet most files that way,
-        // and a search costs a fraction of the expression's matcher.
-        const bool literal = (Options & RuleOption::RegularExpression) == 0;
-        if (literal && !FindPattern.empty() &&
-            !ContainsLiteral(text, FindPattern, options.matchCase, table)) {
-            return true;
+        if ((Options & RuleOption::RegularExpression) != 0) {
+            return ReplaceExpression(text, FindPattern, ReplacePattern, options, table);
         }
-        return ReplaceMatches(text, Pattern(), ReplacePattern, options);
+        // Plain text is searched for as it is; only the empty text, which
+        // matches between every two characters, is left to the expression.
+        if (!FindPattern.empty()) {
+            return ReplacePlainText(text, FindPattern, ReplacePattern, options, table);
+        }
+        return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table);
     } catch (...) {
-        // Building the pattern (out of memory) or the case mapping (refused
-        // by the platform) can raise here.
         return false;
     }
 }

@@ -130,6 +130,11 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
         }
     };
 
+    if (options.onCallersStack) {
+        work(options.callersStackEnd);
+        if (replaced) text.swap(result);
+        return replaced;
+    }
     if (RunsOnAnyStack(pattern)) {
         work(0);
         if (replaced) text.swap(result);

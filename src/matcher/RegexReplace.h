@@ -9,6 +9,7 @@
 // called. Nothing overflows the stack; a failure leaves the text as it was.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "matcher/CaseTable.h"
@@ -21,6 +22,12 @@ struct RegexReplaceOptions {
     // The table letters fold through when matching ignores case; null: a
     // table of the replace's own. Shared, it must outlive the replace.
     const CaseTable* caseTable = nullptr;
+    // Run on the calling thread, whose usable stack ends at `callersStackEnd`
+    // (0: not watched), instead of on a thread sized for the match: for a
+    // caller that already runs many short replaces on one large stack. The
+    // compiler's stack is not watched; the caller must have that much.
+    bool onCallersStack = false;
+    std::uintptr_t callersStackEnd = 0;
 };
 
 // Replaces in `text` the matches of the ECMAScript `pattern`, from left to

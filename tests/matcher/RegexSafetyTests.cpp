@@ -101,8 +101,10 @@ TEST(RegexSafety, HugePatternsCompileOrFail) {
         {"30,000 nested lookaheads", kRegex, Repeat(L"(?=", 30000) + L"a" + Repeat(L")", 30000),
          L"bab", false},
         {"a plain text of 50,000 letters", 0, Repeat(L"x", 50000), Repeat(L"x", 50001), true},
-        // The text holds it, so the expression has to be built.
-        {"a plain text of 300,000 letters", 0, Repeat(L"x", 300000), Repeat(L"x", 300001), false},
+        // Plain text is searched for without an expression, whatever its length.
+        {"a plain text of 300,000 letters", 0, Repeat(L"x", 300000), Repeat(L"x", 300001), true},
+        {"an escaped text of 300,000 letters", kRegex, Repeat(L"x", 300000), Repeat(L"x", 300001),
+         false},
         {"60,000 alternatives", kRegex, Repeat(L"a|", 60000) + L"b", L"b", false},
         {"a repeat too large to build", kRegex, L"(?:a|b){60000}", L"ab", false},
     };

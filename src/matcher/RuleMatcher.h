@@ -1,0 +1,34 @@
+// The replace a find-and-replace rule makes, by the fastest way that gives
+// the standard library's result: a plain search for plain text, and for a
+// regular expression the fast engine where the pattern means the same to it,
+// else the guarded standard library, which also decides which patterns are
+// valid at all.
+#pragma once
+
+#include "matcher/CaseTable.h"
+
+#include <string>
+
+namespace morvane {
+
+struct RuleMatchOptions {
+    bool matchCase = false;  // false: letters of every script match either case
+    bool wholeWord = false;  // a match must have a word boundary on either side
+    bool firstOnly = false;  // replace the first match only
+};
+
+// Replaces the occurrences of the plain text `literal` (not empty) in
+// `text` by `format` (the ECMAScript replacement syntax). Answers false, with
+// `text` unchanged, when letters must be folded and the platform's case
+// mapping is not available, or memory runs out.
+bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std::wstring& format,
+                      RuleMatchOptions options, const CaseTable& table) noexcept;
+
+// Replaces the matches of the ECMAScript `pattern` in `text` by `format`;
+// with wholeWord the pattern is enclosed in "\b" first. Answers false, with
+// `text` unchanged, when the pattern is not a valid expression or the match
+// cannot finish within its limits (see ReplaceMatches).
+bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
+                       RuleMatchOptions options, const CaseTable& table) noexcept;
+
+}  // namespace morvane

@@ -1,0 +1,125 @@
+// The matcher's fast ways (the plain search, the fast expression engine)
+// against the guarded standard library they stand in for: on a fixed set of
+// seeded random rules and texts, every rule must give the same text, or fail
+// on both. Every case that ever differed is kept in the table below.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "RandomCases.h"
+#include "ReplaceRule.h"
+#include "matcher/LargeStackThread.h"
+#include "matcher/MatchPath.h"
+#include "matcher/RegexReplace.h"
+#include "support/TestFiles.h"
+
+using morvane::test::Narrow;
+using morvane::test::RandomCase;
+using morvane::test::RandomCases;
+
+namespace morvane {
+namespace {
+
+constexpr std::uint64_t kSeed = 20261224;
+constexpr int kCases = 100000;
+// The standard library's replaces of the comparison run on one thread with
+// this much stack, instead of one thread each.
+constexpr std::size_t kStack = 64 * 1024 * 1024;
+
+struct Outcome {
+    bool applied = false;
+    std::wstring text;
+};
+
+// What the rule gave before the fast ways: the standard library's replace of
+// the rule's pattern.
+Outcome Standard(const RandomCase& c, std::uintptr_t stackEnd) {
+    const ReplaceRule rule(L"S", c.options, 1, c.find, c.replace);
+    RegexReplaceOptions options;
+    options.matchCase = (c.options & RuleOption::MatchCase) != 0;
+    options.firstOnly = (c.options & RuleOption::FirstOnly) != 0;
+    options.onCallersStack = true;
+    options.callersStackEnd = stackEnd;
+    Outcome outcome{false, c.text};
+    outcome.applied = ReplaceMatches(outcome.text, rule.Pattern(), c.replace, options);
+    return outcome;
+}
+
+Outcome Applied(const RandomCase& c) {
+    Outcome outcome{false, c.text};
+    outcome.applied = ReplaceRule(L"S", c.options, 1, c.find, c.replace).Apply(outcome.text);
+    return outcome;
+}
+
+std::string Describe(const RandomCase& c, const Outcome& standard, const Outcome& applied) {
+    std::string text = "options " + std::to_string(c.options) + " find \"" + Narrow(c.find) +
+                       "\" replace \"" + Narrow(c.replace) + "\" text \"" + Narrow(c.text) +
+                       "\": standard ";
+    text += standard.applied ? "\"" + Narrow(standard.text) + "\"" : "failed";
+    text += ", applied ";
+    text += applied.applied ? "\"" + Narrow(applied.text) + "\"" : "failed";
+    return text;
+}
+
+bool Same(const Outcome& a, const Outcome& b) {
+    return a.applied == b.applied && (!a.applied || a.text == b.text);
+}
+
+std::uint64_t SeedToRun() {
+    // Another seed may be tried by hand; the suite runs the fixed one.
+    const char* seed = std::getenv("MORVANE_DIFFERENTIAL_SEED");
+    return seed != nullptr ? std::strtoull(seed, nullptr, 10) : kSeed;
+}
+
+TEST(Differential, RandomRulesGiveWhatTheStandardLibraryGives) {
+    const std::uint64_t seed = SeedToRun();
+    int differences = 0;
+    int failedOnBoth = 0;
+    MatchPathCounts paths;
+    ASSERT_TRUE(RunOnLargeStack(kStack, [&](std::uintptr_t stackEnd) {
+        RandomCases cases(seed);
+        for (int i = 0; i < kCases; ++i) {
+            const RandomCase c = cases.Next();
+            const Outcome standard = Standard(c, stackEnd);
+            const MatchPathCounts before = CountedMatchPaths();
+            const Outcome applied = Applied(c);
+            const MatchPathCounts after = CountedMatchPaths();
+            paths.literal += after.literal - before.literal;
+            paths.fast += after.fast - before.fast;
+            paths.standard += after.standard - before.standard;
+            if (!standard.applied && !applied.applied) ++failedOnBoth;
+            if (!Same(standard, applied)) {
+                if (++differences <= 20) {
+                    ADD_FAILURE() << "case " << i << ": " << Describe(c, standard, applied);
+                }
+            }
+        }
+    }));
+    std::printf(
+        "differential: seed %llu, %d cases: %lu plain search, %lu fast engine, %lu "
+        "standard library; %d failed on both ways; %d differences\n",
+        static_cast<unsigned long long>(seed), kCases, paths.literal, paths.fast, paths.standard,
+        failedOnBoth, differences);
+    EXPECT_EQ(differences, 0);
+}
+
+// Cases that differed once, each with what was wrong.
+const RandomCase kOnceDiffered[] = {
+    {0, L"x", L"$", L"x"},
+};
+
+TEST(Differential, CasesThatOnceDiffered) {
+    ASSERT_TRUE(RunOnLargeStack(kStack, [&](std::uintptr_t stackEnd) {
+        for (const RandomCase& c : kOnceDiffered) {
+            const Outcome standard = Standard(c, stackEnd);
+            const Outcome applied = Applied(c);
+            EXPECT_TRUE(Same(standard, applied)) << Describe(c, standard, applied);
+        }
+    }));
+}
+
+}  // namespace
+}  // namespace morvane
