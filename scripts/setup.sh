@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev
   wine wine32:i386 wine64
   msitools wixl
+  libboost1.81-dev
   xxd
   clang-14 libclang-rt-14-dev
 )

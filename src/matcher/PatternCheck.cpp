@@ -44,9 +44,8 @@ std::wstring LimitProblem(PatternLimit limit) {
     return L"";
 }
 
-std::wstring Compile(const std::wstring& pattern, bool matchCase) noexcept {
+std::wstring Compile(const std::wstring& pattern, bool matchCase, const CaseTable& table) noexcept {
     try {
-        const CaseTable table;
         std::optional<CaseFoldingCtype> facet;
         std::locale locale = std::locale::classic();
         auto syntax = std::regex_constants::ECMAScript;
@@ -76,15 +75,21 @@ std::wstring PatternProblem(const std::wstring& pattern, bool matchCase) {
     try {
         const PatternLimit limit = LimitPassed(pattern);
         if (limit != PatternLimit::None) return LimitProblem(limit);
-        if (pattern.size() <= kMaxPatternOnAnyStack) return Compile(pattern, matchCase);
+        const CaseTable table;
+        if (pattern.size() <= kMaxPatternOnAnyStack) return Compile(pattern, matchCase, table);
         std::wstring problem;
         const auto stack = static_cast<std::size_t>(CompileStack(pattern) + kMiB);
-        const bool ran =
-            RunOnLargeStack(stack, [&](std::uintptr_t) { problem = Compile(pattern, matchCase); });
+        const bool ran = RunOnLargeStack(
+            stack, [&](std::uintptr_t) { problem = Compile(pattern, matchCase, table); });
         return ran ? problem : L"no thread with the stack to compile the pattern";
     } catch (...) {
         return L"not enough memory to check the pattern";
     }
+}
+
+bool CompilesAsRulePattern(const std::wstring& pattern, bool matchCase,
+                           const CaseTable& table) noexcept {
+    return LimitPassed(pattern) == PatternLimit::None && Compile(pattern, matchCase, table).empty();
 }
 
 }  // namespace morvane

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "matcher/CaseTable.h"
+
 namespace morvane {
 
 // Empty when `pattern` compiles as a rule's expression (case-insensitive
@@ -14,5 +16,12 @@ namespace morvane {
 // it is compiled, in ours. A pattern that passes here may still fail on a
 // given text, past the step or stack limits of the match. Never raises.
 std::wstring PatternProblem(const std::wstring& pattern, bool matchCase);
+
+// Whether `pattern` compiles as a rule's expression, letters folded through
+// `table` unless `matchCase`; compiled on the calling thread, so for short
+// patterns only (the compiler recurses once per term). False also when the
+// case mapping or memory fails. Never raises.
+bool CompilesAsRulePattern(const std::wstring& pattern, bool matchCase,
+                           const CaseTable& table) noexcept;
 
 }  // namespace morvane

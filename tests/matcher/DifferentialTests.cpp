@@ -106,9 +106,24 @@ TEST(Differential, RandomRulesGiveWhatTheStandardLibraryGives) {
     EXPECT_EQ(differences, 0);
 }
 
+constexpr std::int32_t kRegex = RuleOption::RegularExpression;
+constexpr std::int32_t kMatchCase = RuleOption::MatchCase;
+
 // Cases that differed once, each with what was wrong.
 const RandomCase kOnceDiffered[] = {
-    {0, L"x", L"$", L"x"},
+    // The fast engine's traits did not know the negated class names "D",
+    // "S" and "W" by which it asks for "\D", "\S" and "\W".
+    {kRegex | kMatchCase | RuleOption::FirstOnly, L"\\D", L"$12$12", L"aaZA]"},
+    {kRegex, L"[\\W]", L"", L"\u00e9Z)"},
+    {kRegex | kMatchCase, L"\\b([^A-Z\\S])", L" x-", L"a-c\u2028\u00c9 b"},
+    {kRegex | kMatchCase | RuleOption::WholeWord, L"(\\W)()", L"$xX\n", L"xzCB\u0436zY B9"},
+    // The standard library makes only part of a lazy counted repeat lazy.
+    {kRegex, L"[^b]{1,3}?\\B", L"b-$`", L"0\u0436\u000bB\u00c9b\u00c9b\u0416bAZ"},
+    {kRegex | kMatchCase, L"[^]{1,3}?0{1}?", L")$1",
+     L"\u0085ac\u000cxb\u000c\u2028XA\u2028xZY\u000dZ0\u000a"},
+    {kRegex | RuleOption::WholeWord, L".{1,3}?..", L">",
+     L"xy\u000b\u0085)aX[\u00e9(B\u00e9\u00c9\u000c$)A"},
+    {kRegex | kMatchCase, L"(.{1,3}?)\\b[^b]", L"$'$12", L"b$B\u0178\u00e9bCyA.aAy"},
 };
 
 TEST(Differential, CasesThatOnceDiffered) {

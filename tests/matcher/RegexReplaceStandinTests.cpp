@@ -1,6 +1,8 @@
-// How the replace uses the platform: one thread per replace, its handle
-// closed, a smaller stack when the large one cannot be had, and failure when
-// there is no thread or no case mapping at all.
+// How the replace uses the platform: no thread for what the fast engine or
+// the plain search takes; one thread per replace for a repeating pattern
+// left to the standard library, its handle closed, a smaller stack when the
+// large one cannot be had, and failure when there is no thread or no case
+// mapping at all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +16,16 @@
 namespace morvane {
 namespace {
 
-TEST(RegexReplaceStandin, ARepeatingPatternRunsOnAThreadOfItsOwn) {
+TEST(RegexReplaceStandin, OnlyARepeatingPatternLeftToTheStandardLibraryTakesAThread) {
+    // The fast engine keeps its state on the heap: no thread.
     std::wstring text = L"one two";
     EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"t\\w+", L"2").Apply(text));
+    EXPECT_EQ(text, L"one 2");
+    EXPECT_TRUE(standin::CallsOf("CreateThread").empty());
+    // A range that ignores case is left to the standard library, which
+    // recurses per character it repeats: a thread of its own.
+    text = L"one two";
+    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"t[a-z]+", L"2").Apply(text));
     EXPECT_EQ(text, L"one 2");
     EXPECT_EQ(standin::CallsOf("CreateThread").size(), 1u);
     EXPECT_EQ(standin::CallsOf("WaitForSingleObject").size(), 1u);
@@ -51,7 +60,7 @@ TEST(RegexReplaceStandin, AStackThatCannotBeHadIsAskedForAtHalfTheSize) {
     standin::FailCall("CreateThread", 1, 1);
     // Long enough to ask for the most stack at first.
     std::wstring text = std::wstring(100000, L'a') + L"b";
-    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"a*b", L"X").Apply(text));
+    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"[a-a]*b", L"X").Apply(text));
     EXPECT_TRUE(text == L"X");
     const auto calls = standin::CallsOf("CreateThread");
     ASSERT_EQ(calls.size(), 2u);
@@ -65,10 +74,13 @@ TEST(RegexReplaceStandin, AStackThatCannotBeHadIsAskedForAtHalfTheSize) {
 TEST(RegexReplaceStandin, NoThreadAtAllFailsTheRule) {
     standin::FailCall("CreateThread", 1, -1);
     std::wstring text = L"aaa";
-    EXPECT_FALSE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"a+", L"X").Apply(text));
+    EXPECT_FALSE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"[a-a]+", L"X").Apply(text));
     EXPECT_EQ(text, L"aaa");
     // Halving stops at the least stack a replace needs.
     EXPECT_LT(standin::CallsOf("CreateThread").size(), 20u);
+    // The fast engine needs none.
+    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"a+", L"X").Apply(text));
+    EXPECT_EQ(text, L"X");
 }
 
 TEST(RegexReplaceStandin, CaseFoldingNeedsThePlatformsMapping) {

@@ -49,15 +49,26 @@ TEST(RegexSafety, ALongRepetitionRunsOnALargeEnoughStack) {
 }
 
 TEST(RegexSafety, AMultiMegabyteMatchFinishesOrFailsWithoutCrashing) {
-    // 4 MB of text matched by one repetition needs more stack than a 32-bit
-    // process can reserve: the replace stops at its stack limit and fails.
+    // 4 million units of text matched by one repetition. The fast engine
+    // keeps its state on the heap and finishes; the standard library, which
+    // takes the patterns the fast engine cannot (here a range that ignores
+    // case), would need more stack than a 32-bit process can reserve: it
+    // stops at its stack limit and fails.
     const std::wstring input = L"<" + Repeat(L"ab", 2 * 1024 * 1024) + L"c>";
-    for (const wchar_t* pattern : {L"(a|b)*c", L"(?:(?:a|b)(?=[abc]))*c"}) {
+    const struct {
+        const wchar_t* pattern;
+        bool applies;
+    } cases[] = {
+        {L"(a|b)*c", true},
+        {L"(?:(?:a|b)(?=[abc]))*c", true},
+        {L"([a-b])*c", false},
+    };
+    for (const auto& c : cases) {
         bool applied = false;
-        EXPECT_TRUE(FinishesOrFailsCleanly(ReplaceRule(L"S", kRegex, 1, pattern, L"X"), input,
+        EXPECT_TRUE(FinishesOrFailsCleanly(ReplaceRule(L"S", kRegex, 1, c.pattern, L"X"), input,
                                            L"<X>", applied))
-            << "pattern " << pattern;
-        EXPECT_FALSE(applied) << "pattern " << pattern;
+            << "pattern " << c.pattern;
+        EXPECT_EQ(applied, c.applies) << "pattern " << c.pattern;
     }
 }
 

@@ -1,0 +1,27 @@
+// The replace of a regular-expression rule by the fast engine: a
+// backtracking matcher that keeps its state on the heap, not on the stack,
+// so it needs no large stack and no thread, and that gives up with an error
+// instead of running without end.
+#pragma once
+
+#include "matcher/CaseTable.h"
+
+#include <string>
+
+namespace morvane {
+
+enum class FastResult {
+    Replaced,  // the text holds the result
+    GaveUp,    // too complex or too large for the engine; the text is unchanged
+};
+
+// Replaces in `text` the matches of `enginePattern` (from FastEnginePattern,
+// so it cannot match the empty string) from left to right without
+// overlapping, every one or only the first, by `format` (the ECMAScript
+// replacement syntax). Letters fold through `table` when `ignoreCase`.
+// Raises CaseMappingFailed and std::bad_alloc, with `text` unchanged.
+FastResult FastReplace(std::wstring& text, const std::wstring& enginePattern,
+                       const std::wstring& format, bool ignoreCase, bool firstOnly,
+                       const CaseTable& table);
+
+}  // namespace morvane
