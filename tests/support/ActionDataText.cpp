@@ -37,17 +37,25 @@ std::wstring PropertiesSection(const PropertyValues& values) {
 }
 
 TextRow SetFields(const SetRow& row) {
-    return {row.key,      row.component, row.fileName,
-            row.excluded, row.directory, std::to_wstring(row.options)};
+    TextRow fields(SetField::Count);
+    fields[SetField::Key] = row.key;
+    fields[SetField::Component] = row.component;
+    fields[SetField::FileName] = row.fileName;
+    fields[SetField::ExcludedFileName] = row.excluded;
+    fields[SetField::Directory] = row.directory;
+    fields[SetField::Options] = std::to_wstring(row.options);
+    return fields;
 }
 
 TextRow RuleFields(const RuleRow& row) {
-    return {row.set,
-            row.find,
-            row.replace,
-            std::to_wstring(row.options),
-            std::to_wstring(row.order),
-            std::to_wstring(row.fileEncoding)};
+    TextRow fields(RuleField::Count);
+    fields[RuleField::SetKey] = row.set;
+    fields[RuleField::FindPattern] = row.find;
+    fields[RuleField::ReplacePattern] = row.replace;
+    fields[RuleField::Options] = std::to_wstring(row.options);
+    fields[RuleField::Order] = std::to_wstring(row.order);
+    fields[RuleField::FileEncoding] = std::to_wstring(row.fileEncoding);
+    return fields;
 }
 
 std::wstring ActionDataText(const std::vector<SetRow>& sets, const std::vector<RuleRow>& rules,
@@ -56,8 +64,12 @@ std::wstring ActionDataText(const std::vector<SetRow>& sets, const std::vector<R
     for (const SetRow& set : sets) setRows.push_back(SetFields(set));
     std::vector<TextRow> ruleRows;
     for (const RuleRow& rule : rules) ruleRows.push_back(RuleFields(rule));
-    return JoinSections({PropertiesSection({product, rollbackDisabled, L"", L""}),
-                         SectionText(setRows), SectionText(ruleRows)});
+    std::vector<std::wstring> sections(ActionDataSectionIndex::Count);
+    sections[ActionDataSectionIndex::Properties] =
+        PropertiesSection({product, rollbackDisabled, L"", L""});
+    sections[ActionDataSectionIndex::FileSets] = SectionText(setRows);
+    sections[ActionDataSectionIndex::Rules] = SectionText(ruleRows);
+    return JoinSections(sections);
 }
 
 }  // namespace morvane::test

@@ -1,8 +1,9 @@
 // ActionData texts for tests, written the way the immediate action writes
 // them: properties, then the rows of QX_MorvaneSet, then those of QX_Morvane,
-// joined with the format's own separators. The typed rows give the usual
-// case; the text rows let a test write any field as it likes (a number with
-// letters after it, a short row).
+// joined with the format's own separators, each field at the position the
+// format names for it. The typed rows give the usual case; the text rows let
+// a test write any field as it likes (a number with letters after it, a short
+// row).
 #pragma once
 
 #include <cstdint>
