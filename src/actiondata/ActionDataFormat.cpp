@@ -17,9 +17,11 @@ std::vector<std::wstring> SplitActionData(const std::wstring& text, wchar_t sepa
     }
 }
 
-bool HoldsSeparator(const std::wstring& value) {
-    static const wchar_t kSeparators[] = {kSectionSeparator, kRowSeparator, kFieldSeparator, L'\0'};
-    return value.find_first_of(kSeparators) != std::wstring::npos;
+bool CannotBeCarried(const std::wstring& value) {
+    // The NUL first: find_first_of would take it for the end of the list.
+    if (value.find(L'\0') != std::wstring::npos) return true;
+    static const wchar_t kSeparators[] = {kSectionSeparator, kRowSeparator, kFieldSeparator};
+    return value.find_first_of(kSeparators, 0, 3) != std::wstring::npos;
 }
 
 }  // namespace morvane

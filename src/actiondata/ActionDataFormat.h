@@ -2,8 +2,9 @@
 // immediate action to the deferred ones: sections separated by U+0003, rows
 // within a section by U+0002, fields within a row by U+0001. A separator
 // stands only between two neighbours; values are written as they are, with no
-// escaping, so a value must not contain a separator character: the writer
-// refuses such a value instead of writing it (HoldsSeparator).
+// escaping, so a value must not contain a separator character, nor a NUL, at
+// which the property holding the text would end: the writer refuses such a
+// value instead of writing it (CannotBeCarried).
 //
 // The positions of sections and fields are named here, once; the writer
 // (installer/TableSerializer) and the reader's caller (the loader of the
@@ -75,8 +76,10 @@ using ActionDataSection = std::vector<ActionDataRow>;
 // empty).
 std::vector<std::wstring> SplitActionData(const std::wstring& text, wchar_t separator);
 
-// Whether `value` holds one of the three separator characters, which the
-// reader would take for the end of a field, row or section.
-bool HoldsSeparator(const std::wstring& value);
+// Whether `value` holds a character the text cannot carry: one of the three
+// separators, which the reader would take for the end of a field, row or
+// section, or a NUL (installer formatting makes one of "[~]"), at which the
+// property holding the text would end.
+bool CannotBeCarried(const std::wstring& value);
 
 }  // namespace morvane

@@ -46,9 +46,11 @@ DatabaseHandle AcquireDatabase(MSIHANDLE handle);
 // The installer's protocol for a text of any length. `call(buffer, &size)`
 // is one call of an installer function that returns text. It is called first
 // with an empty buffer and capacity 0; when that answers ERROR_MORE_DATA, once
-// more with a buffer of the reported length plus one. True with the text up
-// to its terminator after a final ERROR_SUCCESS, and with empty text when the
-// first call already succeeds; false with empty text in every other case.
+// more with a buffer of the reported length plus one. True with the text, as
+// long as the second call reports it, after a final ERROR_SUCCESS (a
+// formatted "[~]" leaves a NUL inside it, which is kept), and with empty text
+// when the first call already succeeds; false with empty text in every other
+// case.
 template <typename Call>
 bool TryReadInstallerText(Call call, std::wstring& text) {
     text.clear();
@@ -60,7 +62,9 @@ bool TryReadInstallerText(Call call, std::wstring& text) {
     ++size;
     std::wstring buffer(size, L'\0');
     if (call(&buffer[0], &size) != ERROR_SUCCESS) return false;
-    buffer.resize(buffer.find(L'\0'));
+    // Up to the reported length, not the first NUL: a text cut short there
+    // would pass for the whole one.
+    buffer.resize(size < buffer.size() ? size : buffer.find(L'\0'));
     text = std::move(buffer);
     return true;
 }

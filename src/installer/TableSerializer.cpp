@@ -111,7 +111,7 @@ void WriteRow(const TableDescriptor& table, MSIHANDLE install, const TableRow& r
         std::wstring value = DatabaseView::FieldOf(row, column->name);
         if (column->directory && !value.empty()) value = GetProperty(install, value);
         if (column->format) value = FormatText(install, value);
-        if (HoldsSeparator(value)) {
+        if (CannotBeCarried(value)) {
             out.refused = ValueName(table, row, rowNumber, column->name);
             return;
         }
@@ -155,7 +155,7 @@ void SerializeProperties(MSIHANDLE install, SerializedText& output) {
     if (!output.text.empty()) output.text += kSectionSeparator;
     for (const wchar_t* const* name = SerializedPropertyNames; *name != nullptr; ++name) {
         const std::wstring value = GetProperty(install, *name);
-        if (HoldsSeparator(value)) {
+        if (CannotBeCarried(value)) {
             output.refused = L"property " + std::wstring(*name);
             return;
         }

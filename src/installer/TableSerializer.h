@@ -3,9 +3,9 @@
 // rows that pass the row checks, their flagged columns resolved or formatted.
 // An unreadable property or directory gives empty text, a table that cannot
 // be queried an empty section. The one thing that stops the writer is a value
-// holding a separator character of the format (U+0001 to U+0003): written, it
-// would shift every later field, so the writer refuses it and names where it
-// came from instead.
+// holding a separator character of the format (U+0001 to U+0003), which
+// written would shift every later field, or a NUL, at which the data would
+// end: the writer refuses it and names where it came from instead.
 #pragma once
 
 #include "installer/DatabaseView.h"
@@ -61,7 +61,8 @@ using RowFilter =
     std::function<bool(const std::wstring& table, MSIHANDLE install, const TableRow& row)>;
 
 // What a writer produced. `refused` is empty when every value was written;
-// otherwise it names the first value that holds a separator character, as
+// otherwise it names the first value that holds a separator character or a
+// NUL, as
 // "property NAME" or "table T, row (K1, K2), column C" (the row by the values
 // of its key columns, any control character in them shown as '?'), and
 // `text` stops before that value and must not be handed on.
@@ -75,7 +76,8 @@ struct SerializedText {
 // Appends section 0 to `output.text`: one U+0003 first when the text is not
 // empty, then a row "name U+0001 value" for each of SerializedPropertyNames,
 // rows separated by U+0002. An unset or unreadable property gives an empty
-// value. Stops at the first value that holds a separator, naming it in
+// value. Stops at the first value that holds a separator or a NUL, naming it
+// in
 // `output.refused`. Does nothing when `output` is already refused.
 void SerializeProperties(MSIHANDLE install, SerializedText& output);
 
@@ -83,7 +85,7 @@ void SerializeProperties(MSIHANDLE install, SerializedText& output);
 // one separator fewer than entries, whatever the sections hold). Each table is
 // queried through `view`; rows that `filter` (when given), the condition check
 // or the component check reject are left out. Stops at the first value to be
-// written that holds a separator, naming it in `refused`.
+// written that holds a separator or a NUL, naming it in `refused`.
 SerializedText SerializeTables(DatabaseView& view, MSIHANDLE install,
                                const RowFilter& filter = RowFilter());
 

@@ -387,6 +387,11 @@ TEST_F(ImmediateActions, ValueHoldingASeparatorIsReportedAndNothingIsScheduled) 
                                  SetOption::ApplyOnInstall});
          },
          L"table QX_MorvaneSet, row (SET2), column FileName"},
+        {"a NUL that formatting makes of [~]",
+         [](MSIHANDLE s, const std::wstring&) {
+             standin::InsertRow(s, L"QX_Morvane", {L"SET1", 7, L"old[~]x", L"new", 0, 0});
+         },
+         L"table QX_Morvane, row (SET1, 7), column FindPattern"},
         {"a key, shown without its control character",
          [](MSIHANDLE s, const std::wstring&) {
              standin::InsertRow(

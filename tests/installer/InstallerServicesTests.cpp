@@ -89,6 +89,7 @@ TEST_F(PackageServices, FormatText) {
         {"nested groups without references stay", L"{a{b}c}", L"{a{b}c}"},
         {"a group with references holding a group vanishes", L"{{[QX_Short]}}", L""},
         {"field of the one-field record is empty", L"<[1]>", L"<>"},
+        {"[~] gives a NUL, kept with what follows it", L"a[~]b", std::wstring(L"a\0b", 3)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatText(session_.Get(), c.text), c.formatted)
