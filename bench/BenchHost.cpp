@@ -81,7 +81,7 @@ unsigned UpdatePass(const std::wstring& actionData, int& messages) {
 void RollbackPass(const std::wstring& actionData, const std::wstring& productCode) {
     (void)actionData;
     const RedirectionGuard guard;
-    Rollback(productCode);
+    Rollback(productCode, 0);
 }
 
 #else

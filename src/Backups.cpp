@@ -1,8 +1,9 @@
 #include "Backups.h"
 
-#include <vector>
-
-#include "TxtManager.h"
+#include "BackupFiles.h"
+#include "FreshBackup.h"
+#include "filesystem/FileErrors.h"
+#include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/Win32Api.h"
 #include "registry/BackupStore.h"
@@ -10,13 +11,13 @@
 namespace morvane {
 namespace {
 
-// The created-file marker of the record and of FileEntry::BackupPath.
-const wchar_t* const kCreatedFileMarker = L"*";
-
 // How many names CreateBackup tries before it gives up. Far more than any
 // directory holds backups of one file; it only keeps a broken directory from
 // holding the update for ever.
 constexpr int kBackupNameCandidates = 10000;
+
+// The record's keep marker: the backup survives commit.
+const wchar_t* const kKeepMarker = L"|1";
 
 std::wstring BackupCandidate(const std::wstring& directory, const std::wstring& stem,
                              const std::wstring& extension, int number) {
@@ -30,102 +31,134 @@ std::wstring BackupCandidate(const std::wstring& directory, const std::wstring& 
     return candidate;
 }
 
-// A copy that failed because something already has the candidate's name: the
-// next number cures it. Any other failure no name cures.
-bool NameTaken(const std::wstring& candidate, DWORD error) {
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return true;
-    return GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+// What the record says of a file that is about to change.
+enum class Earlier {
+    None,     // nothing that gives the file back: a backup is to be made
+    Stands,   // an entry that gives it back
+    Unknown,  // the record or the entry's backup could not be looked at
+};
 
-bool ClearReadOnly(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
-        return true;
+// An entry gives its file back while it is a created-file marker, or while
+// the backup it names is there.
+Earlier StandingOf(const RecordEntry& recorded) {
+    if (recorded.BackupPath == kCreatedFileMarker) return Earlier::Stands;
+    if (!IsBackupPath(recorded.BackupPath)) return Earlier::None;
+    if (GetFileAttributesW(recorded.BackupPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return Earlier::Stands;
     }
-    return SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != FALSE;
+    return IsNotFound(GetLastError()) ? Earlier::None : Earlier::Unknown;
 }
 
-bool IsBackupPath(const std::wstring& backupPath) {
-    return !backupPath.empty() && backupPath != kCreatedFileMarker;
+Earlier EarlierEntry(const std::wstring& name, const std::wstring& productCode,
+                     RecordEntry& recorded) {
+    switch (LookUpRecord(name, productCode, recorded)) {
+        case RecordLookup::Absent:
+            return Earlier::None;
+        case RecordLookup::Present:
+            return StandingOf(recorded);
+        case RecordLookup::Unreadable:
+            break;
+    }
+    return Earlier::Unknown;
+}
+
+// A standing entry stays as it is, except that a set keeping its backups
+// marks the backup kept.
+bool KeepStanding(FileEntry& entry, const std::wstring& name, const RecordEntry& recorded,
+                  const std::wstring& productCode) {
+    const bool marksKept =
+        entry.KeepBackup && !recorded.KeepBackup && IsBackupPath(recorded.BackupPath);
+    if (marksKept && !WriteRecord(name, recorded.BackupPath + kKeepMarker, productCode)) {
+        return false;
+    }
+    entry.BackupPath = recorded.BackupPath;
+    return true;
+}
+
+// What is left to do for a file once its earlier entry was looked at.
+enum class Step {
+    Make,    // make the entry (and the backup)
+    Done,    // the earlier entry stands
+    Failed,  // the file must not be written
+};
+
+Step UseEarlierEntry(FileEntry& entry, const std::wstring& name, const std::wstring& productCode) {
+    RecordEntry recorded;
+    switch (EarlierEntry(name, productCode, recorded)) {
+        case Earlier::None:
+            return Step::Make;
+        case Earlier::Stands:
+            return KeepStanding(entry, name, recorded, productCode) ? Step::Done : Step::Failed;
+        case Earlier::Unknown:
+            break;
+    }
+    return Step::Failed;
+}
+
+// A failure after the lookup: the lookup may have made the product key, which
+// must not stay behind empty.
+bool Abandon(const std::wstring& productCode) {
+    RemoveBackupRecord(productCode);
+    return false;
+}
+
+// Copies `source` to the first backup name of `path` that nothing has yet.
+// Empty when no copy could be made. A name is looked at before the copy, so
+// that a copy which fails for another reason than a taken name is known to
+// have made whatever is at the name now (a copy cut short by a full disk
+// leaves part of the file): that is deleted, and no other name is tried,
+// since none would cure it.
+std::wstring CopyToFreeName(const std::wstring& source, const std::wstring& path) {
+    const std::wstring stem = FileStemOf(path);
+    const std::wstring extension = FileExtensionOf(path);
+    // The long-path prefix depends on the directory alone, not on the name.
+    const std::wstring directory = ToLongPath(ParentDirectory(path));
+    for (int number = 0; number < kBackupNameCandidates; ++number) {
+        std::wstring candidate = BackupCandidate(directory, stem, extension, number);
+        if (GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        if (!IsNotFound(GetLastError())) return std::wstring();
+        if (CopyFileW(source.c_str(), candidate.c_str(), TRUE)) return candidate;
+        const DWORD error = GetLastError();
+        // Taken between the look and the copy.
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        DeleteBackupFile(candidate);
+        return std::wstring();
+    }
+    return std::wstring();
 }
 
 }  // namespace
-
-bool DeleteBackupFile(const std::wstring& path) {
-    ClearReadOnly(path);
-    return DeleteFileW(path.c_str()) != FALSE;
-}
 
 bool CreateBackup(FileEntry& entry, const std::wstring& productCode) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
     if (!IsFullyQualifiedPath(entry.Path)) return false;
-    const std::wstring path = NormalizePath(entry.Path);
-    const std::wstring stem = FileStemOf(path);
-    const std::wstring extension = FileExtensionOf(path);
-    // The long-path prefix depends on the directory alone, not on the name.
-    const std::wstring directory = ToLongPath(ParentDirectory(path));
+    std::wstring name;
+    if (!LongPathName(entry.Path, name)) return false;
+    const Step step = UseEarlierEntry(entry, name, productCode);
+    if (step != Step::Make) return step == Step::Done || Abandon(productCode);
 
-    std::wstring backup;
-    for (int number = 0; backup.empty(); ++number) {
-        if (number == kBackupNameCandidates) return false;
-        const std::wstring candidate = BackupCandidate(directory, stem, extension, number);
-        // The source is the path as given: it names the file the update reads.
-        if (CopyFileW(entry.Path.c_str(), candidate.c_str(), TRUE)) {
-            backup = candidate;
-        } else if (!NameTaken(candidate, GetLastError())) {
-            return false;
-        }
-    }
-
-    const std::wstring data = entry.KeepBackup ? backup + L"|1" : backup;
+    // The source is the path as given: it names the file the update reads.
+    FreshBackup backup(CopyToFreeName(entry.Path, NormalizePath(entry.Path)));
+    if (backup.Path().empty()) return Abandon(productCode);
+    std::wstring backupPath = backup.Path();
+    const std::wstring data = entry.KeepBackup ? backupPath + kKeepMarker : backupPath;
     // Without its record entry a backup is of no use to rollback, and a file
-    // changed without one could not be restored.
-    if (!WriteRecord(entry.Path, data, productCode)) {
-        DeleteBackupFile(backup);
-        return false;
-    }
-    entry.BackupPath = backup;
+    // changed without one could not be given back: the owner deletes it.
+    if (!WriteRecord(name, data, productCode)) return Abandon(productCode);
+    backup.Recorded();
+    entry.BackupPath.swap(backupPath);
     return true;
 }
 
 bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
-    if (!WriteRecord(entry.Path, kCreatedFileMarker, productCode)) return false;
+    std::wstring name;
+    if (!LongPathName(entry.Path, name)) return false;
+    const Step step = UseEarlierEntry(entry, name, productCode);
+    if (step != Step::Make) return step == Step::Done || Abandon(productCode);
+    if (!WriteRecord(name, kCreatedFileMarker, productCode)) return Abandon(productCode);
     entry.BackupPath = kCreatedFileMarker;
     return true;
 }
-
-void RestoreFile(const FileEntry& entry) {
-    if (entry.BackupPath == kCreatedFileMarker) {
-        DeleteFileW(entry.Path.c_str());
-        return;
-    }
-    if (entry.BackupPath.empty()) return;
-    ClearReadOnly(entry.Path);
-    if (CopyFileW(entry.BackupPath.c_str(), entry.Path.c_str(), FALSE)) {
-        DeleteBackupFile(entry.BackupPath);
-    }
-}
-
-void Rollback(const std::wstring& productCode) {
-    std::vector<FileEntry> entries;
-    ReadAllRecords(productCode, entries);
-    for (const FileEntry& entry : entries) RestoreFile(entry);
-    RemoveBackupRecord(productCode);
-}
-
-void DeleteBackups(const std::wstring& productCode) {
-    std::vector<FileEntry> entries;
-    ReadAllRecords(productCode, entries);
-    for (const FileEntry& entry : entries) {
-        if (!entry.KeepBackup && IsBackupPath(entry.BackupPath)) {
-            DeleteBackupFile(entry.BackupPath);
-        }
-    }
-}
-
-void Rollback(const TxtManager& manager) { Rollback(manager.ProductCode); }
-
-void DeleteBackups(const TxtManager& manager) { DeleteBackups(manager.ProductCode); }
 
 }  // namespace morvane

@@ -2,55 +2,76 @@
 // commit. Before the update pass writes over a file it copies the file to a
 // backup next to it and records the pair in the product's backup record; a
 // file it is about to create is recorded with the created-file marker "*".
-// Rollback and commit work from the record alone, never from the model.
-// Nothing here raises (apart from the containers) or reports.
+// One file has at most one entry, the first one made for it: it holds the
+// state before the installation, which is what rollback gives back. Rollback
+// and commit work from the record alone, never from the model, and end only
+// what they could: an entry they could not deal with stays, with its backup,
+// for the product's next rollback or commit. They report what they could not
+// do; making a backup reports nothing and answers false instead.
 #pragma once
 
 #include <string>
 
 #include "FileEntry.h"
+#include "installer/MsiApi.h"
 
 namespace morvane {
 
-class TxtManager;
+// How a restore waits for a file that another process has open: this many
+// tries in all, with a pause between two of them. Tests shorten the pause.
+struct InUseRetry {
+    int Tries = 5;
+    unsigned PauseMilliseconds = 500;
+};
 
-// Copies the file at entry.Path to a new backup in its directory, named
-// stem.extension.back, or stem_1.extension.back, stem_2... when the name is
-// taken, and records it (with "|1" when entry.KeepBackup) under the product.
-// On success entry.BackupPath is the backup's path. False for a path that is
-// not fully qualified (nothing is copied), when no backup could be made (any
-// copy failure other than a taken name, or no free name) or when the record
-// entry could not be written; the backup just made is
-// then deleted again and entry.BackupPath is left unchanged: the file must not
-// be written.
+// Makes sure the product's record can give entry.Path back, before the file
+// is written. When the record already has an entry for the file (under its
+// LongPathName, letter case aside) that is a created-file marker or names a
+// backup that exists, the entry stands and no backup is made; a set with
+// KeepBackup marks it kept. Otherwise the file is copied to a new backup in
+// its directory, named stem.extension.back, or stem_1.extension.back,
+// stem_2... when the name is taken, and recorded (with "|1" when
+// entry.KeepBackup). On success entry.BackupPath is the backup's path, or "*"
+// for a standing created-file entry. False for a path that is not fully
+// qualified (nothing is copied), when no backup could be made (any copy
+// failure other than a taken name, or no free name), or when the record could
+// not be read or written: no backup of this call is left, entry.BackupPath is
+// left unchanged, and the file must not be written.
 bool CreateBackup(FileEntry& entry, const std::wstring& productCode);
 
-// Records entry.Path as a file the update creates ("*"); on success
-// entry.BackupPath is "*". False when the record entry could not be written:
-// the file must then not be created.
+// Records entry.Path as a file the update creates ("*"), unless an entry for
+// the file stands (as in CreateBackup); on success entry.BackupPath is what
+// the record holds for it. False when the record could not be read or
+// written: the file must then not be created.
 bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 
-// Undoes the update of one file: deletes a created file ("*"), or copies the
-// backup over the file (clearing the file's read-only attribute first) and
-// then deletes the backup. Nothing for an entry without backup. A failed copy
-// keeps the backup.
-void RestoreFile(const FileEntry& entry);
+// Gives one file back on the spot, as rollback would, after its update failed:
+// deletes a created file ("*"), or copies the backup over the file (clearing
+// the file's read-only attribute first), then forgets its record entry and
+// deletes the backup. Nothing for an entry without backup. A file in use is
+// tried again and then left to the next restart; what cannot be done is
+// reported through `install` and stays recorded.
+void RestoreFile(const FileEntry& entry, const std::wstring& productCode, MSIHANDLE install,
+                 const InUseRetry& retry = InUseRetry());
 
-// Restores every file of the product's record, in the record's enumeration
-// order, then removes the record, whatever the restores achieved.
-void Rollback(const std::wstring& productCode);
-// The same for the manager's ProductCode, the only part of it used.
-void Rollback(const TxtManager& manager);
+// Gives back every file of the product's record, in the record's enumeration
+// order, each as RestoreFile does, and removes the record once no entry is
+// left in it. Reports through `install`:
+// - 4118 (file, backup) for a file still in use after the tries: the backup
+//   replaces it at the next restart, and its entry goes;
+// - 4117 (file, backup) for a file that could not be given back otherwise:
+//   the backup and the entry stay; also for an entry whose backup is missing,
+//   which goes;
+// - a message for a created file that could not be deleted (left to the
+//   next restart when it is in use, else kept recorded), and for a backup or
+//   entry left over after a file was given back.
+void Rollback(const std::wstring& productCode, MSIHANDLE install,
+              const InUseRetry& retry = InUseRetry());
 
-// Deletes the backup files of the product's record that are not kept. Files
-// the update created stay. The record is left to the caller, which removes it
-// with RemoveBackupRecord right afterwards.
-void DeleteBackups(const std::wstring& productCode);
-// The same for the manager's ProductCode, the only part of it used.
-void DeleteBackups(const TxtManager& manager);
-
-// Deletes a backup file, clearing its read-only attribute first: a backup of a
-// read-only file is read-only too, and DeleteFileW refuses such a file.
-bool DeleteBackupFile(const std::wstring& path);
+// Ends the product's update for good: deletes every backup of the record
+// that is not kept (created files stay), forgets each entry, then removes the
+// record once no entry is left in it. A backup that cannot be deleted stays on
+// disk, unrecorded, and is reported through `install` with its path.
+void Commit(const std::wstring& productCode, MSIHANDLE install);
 
 }  // namespace morvane

@@ -2,7 +2,6 @@
 #include "Backups.h"
 #include "UpdateTarget.h"
 #include "errors/ErrorReport.h"
-#include "registry/BackupStore.h"
 #include "textfile/TextFileWriter.h"
 
 namespace morvane {
@@ -20,10 +19,12 @@ class Disk final : public UpdateTarget {
                bool createNew) override {
         return WriteTextFile(entry.Path, text, encoding, createNew);
     }
-    void Restore(const FileEntry& entry) override { RestoreFile(entry); }
-    void FinishWithoutRollback(const std::wstring& productCode) override {
-        DeleteBackups(productCode);
-        RemoveBackupRecord(productCode);
+    void Restore(const FileEntry& entry, const std::wstring& productCode,
+                 MSIHANDLE install) override {
+        RestoreFile(entry, productCode, install);
+    }
+    void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override {
+        Commit(productCode, install);
     }
     void Report(const Exception& failure, MSIHANDLE install) override {
         ReportException(failure, install);

@@ -138,7 +138,7 @@ UINT Run(TxtManager& manager, UpdateTarget& target) {
         }
         if (!manager.RollbackDisabled.empty()) {
             // No rollback will come to use the backups: finish as a commit does.
-            target.FinishWithoutRollback(manager.ProductCode);
+            target.FinishWithoutRollback(manager.ProductCode, manager.InstallHandle);
         }
         return ERROR_SUCCESS;
     } catch (...) {
@@ -155,7 +155,7 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target) {
         for (FileEntry& entry : set.Files) {
             if (Update(entry, manager, set, target)) continue;
             if ((set.Options & SetOption::StopOnError) != 0) return false;
-            target.Restore(entry);
+            target.Restore(entry, manager.ProductCode, manager.InstallHandle);
         }
         return true;
     } catch (...) {

@@ -29,11 +29,14 @@ class UpdateTarget {
     // (or replaced), else it must exist. False when the text was not written.
     virtual bool Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
                        bool createNew) = 0;
-    // Undoes the update of one failed file of a set without StopOnError.
-    virtual void Restore(const FileEntry& entry) = 0;
+    // Undoes the update of one failed file of a set without StopOnError;
+    // what cannot be undone is reported through `install`.
+    virtual void Restore(const FileEntry& entry, const std::wstring& productCode,
+                         MSIHANDLE install) = 0;
     // After a successful pass when no rollback will come: the backups that
-    // are not kept and the product's record go, as at commit.
-    virtual void FinishWithoutRollback(const std::wstring& productCode) = 0;
+    // are not kept and the product's record go, as at commit; what cannot go
+    // is reported through `install`.
+    virtual void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) = 0;
     // Reports a failure of the pass (a file, a set or the whole run) that
     // the installer handle `install` would log.
     virtual void Report(const Exception& failure, MSIHANDLE install) = 0;

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,6 +47,10 @@ struct State {
     std::map<FileKey, DWORD> extraAttributes;
     // Bytes WriteFile may still write; none: no limit.
     std::optional<std::uint64_t> diskSpace;
+    std::vector<standin::PendingMove> pendingMoves;
+    // CutCopiesShort: how many bytes each of the next `cutCopies` copies writes.
+    std::uint64_t cutCopyBytes = 0;
+    int cutCopies = 0;
 };
 
 State& S() {
@@ -60,6 +66,8 @@ void ResetState() {
     s.holds.clear();
     s.extraAttributes.clear();
     s.diskSpace.reset();
+    s.pendingMoves.clear();
+    s.cutCopies = 0;
 }
 
 struct Registration {
@@ -228,6 +236,38 @@ void ReleaseFile(const std::wstring& path) {
 void LimitDiskSpace(std::uint64_t bytes) {
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     S().diskSpace = bytes;
+}
+
+std::vector<PendingMove> PendingMoves() {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    return S().pendingMoves;
+}
+
+int PerformPendingMoves() {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    S().holds.clear();
+    int made = 0;
+    for (const PendingMove& move : S().pendingMoves) {
+        const Target from = Resolve(move.from.c_str());
+        if (!from.exists) continue;
+        if (move.to.empty()) {
+            if (unlink(from.host.c_str()) == 0) ++made;
+            continue;
+        }
+        const Target to = Resolve(move.to.c_str());
+        if (to.host.empty() || (to.exists && (move.flags & MOVEFILE_REPLACE_EXISTING) == 0)) {
+            continue;
+        }
+        if (rename(from.host.c_str(), to.host.c_str()) == 0) ++made;
+    }
+    S().pendingMoves.clear();
+    return made;
+}
+
+void CutCopiesShort(std::uint64_t bytes, int count) {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    S().cutCopyBytes = bytes;
+    S().cutCopies = count;
 }
 
 int OpenFileHandleCount() {
@@ -406,19 +446,36 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
         if (to.st.st_dev == from.st.st_dev && to.st.st_ino == from.st.st_ino)
             return Fail(ERROR_SHARING_VIOLATION, FALSE);
     }
+    // A copy cut short by CutCopiesShort writes this many bytes at most, as
+    // a disk that fills up on the way does, and leaves them behind.
+    const bool cut = S().cutCopies > 0;
+    if (cut) --S().cutCopies;
+    std::uint64_t room = cut ? S().cutCopyBytes : UINT64_MAX;
     const int in = open(from.host.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(to.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     bool ok = in >= 0 && out >= 0;
+    bool full = false;
     char buffer[65536];
     while (ok) {
         const ssize_t n = read(in, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
-        ok = n > 0 && write(out, buffer, static_cast<std::size_t>(n)) == n;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        const std::size_t fits =
+            static_cast<std::size_t>(std::min<std::uint64_t>(room, static_cast<std::uint64_t>(n)));
+        ok = write(out, buffer, fits) == static_cast<ssize_t>(fits);
+        room -= fits;
+        if (ok && fits < static_cast<std::size_t>(n)) {
+            ok = false;
+            full = true;
+        }
     }
     if (in >= 0) close(in);
     if (out >= 0) close(out);
-    if (!ok) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (!ok) return Fail(full ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED, FALSE);
     // The copy takes the source's attributes, read-only included, as on Windows.
     struct stat copied;
     if (stat(to.host.c_str(), &copied) == 0) {
@@ -442,5 +499,59 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     if (IsOpen(t.st)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
     if (unlink(t.host.c_str()) != 0) return Fail(ERROR_ACCESS_DENIED, FALSE);
     ForgetAttributes(t.st);
+    return TRUE;
+}
+
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
+    if (standin::Enter("MoveFileExW", Text(lpExistingFileName) + L" " + Text(lpNewFileName) + L" " +
+                                          std::to_wstring(dwFlags))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const Target from = Resolve(lpExistingFileName);
+    if (from.host.empty()) {
+        SetLastError(from.error);
+        return FALSE;
+    }
+    if (dwFlags & MOVEFILE_DELAY_UNTIL_REBOOT) {
+        if (lpNewFileName != nullptr && Resolve(lpNewFileName).host.empty()) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return FALSE;
+        }
+        S().pendingMoves.push_back({Text(lpExistingFileName), Text(lpNewFileName), dwFlags});
+        return TRUE;
+    }
+    if (!from.exists || from.isDirectory) {
+        SetLastError(from.exists ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (IsOpen(from.st)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    const Target to = Resolve(lpNewFileName);
+    if (to.host.empty()) {
+        SetLastError(lpNewFileName == nullptr ? ERROR_INVALID_PARAMETER : to.error);
+        return FALSE;
+    }
+    if (to.exists) {
+        if ((dwFlags & MOVEFILE_REPLACE_EXISTING) == 0) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        if (to.isDirectory || IsReadOnly(to.st)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (IsOpen(to.st)) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+    }
+    if (rename(from.host.c_str(), to.host.c_str()) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     return TRUE;
 }

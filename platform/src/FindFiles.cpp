@@ -248,10 +248,84 @@ BOOL Next(HANDLE handle, FindData* data) {
     return TRUE;
 }
 
+// The name on disk of the entry `component` of the host folder `hostDir`,
+// matched by name or by 8.3 alias; false when there is none.
+bool NameOnDisk(const std::string& hostDir, const std::wstring& component, std::wstring& name) {
+    DIR* handle = opendir(hostDir.c_str());
+    if (handle == nullptr) return false;
+    bool found = false;
+    while (const dirent* d = readdir(handle)) {
+        const std::wstring candidate = WideFromHost(d->d_name);
+        const std::wstring alias = ShortNameOf(candidate);
+        if (NamesEqual(candidate, component) || (!alias.empty() && NamesEqual(alias, component))) {
+            name = candidate;
+            found = true;
+            break;
+        }
+    }
+    closedir(handle);
+    return found;
+}
+
+// GetLongPathNameW's work: the root ("C:" with any \\?\ before it) as given,
+// then each component by its name on disk.
+DWORD LongPathOf(const std::wstring& path, std::wstring& out) {
+    const std::size_t start = path.compare(0, 4, L"\\\\?\\") == 0 ? 4 : 0;
+    if (path.size() < start + 3 || path[start + 1] != L':' || path[start + 2] != L'\\') {
+        // Only paths on a drive: the stand-in has no network and no
+        // current folder.
+        return ERROR_PATH_NOT_FOUND;
+    }
+    out = path.substr(0, start + 2);
+    std::size_t at = start + 3;
+    while (at <= path.size()) {
+        std::size_t end = path.find(L'\\', at);
+        if (end == std::wstring::npos) end = path.size();
+        const std::wstring component = path.substr(at, end - at);
+        const bool last = end == path.size();
+        at = end + 1;
+        if (component.empty() && last) break;
+        if (component.empty() || component == L"." || component == L"..") {
+            out += L"\\" + component;
+            continue;
+        }
+        const std::string hostDir = HostPathOf(out + L"\\");
+        std::wstring name;
+        if (hostDir.empty() || !NameOnDisk(hostDir, component, name)) {
+            return last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+        }
+        out += L"\\" + name;
+    }
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 }  // namespace standin::files
 
 using namespace standin::files;
+
+DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer) {
+    if (standin::Enter("GetLongPathNameW", Text(lpszShortPath))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    if (lpszShortPath == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::wstring longPath;
+    const DWORD error = LongPathOf(lpszShortPath, longPath);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return 0;
+    }
+    const DWORD length = static_cast<DWORD>(longPath.size());
+    if (lpszLongPath == nullptr || cchBuffer <= length) return length + 1;
+    std::copy(longPath.begin(), longPath.end(), lpszLongPath);
+    lpszLongPath[length] = 0;
+    return length;
+}
 
 int standin::OpenFindHandleCount() {
     std::lock_guard<std::recursive_mutex> lock(S().mutex);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,7 @@ struct Thread {
 struct State {
     std::mutex mutex;
     std::map<std::uintptr_t, std::unique_ptr<Thread>> threads;
+    std::function<void(DWORD)> onSleep;
 };
 
 State& TheState() {
@@ -70,6 +72,7 @@ struct ResetThreads {
                 State& s = TheState();
                 std::lock_guard<std::mutex> lock(s.mutex);
                 left.swap(s.threads);
+                s.onSleep = nullptr;
             }
             for (auto& entry : left) entry.second->Join();
         });
@@ -98,6 +101,12 @@ int OpenThreadHandles() {
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return static_cast<int>(s.threads.size());
+}
+
+void OnSleep(std::function<void(DWORD)> action) {
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.onSleep = std::move(action);
 }
 
 }  // namespace standin
@@ -162,4 +171,15 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
     }
     *lpExitCode = thread->exitCode;
     return TRUE;
+}
+
+void WINAPI Sleep(DWORD dwMilliseconds) {
+    standin::Enter("Sleep", std::to_wstring(dwMilliseconds));
+    std::function<void(DWORD)> action;
+    {
+        standin::State& s = standin::TheState();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        action = s.onSleep;
+    }
+    if (action) action(dwMilliseconds);
 }

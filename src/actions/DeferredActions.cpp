@@ -6,7 +6,6 @@
 #include "actiondata/ActionDataReader.h"
 #include "actions/ExportBoundary.h"
 #include "filesystem/RedirectionGuard.h"
-#include "registry/BackupStore.h"
 
 namespace morvane {
 namespace {
@@ -40,15 +39,12 @@ UINT Config(TxtManager& manager) {
 UINT RollbackRecord(TxtManager& manager) {
     // An empty product code would name the parent key of every product's
     // record: never restore from or remove that.
-    if (!manager.ProductCode.empty()) Rollback(manager.ProductCode);
+    if (!manager.ProductCode.empty()) Rollback(manager.ProductCode, manager.InstallHandle);
     return ERROR_SUCCESS;
 }
 
 UINT CommitRecord(TxtManager& manager) {
-    if (!manager.ProductCode.empty()) {
-        DeleteBackups(manager.ProductCode);
-        RemoveBackupRecord(manager.ProductCode);
-    }
+    if (!manager.ProductCode.empty()) Commit(manager.ProductCode, manager.InstallHandle);
     return ERROR_SUCCESS;
 }
 

@@ -27,10 +27,33 @@ std::vector<BYTE> RegistryText(const std::wstring& text) {
     return bytes;
 }
 
+RecordEntry Decoded(const std::wstring& name, const std::wstring& data) {
+    std::vector<std::wstring> pieces;
+    SplitText(L"|", data, pieces);
+    RecordEntry entry;
+    entry.Path = name;
+    // Empty data gives no pieces: the entry then names no backup.
+    if (!pieces.empty()) entry.BackupPath = pieces.front();
+    entry.KeepBackup = pieces.size() > 1;
+    return entry;
+}
+
 void DeleteChild(const wchar_t* parentPath, const wchar_t* child, bool evenWithValues) {
     RegistryKey parent(HKEY_CURRENT_USER, parentPath, true);
     parent.DeleteSubkey(child, evenWithValues);
     parent.Close();
+}
+
+// The number of values of the product's key; false when it cannot be opened
+// or asked.
+bool CountEntries(const std::wstring& productCode, DWORD& count) {
+    RegistryKey product(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
+    if (product.Handle() == nullptr) return false;
+    const bool counted =
+        RegQueryInfoKeyW(product.Handle(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &count, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    product.Close();
+    return counted;
 }
 
 }  // namespace
@@ -46,40 +69,57 @@ bool WriteRecord(const std::wstring& name, const std::wstring& data,
     return written;
 }
 
-void ReadRecord(FileEntry& entry, const std::wstring& name, const std::wstring& productCode) {
-    RegistryKey key(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
-    if (key.Handle() == nullptr) return;
+RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,
+                          RecordEntry& entry) {
+    // Created rather than opened: a missing key then needs no telling apart
+    // from one that could not be opened.
+    RegistryKey key(HKEY_CURRENT_USER, ProductKeyPath(productCode), true);
+    if (key.Handle() == nullptr) return RecordLookup::Unreadable;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    const LSTATUS probed =
+        RegQueryValueExW(key.Handle(), name.c_str(), nullptr, &type, nullptr, &size);
+    if (probed == ERROR_FILE_NOT_FOUND) return RecordLookup::Absent;
+    if (probed != ERROR_SUCCESS) return RecordLookup::Unreadable;
     std::wstring data;
-    key.QueryString(name, data);
+    // Empty data and values of other types name no backup; a string that
+    // is there and cannot be read is not known.
+    const bool holdsText = (type == REG_SZ || type == REG_EXPAND_SZ) && size != 0;
+    if (holdsText && !key.QueryString(name, data)) return RecordLookup::Unreadable;
     key.Close();
-    std::vector<std::wstring> pieces;
-    SplitText(L"|", data, pieces);
-    // Data that could not be read gives no pieces: the entry then names no
-    // backup, and rollback and commit leave its file alone.
-    entry.Path = name;
-    entry.BackupPath = pieces.empty() ? std::wstring() : pieces.front();
-    entry.KeepBackup = pieces.size() > 1;
+    entry = Decoded(name, data);
+    return RecordLookup::Present;
 }
 
-void ReadAllRecords(const std::wstring& productCode, std::vector<FileEntry>& entries) {
-    entries.clear();
+std::vector<RecordEntry> ReadAllRecords(const std::wstring& productCode) {
+    std::vector<RecordEntry> entries;
     RegistryKey key(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
-    if (key.Handle() == nullptr) return;
+    if (key.Handle() == nullptr) return entries;
     const std::vector<std::wstring> names = key.EnumerateValueNames();
-    key.Close();
     for (const std::wstring& name : names) {
-        FileEntry entry;
-        ReadRecord(entry, name, productCode);
-        entries.push_back(std::move(entry));
+        std::wstring data;
+        if (!key.QueryString(name, data)) {
+            // Not a string, or not readable now: either way not this
+            // record's to act on, and it stays where it is.
+            continue;
+        }
+        entries.push_back(Decoded(name, data));
     }
+    key.Close();
+    return entries;
+}
+
+bool DeleteRecord(const std::wstring& name, const std::wstring& productCode) {
+    RegistryKey key(HKEY_CURRENT_USER, ProductKeyPath(productCode), true);
+    if (key.Handle() == nullptr) return false;
+    const LSTATUS result = RegDeleteValueW(key.Handle(), name.c_str());
+    key.Close();
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 
 void RemoveBackupRecord(const std::wstring& productCode) {
-    {
-        RegistryKey product(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
-        if (product.Handle() == nullptr) return;
-        product.Close();
-    }
+    DWORD entries = 0;
+    if (!CountEntries(productCode, entries) || entries != 0) return;
     // Each step runs whatever the one before achieved: a parent that still
     // has content refuses to go, and that is the intended outcome.
     DeleteChild(L"Software\\Velmora\\Ostrakit\\Morvane Config", productCode.c_str(), true);

@@ -9,12 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "FileEntry.h"
-
 namespace morvane {
 
 // "Software\Velmora\Ostrakit\Morvane Config\", the parent of every product key.
 extern const wchar_t* const kBackupStoreBasePath;
+
+// One entry of a product's record, decoded.
+struct RecordEntry {
+    // The value's name: the path of the recorded file.
+    std::wstring Path;
+    // The data up to the first "|": a backup's path, or "*" for a file the
+    // update created. Empty for data that names neither.
+    std::wstring BackupPath;
+    // The data holds a "|": the backup survives commit.
+    bool KeepBackup = false;
+};
+
+// What LookUpRecord found under a name.
+enum class RecordLookup {
+    Absent,      // no such entry: one may be written
+    Present,     // the entry, decoded
+    Unreadable,  // the record could not be opened or the value not read
+};
 
 // Creates the product key (and the keys above it) if needed and sets the
 // value `name` to `data`, replacing a value of that name. Answers whether the
@@ -23,20 +39,27 @@ extern const wchar_t* const kBackupStoreBasePath;
 bool WriteRecord(const std::wstring& name, const std::wstring& data,
                  const std::wstring& productCode);
 
-// Fills `entry` from the product's value `name`: Path = name, BackupPath =
-// the data up to the first "|", KeepBackup = whether the data holds a "|". A
-// value that is missing, empty or not a string gives an empty BackupPath, which
-// rollback and commit pass over. Without a product key the entry is unchanged.
-void ReadRecord(FileEntry& entry, const std::wstring& name, const std::wstring& productCode);
+// The product's entry `name`, telling a missing entry from one that could not
+// be read. A value that exists but holds no string is Present with an empty
+// BackupPath. Creates the product key when it is missing, as the write that
+// follows a lookup would.
+RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,
+                          RecordEntry& entry);
 
-// Replaces the content of `entries` with one entry per value of the product's
-// key, in the registry's enumeration order; empty without a key.
-void ReadAllRecords(const std::wstring& productCode, std::vector<FileEntry>& entries);
+// One entry per value of the product's key that can be read, in the registry's
+// enumeration order; empty without a key. A value that cannot be enumerated or
+// read is left out of the list, and so stays in the record.
+std::vector<RecordEntry> ReadAllRecords(const std::wstring& productCode);
 
-// Deletes the product's key with all its values, then each parent key that
-// is left without content: "Morvane Config" when no other product has a
+// Deletes the product's entry `name`. True when it is gone, also when there
+// was no such entry.
+bool DeleteRecord(const std::wstring& name, const std::wstring& productCode);
+
+// Deletes the product's key once no entry is left in it, then each parent key
+// that is left without content: "Morvane Config" when no other product has a
 // record, "Ostrakit" and "Velmora" when they hold no subkey and no value.
-// "Software" is never deleted. A product without a key changes nothing.
+// "Software" is never deleted. A product without a key, or whose key still
+// holds an entry (or cannot be counted), changes nothing.
 void RemoveBackupRecord(const std::wstring& productCode);
 
 }  // namespace morvane

@@ -10,6 +10,9 @@ namespace {
 constexpr DWORD kValueNameBuffer = 260;
 // The longest value name the registry accepts, in characters.
 constexpr DWORD kLongestValueName = 16383;
+// Failed calls in a row, past the key's count of values, that end an
+// enumeration.
+constexpr int kFailuresThatEndTheList = 4;
 
 }  // namespace
 
@@ -51,11 +54,21 @@ bool RegistryKey::QueryString(const std::wstring& name, std::wstring& out) const
 std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
     std::vector<std::wstring> names;
     if (!handle_) return names;
+    // A call that fails at one index leaves out that value only: the ones
+    // after it are still there to be read. Up to the number of values the key
+    // reported every index is tried; past it (or without a count) a run of
+    // failures ends the list, so a handle on which every call fails cannot
+    // keep it going.
+    DWORD count = 0;
+    const bool counted =
+        RegQueryInfoKeyW(handle_.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &count, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     std::vector<wchar_t> buffer;
+    int failuresInARow = 0;
     for (DWORD index = 0;; ++index) {
         buffer.assign(kValueNameBuffer, L'\0');
-        DWORD count = kValueNameBuffer;
-        LSTATUS result = RegEnumValueW(handle_.Get(), index, buffer.data(), &count, nullptr,
+        DWORD length = kValueNameBuffer;
+        LSTATUS result = RegEnumValueW(handle_.Get(), index, buffer.data(), &length, nullptr,
                                        nullptr, nullptr, nullptr);
         // Value names are file paths, and a path may be longer than the
         // usual buffer (a backup in a long directory). Such a name is read
@@ -63,12 +76,19 @@ std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
         // neither it nor the values after it drop out of the record.
         if (result == ERROR_MORE_DATA) {
             buffer.assign(kLongestValueName + 1, L'\0');
-            count = kLongestValueName + 1;
-            result = RegEnumValueW(handle_.Get(), index, buffer.data(), &count, nullptr, nullptr,
+            length = kLongestValueName + 1;
+            result = RegEnumValueW(handle_.Get(), index, buffer.data(), &length, nullptr, nullptr,
                                    nullptr, nullptr);
         }
-        if (result != ERROR_SUCCESS) break;
-        names.emplace_back(buffer.data(), count);
+        if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result == ERROR_SUCCESS) {
+            names.emplace_back(buffer.data(), length);
+            failuresInARow = 0;
+            continue;
+        }
+        ++failuresInARow;
+        const bool pastTheCount = !counted || index + 1 >= count;
+        if (pastTheCount && failuresInARow >= kFailuresThatEndTheList) break;
     }
     return names;
 }

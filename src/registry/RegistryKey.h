@@ -37,8 +37,8 @@ class RegistryKey {
     bool QueryString(const std::wstring& name, std::wstring& out) const;
 
     // The names of the key's values in the registry's enumeration order, of
-    // any length the registry allows. The list ends before the first value
-    // that cannot be enumerated.
+    // any length the registry allows. A value that cannot be enumerated is
+    // left out; the values after it are still listed.
     std::vector<std::wstring> EnumerateValueNames() const;
 
     // Deletes the subkey `name` of this key. A subkey that has subkeys of its

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Backups.h"
-#include "TxtManager.h"
 #include "filesystem/Win32Api.h"
-#include "registry/BackupStore.h"
+#include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
 
@@ -81,27 +80,130 @@ TEST_F(BackupsTest, BackupNamesAvoidTakenNames) {
         {"leading dot", L".profile", L".profile.back", L"_1.profile.back", L"_2.profile.back"},
     };
     for (const Case& c : cases) {
-        const std::wstring path = dir_ + c.file;
-        WriteBytes(path, "one");
-        FileEntry first = EntryFor(path);
-        ASSERT_TRUE(CreateBackup(first, kProduct)) << "case: " << c.name;
-        EXPECT_EQ(first.BackupPath, dir_ + c.first) << "case: " << c.name;
-        EXPECT_EQ(ReadBytes(dir_ + c.first), "one") << "case: " << c.name;
-
-        Update(path, "two");
-        FileEntry second = EntryFor(path);
-        ASSERT_TRUE(CreateBackup(second, kProduct)) << "case: " << c.name;
-        EXPECT_EQ(second.BackupPath, dir_ + c.second) << "case: " << c.name;
-        EXPECT_EQ(ReadBytes(dir_ + c.second), "two") << "case: " << c.name;
-        EXPECT_EQ(ReadBytes(dir_ + c.first), "one") << "case: " << c.name;
-
-        FileEntry third = EntryFor(path);
-        ASSERT_TRUE(CreateBackup(third, kProduct)) << "case: " << c.name;
-        EXPECT_EQ(third.BackupPath, dir_ + c.third) << "case: " << c.name;
-        // The record follows the latest backup; older ones stay on disk.
-        EXPECT_EQ(Recorded(path), dir_ + c.third) << "case: " << c.name;
-        EXPECT_TRUE(FileExists(dir_ + c.first)) << "case: " << c.name;
+        for (int taken = 0; taken <= 2; ++taken) {
+            const std::wstring dir = test::NewTestDirectory();
+            const std::wstring path = dir + c.file;
+            const std::wstring names[] = {dir + c.first, dir + c.second, dir + c.third};
+            WriteBytes(path, "original");
+            for (int i = 0; i < taken; ++i) WriteBytes(names[i], "stray");
+            FileEntry entry = EntryFor(path);
+            ASSERT_TRUE(CreateBackup(entry, kProduct)) << "case: " << c.name << ", " << taken;
+            EXPECT_EQ(entry.BackupPath, names[taken]) << "case: " << c.name << ", " << taken;
+            EXPECT_EQ(ReadBytes(names[taken]), "original") << "case: " << c.name << ", " << taken;
+            EXPECT_EQ(Recorded(path), names[taken]) << "case: " << c.name << ", " << taken;
+            // What had the names before stays as it was.
+            for (int i = 0; i < taken; ++i) {
+                EXPECT_EQ(ReadBytes(names[i]), "stray") << "case: " << c.name << ", " << taken;
+            }
+            test::DeleteRegistryTree(kVelmora);
+        }
     }
+}
+
+TEST_F(BackupsTest, AFileChangedAgainKeepsItsFirstEntry) {
+    // The first entry of a file holds its state before the installation; a
+    // later change of the file, by another set or through another path to
+    // it, makes no backup of its own, and rollback returns to the first.
+    struct Case {
+        const char* name;
+        bool existed;           // the first change backed the file up; else created it
+        const wchar_t* second;  // the path of the second change, below the folder
+    };
+    const Case cases[] = {
+        {"same path", true, L"a.txt"},
+        {"other letter case", true, L"A.TXT"},
+        {"surplus backslash", true, L"a.txt\\"},
+        {"created, then changed", false, L"a.txt"},
+        {"created, then changed through another case", false, L"A.txt"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring dir = test::NewTestDirectory();
+        const std::wstring path = dir + L"a.txt";
+        FileEntry first = EntryFor(path);
+        if (c.existed) {
+            WriteBytes(path, "original");
+            ASSERT_TRUE(CreateBackup(first, kProduct)) << "case: " << c.name;
+        } else {
+            ASSERT_TRUE(RecordCreatedFile(first, kProduct)) << "case: " << c.name;
+        }
+        WriteBytes(path, "first change");
+
+        FileEntry second = EntryFor(dir + c.second, true);
+        ASSERT_TRUE(CreateBackup(second, kProduct)) << "case: " << c.name;
+        EXPECT_EQ(second.BackupPath, first.BackupPath) << "case: " << c.name;
+        WriteBytes(path, "second change");
+        EXPECT_EQ(test::RegistryValueNames(kProductKey).size(), 1u) << "case: " << c.name;
+        if (c.existed) {
+            EXPECT_EQ(test::EntriesOf(dir), (std::vector<std::wstring>{L"a.txt", L"a.txt.back"}))
+                << "case: " << c.name;
+            // The second set keeps its backups: the one backup is kept now.
+            EXPECT_EQ(Recorded(path), dir + L"a.txt.back|1") << "case: " << c.name;
+        } else {
+            EXPECT_EQ(Recorded(path), L"*") << "case: " << c.name;
+        }
+
+        Rollback(kProduct, 0);
+        if (c.existed) {
+            EXPECT_EQ(ReadBytes(path), "original") << "case: " << c.name;
+            EXPECT_EQ(test::EntriesOf(dir), std::vector<std::wstring>{L"a.txt"})
+                << "case: " << c.name;
+        } else {
+            EXPECT_FALSE(FileExists(path)) << "case: " << c.name;
+        }
+        EXPECT_FALSE(test::RegistryKeyExists(kVelmora)) << "case: " << c.name;
+    }
+}
+
+#ifdef _WIN32
+TEST_F(BackupsTest, AFileReachedThroughItsShortNameHasOneEntry) {
+    const std::wstring folder = dir_ + L"A folder with a long name";
+    test::MakeDirectories(folder);
+    const std::wstring path = folder + L"\\settings of the product.ini";
+    WriteBytes(path, "original");
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_NE(Narrow(shortPath), Narrow(path));
+    FileEntry first = EntryFor(shortPath);
+    ASSERT_TRUE(CreateBackup(first, kProduct));
+    WriteBytes(path, "first change");
+    FileEntry second = EntryFor(path);
+    ASSERT_TRUE(CreateBackup(second, kProduct));
+    EXPECT_EQ(second.BackupPath, first.BackupPath);
+    // The record names the file by its long name, however it was reached.
+    EXPECT_EQ(test::RegistryValueNames(kProductKey).size(), 1u);
+    EXPECT_EQ(Narrow(Recorded(path)), Narrow(first.BackupPath));
+    Rollback(kProduct, 0);
+    EXPECT_EQ(ReadBytes(path), "original");
+}
+#endif
+
+TEST_F(BackupsTest, AnEarlierEntryStandsOnlyWhileItsBackupExists) {
+    // Entries left by an installation that never finished: one whose backup
+    // is there holds the older state and stands; one whose backup is gone is
+    // replaced by a fresh backup of the file as it is.
+    const std::wstring kept = dir_ + L"kept.txt";
+    const std::wstring lost = dir_ + L"lost.txt";
+    WriteBytes(kept, "changed by the unfinished install");
+    WriteBytes(dir_ + L"older.back", "as it was before");
+    WriteBytes(lost, "as it is");
+    test::SetRegistryText(kProductKey, kept, REG_SZ, dir_ + L"older.back");
+    test::SetRegistryText(kProductKey, lost, REG_SZ, dir_ + L"gone.back");
+
+    FileEntry a = EntryFor(kept);
+    FileEntry b = EntryFor(lost);
+    ASSERT_TRUE(CreateBackup(a, kProduct));
+    ASSERT_TRUE(CreateBackup(b, kProduct));
+    EXPECT_EQ(a.BackupPath, dir_ + L"older.back");
+    EXPECT_EQ(b.BackupPath, dir_ + L"lost.txt.back");
+    EXPECT_EQ(Recorded(lost), dir_ + L"lost.txt.back");
+    WriteBytes(kept, "updated");
+    WriteBytes(lost, "updated");
+
+    Rollback(kProduct, 0);
+    EXPECT_EQ(ReadBytes(kept), "as it was before");
+    EXPECT_EQ(ReadBytes(lost), "as it is");
+    EXPECT_EQ(test::EntriesOf(dir_), (std::vector<std::wstring>{L"kept.txt", L"lost.txt"}));
 }
 
 TEST_F(BackupsTest, KeptBackupIsMarkedInTheRecordOnly) {
@@ -113,9 +215,11 @@ TEST_F(BackupsTest, KeptBackupIsMarkedInTheRecordOnly) {
     EXPECT_EQ(Recorded(path), dir_ + L"kept.txt.back|1");
     // Restoring on the spot uses the path alone and gives the content back.
     Update(path, "changed");
-    RestoreFile(entry);
+    RestoreFile(entry, kProduct, 0);
     EXPECT_EQ(ReadBytes(path), "original");
     EXPECT_FALSE(FileExists(entry.BackupPath));
+    // The file is as it was: nothing is left for rollback.
+    EXPECT_TRUE(test::RegistryValueNames(kProductKey).empty());
 }
 
 TEST_F(BackupsTest, DirectoryOf248CharactersGetsTheLongPathPrefix) {
@@ -136,7 +240,7 @@ TEST_F(BackupsTest, DirectoryOf248CharactersGetsTheLongPathPrefix) {
     EXPECT_EQ(ReadBytes(dir + L"\\f.txt.back"), "deep");
 
     Update(path, "changed");
-    Rollback(kProduct);
+    Rollback(kProduct, 0);
     EXPECT_EQ(ReadBytes(path), "deep");
     EXPECT_FALSE(FileExists(dir + L"\\f.txt.back"));
 }
@@ -161,9 +265,7 @@ TEST_F(BackupsTest, RollbackRestoresChangedFilesAndDeletesCreatedOnes) {
     Update(readOnly, "read-only after");
     WriteBytes(created, "new");
 
-    TxtManager manager(0);
-    manager.ProductCode = kProduct;
-    Rollback(manager);
+    Rollback(kProduct, 0);
 
     EXPECT_EQ(ReadBytes(changed), "changed before");
     EXPECT_EQ(ReadBytes(readOnly), "read-only before");
@@ -186,7 +288,7 @@ TEST_F(BackupsTest, RollbackWithAMissingBackupLeavesTheFileAndRemovesTheRecord) 
     ASSERT_TRUE(CreateBackup(entry, kProduct));
     Update(path, "after");
     test::RemoveFile(entry.BackupPath);
-    Rollback(kProduct);
+    Rollback(kProduct, 0);
     EXPECT_EQ(ReadBytes(path), "after");
     EXPECT_FALSE(test::RegistryKeyExists(kProductKey));
 }
@@ -210,10 +312,7 @@ TEST_F(BackupsTest, CommitDeletesBackupsNotKeptAndLeavesFiles) {
     ASSERT_TRUE(RecordCreatedFile(d, kProduct));
     WriteBytes(created, "new");
 
-    TxtManager manager(0);
-    manager.ProductCode = kProduct;
-    DeleteBackups(manager);
-    RemoveBackupRecord(kProduct);
+    Commit(kProduct, 0);
 
     EXPECT_EQ(test::EntriesOf(dir_),
               (std::vector<std::wstring>{L"created.txt", L"kept.txt", L"kept.txt.back",
@@ -223,9 +322,8 @@ TEST_F(BackupsTest, CommitDeletesBackupsNotKeptAndLeavesFiles) {
 
 TEST_F(BackupsTest, ProductWithoutRecordChangesNothing) {
     WriteBytes(dir_ + L"a.txt.back", "stray");
-    Rollback(kProduct);
-    DeleteBackups(kProduct);
-    RemoveBackupRecord(kProduct);
+    Rollback(kProduct, 0);
+    Commit(kProduct, 0);
     EXPECT_TRUE(FileExists(dir_ + L"a.txt.back"));
     EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
 }
@@ -257,7 +355,7 @@ TEST_F(BackupsTest, ALockedFileGetsNoBackupAndNoRecord) {
 TEST_F(BackupsTest, RestoreOfAnEntryWithoutBackupDoesNothing) {
     const std::wstring path = dir_ + L"a.txt";
     WriteBytes(path, "as is");
-    RestoreFile(EntryFor(path));
+    RestoreFile(EntryFor(path), kProduct, 0);
     EXPECT_EQ(ReadBytes(path), "as is");
 }
 

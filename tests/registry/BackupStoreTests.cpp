@@ -51,18 +51,20 @@ TEST_F(BackupStoreTest, SecondWriteOfANameReplacesItsData) {
 TEST_F(BackupStoreTest, RemovalDeletesOnlyKeysLeftWithoutContent) {
     struct Case {
         const char* name;
+        bool entryLeft;  // an entry of the product is still recorded
         bool otherProduct;
         bool ostrakitSibling;  // another subkey of Ostrakit
         bool ostrakitValue;    // a value of Ostrakit
         bool velmoraValue;     // a value of Velmora
-        bool configRemains, ostrakitRemains, velmoraRemains;
+        bool productRemains, configRemains, ostrakitRemains, velmoraRemains;
     };
     const Case cases[] = {
-        {"last product", false, false, false, false, false, false, false},
-        {"another product", true, false, false, false, true, true, true},
-        {"Ostrakit holds another key", false, true, false, false, false, true, true},
-        {"Ostrakit holds a value", false, false, true, false, false, true, true},
-        {"Velmora holds a value", false, false, false, true, false, false, true},
+        {"last product", false, false, false, false, false, false, false, false, false},
+        {"an entry is left", true, false, false, false, false, true, true, true, true},
+        {"another product", false, true, false, false, false, false, true, true, true},
+        {"Ostrakit holds another key", false, false, true, false, false, false, false, true, true},
+        {"Ostrakit holds a value", false, false, false, true, false, false, false, true, true},
+        {"Velmora holds a value", false, false, false, false, true, false, false, false, true},
     };
     for (const Case& c : cases) {
         test::DeleteRegistryTree(kVelmora);
@@ -73,30 +75,32 @@ TEST_F(BackupStoreTest, RemovalDeletesOnlyKeysLeftWithoutContent) {
         if (c.ostrakitValue) test::SetRegistryText(kOstrakit, L"Setting", REG_SZ, L"1");
         if (c.velmoraValue) test::SetRegistryText(kVelmora, L"Setting", REG_SZ, L"1");
 
+        EXPECT_TRUE(DeleteRecord(L"C:\\a.txt", kProduct)) << "case: " << c.name;
+        if (!c.entryLeft) {
+            EXPECT_TRUE(DeleteRecord(L"C:\\B.TXT", kProduct)) << "case: " << c.name;
+        }
         RemoveBackupRecord(kProduct);
 
-        EXPECT_FALSE(test::RegistryKeyExists(kProductKey)) << "case: " << c.name;
+        EXPECT_EQ(test::RegistryKeyExists(kProductKey), c.productRemains) << "case: " << c.name;
         EXPECT_EQ(test::RegistryKeyExists(kConfig), c.configRemains) << "case: " << c.name;
         EXPECT_EQ(test::RegistryKeyExists(kOstrakit), c.ostrakitRemains) << "case: " << c.name;
         EXPECT_EQ(test::RegistryKeyExists(kVelmora), c.velmoraRemains) << "case: " << c.name;
         EXPECT_TRUE(test::RegistryKeyExists(L"Software")) << "case: " << c.name;
+        if (c.entryLeft) {
+            EXPECT_EQ(test::RegistryValueNames(kProductKey),
+                      std::vector<std::wstring>{L"C:\\b.txt"})
+                << "case: " << c.name;
+        }
         if (c.otherProduct) {
             EXPECT_EQ(Narrow(test::RegistryText(kOtherKey, L"C:\\c.txt")), "*")
                 << "case: " << c.name;
         }
     }
+    // Deleting an entry that is not there is no failure.
+    EXPECT_TRUE(DeleteRecord(L"C:\\never.txt", kProduct));
 }
 
-TEST_F(BackupStoreTest, RemovalOfAProductWithoutRecordChangesNothing) {
-    test::CreateRegistryKey(kConfig);  // empty, and it stays
-    RemoveBackupRecord(kProduct);
-    EXPECT_TRUE(test::RegistryKeyExists(kConfig));
-    test::DeleteRegistryTree(kVelmora);
-    RemoveBackupRecord(kProduct);
-    EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
-}
-
-TEST_F(BackupStoreTest, ReadRecordDecodesBackupPathAndKeepMarker) {
+TEST_F(BackupStoreTest, LookUpDecodesBackupPathAndKeepMarker) {
     struct Case {
         const char* name;
         std::uint32_t type;
@@ -116,40 +120,38 @@ TEST_F(BackupStoreTest, ReadRecordDecodesBackupPathAndKeepMarker) {
     };
     for (const Case& c : cases) {
         test::SetRegistryText(kProductKey, L"C:\\app\\a.txt", c.type, c.data);
-        FileEntry entry;
+        RecordEntry entry;
         entry.KeepBackup = !c.keep;
-        ReadRecord(entry, L"C:\\app\\a.txt", kProduct);
-        EXPECT_EQ(Narrow(entry.Path), "C:\\app\\a.txt") << "case: " << c.name;
+        // Names are found without regard to letter case, as the registry has them.
+        EXPECT_EQ(LookUpRecord(L"c:\\APP\\a.txt", kProduct, entry), RecordLookup::Present)
+            << "case: " << c.name;
         EXPECT_EQ(Narrow(entry.BackupPath), Narrow(c.backupPath)) << "case: " << c.name;
         EXPECT_EQ(entry.KeepBackup, c.keep) << "case: " << c.name;
     }
 }
 
-TEST_F(BackupStoreTest, ReadRecordOfUnreadableDataNamesNoBackup) {
+TEST_F(BackupStoreTest, LookUpTellsAMissingEntryFromOneThatNamesNoBackup) {
     test::SetRegistryBytes(kProductKey, L"C:\\dword.txt", REG_DWORD, {1, 0, 0, 0});
     test::SetRegistryBytes(kProductKey, L"C:\\empty.txt", REG_SZ, {});
-    for (const wchar_t* name : {L"C:\\dword.txt", L"C:\\empty.txt", L"C:\\missing.txt"}) {
-        FileEntry entry;
+    test::SetRegistryText(kProductKey, L"C:\\nul.txt", REG_SZ, L"");
+    for (const wchar_t* name : {L"C:\\dword.txt", L"C:\\empty.txt", L"C:\\nul.txt"}) {
+        RecordEntry entry;
         entry.BackupPath = L"old";
         entry.KeepBackup = true;
-        ReadRecord(entry, name, kProduct);
-        EXPECT_EQ(entry.Path, name) << "case: " << Narrow(name);
+        EXPECT_EQ(LookUpRecord(name, kProduct, entry), RecordLookup::Present)
+            << "case: " << Narrow(name);
         EXPECT_TRUE(entry.BackupPath.empty()) << "case: " << Narrow(name);
         EXPECT_FALSE(entry.KeepBackup) << "case: " << Narrow(name);
     }
-    // Without a product key the entry stays as it was.
-    FileEntry untouched;
-    untouched.Path = L"p";
+    RecordEntry untouched;
     untouched.BackupPath = L"b";
-    ReadRecord(untouched, L"C:\\dword.txt", kOther);
-    EXPECT_EQ(untouched.Path, L"p");
+    EXPECT_EQ(LookUpRecord(L"C:\\missing.txt", kProduct, untouched), RecordLookup::Absent);
+    EXPECT_EQ(LookUpRecord(L"C:\\dword.txt", kOther, untouched), RecordLookup::Absent);
     EXPECT_EQ(untouched.BackupPath, L"b");
 }
 
 TEST_F(BackupStoreTest, ReadAllRecordsListsEveryEntryWhateverTheLengthOfItsPath) {
-    std::vector<FileEntry> entries(3);
-    ReadAllRecords(kProduct, entries);
-    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(ReadAllRecords(kProduct).empty());
 
     // Names in creation order and in name order alike (see RegistryKeyTests).
     const std::wstring longName = L"C:\\c" + std::wstring(256, L'x');
@@ -159,7 +161,9 @@ TEST_F(BackupStoreTest, ReadAllRecordsListsEveryEntryWhateverTheLengthOfItsPath)
     WriteRecord(longName, L"\\\\?\\C:\\c.back", kProduct);
     WriteRecord(L"C:\\d.txt", L"*", kProduct);
     WriteRecord(L"C:\\z.txt", L"*", kOther);
-    ReadAllRecords(kProduct, entries);
+    // Not a string: not this store's to act on, and left out.
+    test::SetRegistryBytes(kProductKey, L"C:\\e.txt", REG_DWORD, {1, 0, 0, 0});
+    const std::vector<RecordEntry> entries = ReadAllRecords(kProduct);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(Narrow(entries[0].Path), "C:\\a.txt");
     EXPECT_EQ(Narrow(entries[0].BackupPath), "C:\\a.txt.back");

@@ -54,6 +54,37 @@ TEST(RegistryKeyStandin, FailedCallsLeaveTheKeyClosedOrTheTextUnchanged) {
     EXPECT_EQ(out, L"data");
 }
 
+TEST(RegistryKeyStandin, AValueThatCannotBeEnumeratedLeavesOutThatValueOnly) {
+    struct Case {
+        const char* name;
+        int nth;    // the failing RegEnumValueW call
+        int count;  // how many calls from it on fail (-1: all)
+        std::vector<std::wstring> listed;
+    };
+    const Case cases[] = {
+        {"first value", 1, 1, {L"b", L"c", L"d"}},
+        {"a value inside", 3, 1, {L"a", L"b", L"d"}},
+        {"last value", 4, 1, {L"a", L"b", L"c"}},
+        {"two in a row", 2, 2, {L"a", L"d"}},
+        // A call that fails for good cannot keep the enumeration going.
+        {"every call", 1, -1, {}},
+    };
+    for (const Case& c : cases) {
+        standin::ResetAll();
+        for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) {
+            standin::SetRegistryText(L"Software\\T", name, REG_SZ, L"x");
+        }
+        const RegistryKey key(HKEY_CURRENT_USER, L"Software\\T", false);
+        standin::FailCall("RegEnumValueW", c.nth, c.count);
+        EXPECT_EQ(key.EnumerateValueNames(), c.listed) << "case: " << c.name;
+    }
+    // Without the key's count of values the same holds.
+    standin::FailCall("RegQueryInfoKeyW");
+    standin::FailCall("RegEnumValueW", 2);
+    const RegistryKey key(HKEY_CURRENT_USER, L"Software\\T", false);
+    EXPECT_EQ(key.EnumerateValueNames(), (std::vector<std::wstring>{L"a", L"c", L"d"}));
+}
+
 TEST(RegistryKeyStandin, OpenedForReadingCannotWrite) {
     standin::CreateRegistryKey(L"Software\\T");
     const RegistryKey key(HKEY_CURRENT_USER, L"Software\\T", false);

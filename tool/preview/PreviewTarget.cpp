@@ -44,7 +44,7 @@ bool PreviewTarget::Write(const FileEntry& entry, const std::wstring& text, Text
     return true;
 }
 
-void PreviewTarget::Restore(const FileEntry& entry) {
+void PreviewTarget::Restore(const FileEntry& entry, const std::wstring&, MSIHANDLE) {
     // A file that failed before its backup or record has nothing to undo.
     if (entry.BackupPath.empty()) return;
     const auto snapshot = snapshots_.find(entry.Path);
@@ -66,7 +66,7 @@ void PreviewTarget::Restore(const FileEntry& entry) {
     snapshots_.erase(snapshot);
 }
 
-void PreviewTarget::FinishWithoutRollback(const std::wstring&) { finished_ = true; }
+void PreviewTarget::FinishWithoutRollback(const std::wstring&, MSIHANDLE) { finished_ = true; }
 
 void PreviewTarget::Report(const Exception& failure, MSIHANDLE) { failures_.push_back(failure); }
 

@@ -31,8 +31,9 @@ class PreviewTarget final : public UpdateTarget {
     bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
     bool Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
                bool createNew) override;
-    void Restore(const FileEntry& entry) override;
-    void FinishWithoutRollback(const std::wstring& productCode) override;
+    void Restore(const FileEntry& entry, const std::wstring& productCode,
+                 MSIHANDLE install) override;
+    void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override;
     void Report(const Exception& failure, MSIHANDLE install) override;
 
     // The files the pass wrote and that were not restored, by path.

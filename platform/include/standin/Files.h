@@ -50,6 +50,10 @@ constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
 constexpr DWORD ERROR_DIRECTORY = 267;
 
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+constexpr DWORD MOVEFILE_DELAY_UNTIL_REBOOT = 0x4;
+
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_OEMCP = 1;
 constexpr UINT CP_UTF8 = 65001;
@@ -164,6 +168,19 @@ BOOL WINAPI FindClose(HANDLE hFindFile);
 
 BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
+// Renames a file at once, or with MOVEFILE_DELAY_UNTIL_REBOOT notes the move
+// for the next restart (FilesControl.h performs it); a null new name then
+// deletes the file at restart. A move onto an existing file needs
+// MOVEFILE_REPLACE_EXISTING. MOVEFILE_COPY_ALLOWED is accepted and changes
+// nothing: every mapped drive is one host file system.
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
+
+// The path with every component that exists given by its name on disk, also
+// where the path names it by its 8.3 alias; "." and ".." stay as they are.
+// Fails with ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when the path does
+// not exist. Answers the length written without its NUL, or, when the buffer is
+// too small, the length needed with the NUL; 0 on failure.
+DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer);
 
 // The ANSI code page (CP_ACP, also asked for as 1252) is Windows-1252, with
 // Windows' best fit for Latin letters it lacks; CP_UTF8 is UTF-8 with U+FFFD

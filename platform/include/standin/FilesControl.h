@@ -4,10 +4,34 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "standin/WinTypes.h"
 
 namespace standin {
+
+// A move that MoveFileExW noted for the next restart; `to` is empty for a
+// file to delete.
+struct PendingMove {
+    std::wstring from;
+    std::wstring to;
+    DWORD flags = 0;
+};
+
+// The moves noted for the next restart, in the order they were asked for.
+std::vector<PendingMove> PendingMoves();
+
+// What a restart does: every other process is gone (each HoldFileOpen ends),
+// then each noted move is made in order, as Windows makes them before anything
+// runs: a move without a target deletes its file; a move onto an existing file
+// happens only with MOVEFILE_REPLACE_EXISTING. The list is then empty.
+// Answers how many moves were made.
+int PerformPendingMoves();
+
+// Makes the next `count` CopyFileW calls stop after writing `bytes` bytes of
+// their target, leave that partial file behind and fail with ERROR_DISK_FULL,
+// as a copy onto a full disk does.
+void CutCopiesShort(std::uint64_t bytes, int count = 1);
 
 // Opens the file at the Windows path `path` the way another process would,
 // with no sharing, so that every CreateFileW, CopyFileW and DeleteFileW of it

@@ -34,6 +34,11 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 // The thread's result, or STILL_ACTIVE while it runs.
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 
+// Does not wait: the stand-in only records the pause, so code that waits for
+// something to change runs at once in tests. A test may act on each pause
+// (standin/ThreadsControl.h), as another process would while it lasts.
+void WINAPI Sleep(DWORD dwMilliseconds);
+
 namespace standin {
 // Releases a thread handle of CreateThread, waiting for the thread when it
 // still runs; false when `handle` is not one. CloseHandle hands on to it the

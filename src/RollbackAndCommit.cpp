@@ -1,0 +1,165 @@
+// The end of an update: rollback gives every recorded file back, commit
+// drops the backups. Both forget an entry only once it is dealt with, so that
+// the record keeps whatever a later rollback or commit still has to do.
+#include <cstdint>
+
+#include "BackupFiles.h"
+#include "Backups.h"
+#include "errors/ErrorReport.h"
+#include "errors/Exception.h"
+#include "errors/MessageNumbers.h"
+#include "filesystem/FileErrors.h"
+#include "filesystem/LongPathName.h"
+#include "filesystem/Win32Api.h"
+#include "registry/BackupStore.h"
+
+namespace morvane {
+namespace {
+
+void ReportNumber(MSIHANDLE install, int line, std::int32_t number, const std::wstring& file,
+                  const std::wstring& backup) {
+    ReportException(Exception(kEngineSourceFile, line, number, {file.c_str(), backup.c_str()}),
+                    install);
+}
+
+void ReportText(MSIHANDLE install, int line, const std::wstring& text) {
+    ReportException(Exception(line, text), install);
+}
+
+void ReportBackupLeft(MSIHANDLE install, int line, const std::wstring& backup,
+                      const std::wstring& path) {
+    ReportText(install, line, L"The backup " + backup + L" of " + path + L" could not be deleted.");
+}
+
+void ReportEntryLeft(MSIHANDLE install, int line, const std::wstring& path) {
+    ReportText(install, line,
+               L"The entry of " + path + L" in the backup record could not be removed.");
+}
+
+// Runs `attempt` until it succeeds, fails for another reason than the file
+// being in use, or has been made retry.Tries times. False with the last
+// failure's error in `error`.
+template <typename Attempt>
+bool TryWhileInUse(const InUseRetry& retry, Attempt attempt, DWORD& error) {
+    for (int tried = 1;; ++tried) {
+        if (attempt()) return true;
+        error = GetLastError();
+        if (!IsInUse(error) || tried >= retry.Tries) return false;
+        Sleep(retry.PauseMilliseconds);
+    }
+}
+
+// What became of one recorded file.
+enum class Ending {
+    GivenBack,   // as before the update: the entry and the backup may go
+    Unrecorded,  // left to the restart, or nothing to give it back from: the
+                 // entry goes, the backup (if any) stays
+    Kept,        // not given back: the entry and the backup stay
+};
+
+Ending DeleteCreatedFile(const std::wstring& path, MSIHANDLE install, const InUseRetry& retry) {
+    DWORD error = ERROR_SUCCESS;
+    if (TryWhileInUse(
+            retry, [&] { return DeleteBackupFile(path); }, error) ||
+        IsNotFound(error)) {
+        return Ending::GivenBack;
+    }
+    if (IsInUse(error) && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        ReportText(install, __LINE__,
+                   path +
+                       L" was created by the installation and is in use; it will be "
+                       L"deleted when the computer restarts.");
+        return Ending::Unrecorded;
+    }
+    ReportText(install, __LINE__,
+               path +
+                   L" was created by the installation and could not be deleted; its entry "
+                   L"in the backup record is kept.");
+    return Ending::Kept;
+}
+
+// Copies the backup over the file. A file still in use after the tries gets
+// the backup moved over it at the next restart, when `mayWaitForRestart`
+// (the entry can be forgotten, so no commit deletes the move's source).
+Ending CopyBackupBack(const std::wstring& path, const std::wstring& backup, MSIHANDLE install,
+                      const InUseRetry& retry, bool mayWaitForRestart) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    ClearReadOnly(path);
+    DWORD error = ERROR_SUCCESS;
+    if (TryWhileInUse(
+            retry, [&] { return CopyFileW(backup.c_str(), path.c_str(), FALSE) != FALSE; },
+            error)) {
+        return Ending::GivenBack;
+    }
+    // The copy would have set the attributes; without it the file keeps its
+    // own.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        SetFileAttributesW(path.c_str(), attributes);
+    }
+    if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        IsNotFound(GetLastError())) {
+        ReportNumber(install, __LINE__, MessageNumber::RestoreFailed, path, backup);
+        return Ending::Unrecorded;
+    }
+    if (mayWaitForRestart && IsInUse(error) &&
+        MoveFileExW(backup.c_str(), path.c_str(),
+                    MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        ReportNumber(install, __LINE__, MessageNumber::RestoreAtRestart, path, backup);
+        return Ending::Unrecorded;
+    }
+    ReportNumber(install, __LINE__, MessageNumber::RestoreFailed, path, backup);
+    return Ending::Kept;
+}
+
+// Gives one recorded file back, then forgets its entry (`recordName`, null
+// when it is not known) and deletes its backup. Without a known entry the
+// backup stays, for the rollback or commit that the entry is left to.
+void EndEntry(const std::wstring& path, const std::wstring& backupPath,
+              const std::wstring* recordName, const std::wstring& productCode, MSIHANDLE install,
+              const InUseRetry& retry) {
+    Ending ending = Ending::GivenBack;
+    if (backupPath == kCreatedFileMarker) {
+        ending = DeleteCreatedFile(path, install, retry);
+    } else if (IsBackupPath(backupPath)) {
+        ending = CopyBackupBack(path, backupPath, install, retry, recordName != nullptr);
+    }
+    if (ending == Ending::Kept || recordName == nullptr) return;
+    if (!DeleteRecord(*recordName, productCode)) {
+        ReportEntryLeft(install, __LINE__, path);
+        return;
+    }
+    if (ending == Ending::GivenBack && IsBackupPath(backupPath) && !DeleteBackupFile(backupPath) &&
+        !IsNotFound(GetLastError())) {
+        ReportBackupLeft(install, __LINE__, backupPath, path);
+    }
+}
+
+}  // namespace
+
+void RestoreFile(const FileEntry& entry, const std::wstring& productCode, MSIHANDLE install,
+                 const InUseRetry& retry) {
+    if (entry.BackupPath.empty()) return;
+    std::wstring name;
+    const bool named = LongPathName(entry.Path, name);
+    EndEntry(entry.Path, entry.BackupPath, named ? &name : nullptr, productCode, install, retry);
+}
+
+void Rollback(const std::wstring& productCode, MSIHANDLE install, const InUseRetry& retry) {
+    for (const RecordEntry& entry : ReadAllRecords(productCode)) {
+        EndEntry(entry.Path, entry.BackupPath, &entry.Path, productCode, install, retry);
+    }
+    RemoveBackupRecord(productCode);
+}
+
+void Commit(const std::wstring& productCode, MSIHANDLE install) {
+    for (const RecordEntry& entry : ReadAllRecords(productCode)) {
+        if (!entry.KeepBackup && IsBackupPath(entry.BackupPath) &&
+            !DeleteBackupFile(entry.BackupPath) && !IsNotFound(GetLastError())) {
+            ReportBackupLeft(install, __LINE__, entry.BackupPath, entry.Path);
+        }
+        if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(install, __LINE__, entry.Path);
+    }
+    RemoveBackupRecord(productCode);
+}
+
+}  // namespace morvane

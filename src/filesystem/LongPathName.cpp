@@ -1,0 +1,70 @@
+#include "filesystem/LongPathName.h"
+
+#include <vector>
+
+#include "filesystem/FileErrors.h"
+#include "filesystem/PathUtils.h"
+#include "filesystem/Win32Api.h"
+
+namespace morvane {
+namespace {
+
+// A drive ("C:", "\\?\C:") or a text without a backslash: nothing above it to
+// look up.
+bool IsTop(const std::wstring& path) {
+    return path.empty() || path.back() == L':' || path.find(L'\\') == std::wstring::npos;
+}
+
+// GetLongPathNameW by its protocol: asked for the size first, then with a
+// buffer of that size, again while the answer grows. ERROR_SUCCESS or the
+// call's error.
+DWORD AskLongPath(const std::wstring& path, std::wstring& out) {
+    DWORD size = GetLongPathNameW(path.c_str(), nullptr, 0);
+    // The name can change between the calls; a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        if (size == 0) return GetLastError();
+        std::vector<wchar_t> buffer(size, L'\0');
+        const DWORD length = GetLongPathNameW(path.c_str(), buffer.data(), size);
+        if (length == 0) return GetLastError();
+        if (length < size) {
+            out.assign(buffer.data(), length);
+            return ERROR_SUCCESS;
+        }
+        size = length;
+    }
+    return ERROR_INSUFFICIENT_BUFFER;
+}
+
+// `found` without the long-path prefix that ToLongPath added to the question.
+std::wstring WithoutAddedPrefix(const std::wstring& found, bool added) {
+    if (!added || found.compare(0, 4, kLongPathPrefix) != 0) return found;
+    if (found.compare(4, 4, L"UNC\\") == 0) return L"\\\\" + found.substr(8);
+    return found.substr(4);
+}
+
+}  // namespace
+
+bool LongPathName(const std::wstring& path, std::wstring& longPath) {
+    const std::wstring normalized = NormalizePath(path);
+    // A long path is only found with the prefix; the answer goes back to the
+    // form it was asked in.
+    const std::wstring asked = ToLongPath(normalized);
+    std::wstring found;
+    const DWORD error = AskLongPath(asked, found);
+    if (error == ERROR_SUCCESS) {
+        longPath = NormalizePath(WithoutAddedPrefix(found, asked != normalized));
+        return true;
+    }
+    if (!IsNotFound(error)) return false;
+    const std::wstring parent = ParentDirectory(normalized);
+    if (IsTop(parent)) {
+        longPath = normalized;
+        return true;
+    }
+    std::wstring longParent;
+    if (!LongPathName(parent, longParent)) return false;
+    longPath = longParent + normalized.substr(parent.size());
+    return true;
+}
+
+}  // namespace morvane
