@@ -14,6 +14,7 @@
 
 #include "FileSet.h"
 #include "UpdateRule.h"
+#include "matcher/MatchPath.h"
 #include "support/ActionDataText.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ struct Arguments {
                  "[--seed S] [--by-set]\n"
                  "       morvane_bench --large-mb M [--large-encoding ansi|utf8|utf16]\n"
                  "  defaults: 2000 files of 4 to 64 KiB, 1 round, seed 1\n"
-                 "  --by-set: afterwards, one more pass and rollback for each file set alone\n"
+                 "  --by-set: accepted for older scripts; the parts of the tree are always timed\n"
                  "  --large-mb: instead of the tree, one file of M MB (UTF-8 unless told)\n"
                  "    and the peak working set of the pass over it\n");
     std::exit(problem != nullptr ? 2 : 0);
@@ -107,12 +108,6 @@ Arguments Parse(int argc, char** argv) {
     }
     if (args.shape.minBytes > args.shape.maxBytes) Usage("--min-kib is above --max-kib");
     return args;
-}
-
-const wchar_t* SetKeyOf(FileKind kind) {
-    return kind == FileKind::Literal ? L"BenchIni"
-           : kind == FileKind::Regex ? L"BenchXml"
-                                     : L"BenchTxt";
 }
 
 // The three file sets, one per extension, over every subfolder of the tree,
@@ -193,7 +188,9 @@ void PrintTree(const BenchTree& tree, const Arguments& args) {
 void PrintPhases(const std::vector<Phase>& phases, const BenchTree& tree, int rounds) {
     const double files = static_cast<double>(tree.Files().size());
     const double megabytes = Megabytes(tree.TotalBytes());
-    const double copy = phases.front().Median();
+    // The yardstick: every file read whole and written whole, as the pass
+    // reads and writes a file.
+    const double copy = phases[1].Median();
     std::printf("\n%s; MB = 10^6 bytes\n",
                 rounds == 1 ? "one round" : "median of the rounds, with their range");
     std::printf("%-34s %9s %17s %9s %8s %9s\n", "", "seconds", "(min - max)", "files/s", "MB/s",
@@ -205,31 +202,69 @@ void PrintPhases(const std::vector<Phase>& phases, const BenchTree& tree, int ro
     }
 }
 
-// One pass and its rollback for each file set alone, to tell apart what the
-// literal rules, the regular expressions and the files no rule matches cost.
-bool PrintBySet(const BenchTree& tree) {
+// The *.ini set with one rule of its own instead of its two.
+std::wstring IniActionData(const BenchTree& tree, const test::RuleRow& rule) {
+    const std::vector<test::SetRow> sets = {
+        {L"BenchIni", L"*.ini", L"", tree.TreeDirectory(), SetOption::Recursive}};
+    return test::ActionDataText(sets, {rule}, kProductCode);
+}
+
+std::string PathCounts(const MatchPathCounts& before, const MatchPathCounts& after) {
+    return std::to_string(after.literal - before.literal) + " plain, " +
+           std::to_string(after.fast - before.fast) + " fast, " +
+           std::to_string(after.standard - before.standard) + " standard";
+}
+
+// A pass and its rollback over part of the tree, `rounds` times, against a
+// plain copy (read + write whole) of the same files: the literal rules, the
+// regular expressions, the files no rule matches, and two rules alone that
+// the benchmark's own sets lack (a whole-word literal, and a case-insensitive
+// expression with \w+ and a group). Also which way the matcher took for how
+// many replaces.
+bool PrintBySet(const BenchTree& tree, int rounds) {
     struct Row {
         FileKind kind;
         const char* name;
+        std::wstring data;
     };
-    const Row rows[] = {{FileKind::Literal, "*.ini, 2 literal rules"},
-                        {FileKind::Regex, "*.xml, 2 regular expressions"},
-                        {FileKind::NoMatch, "*.txt, no rule matches"}};
-    std::printf("\neach file set alone, one round\n");
-    std::printf("%-34s %7s %9s %9s %8s %10s %9s\n", "", "files", "MB", "seconds", "files/s", "MB/s",
-                "rollback");
+    const Row rows[] = {
+        {FileKind::Literal, "*.ini, 2 literal rules", BenchActionData(tree, L"BenchIni")},
+        {FileKind::Regex, "*.xml, 2 regular expressions", BenchActionData(tree, L"BenchXml")},
+        {FileKind::NoMatch, "*.txt, no rule matches", BenchActionData(tree, L"BenchTxt")},
+        {FileKind::Literal, "*.ini, 1 whole-word literal",
+         IniActionData(tree, {L"BenchIni", L"valeur", L"value", RuleOption::WholeWord, 1, 0})},
+        {FileKind::Literal, "*.ini, 1 regex, \\w+ and a group",
+         IniActionData(tree,
+                       {L"BenchIni", L"key_(\\w+)", L"k_$1", RuleOption::RegularExpression, 1, 0})},
+    };
+    std::printf(
+        "\nparts of the tree, %s; ratio to a plain copy (read + write whole) of the "
+        "same files\n",
+        rounds == 1 ? "one round" : "median of the rounds");
+    std::printf("%-34s %6s %7s %8s %8s %8s %8s  %s\n", "", "files", "MB", "copy s", "pass s",
+                "MB/s", "/ copy", "replaces by way");
     bool sound = true;
     for (const Row& row : rows) {
-        const std::wstring data = BenchActionData(tree, SetKeyOf(row.kind));
-        unsigned result = 0;
-        int messages = 0;
-        const double pass = Seconds([&] { result = UpdatePass(data, messages); });
-        const double back = Seconds([&] { RollbackPass(data, kProductCode); });
-        const double files = tree.CountOf(row.kind);
+        Phase copy{"copy", {}};
+        Phase pass{"pass", {}};
+        const MatchPathCounts before = CountedMatchPaths();
+        for (int round = 0; round < rounds; ++round) {
+            int failed = 0;
+            copy.seconds.push_back(Seconds([&] { failed = ReadAndWriteFilesOf(tree, row.kind); }));
+            tree.RemoveCopies();
+            unsigned result = 0;
+            int messages = 0;
+            pass.seconds.push_back(Seconds([&] { result = UpdatePass(row.data, messages); }));
+            RollbackPass(row.data, kProductCode);
+            sound =
+                sound && failed == 0 && result == 0 && messages <= 0 && tree.CountChanged() == 0;
+        }
+        const MatchPathCounts after = CountedMatchPaths();
         const double megabytes = Megabytes(tree.BytesOfKind(row.kind));
-        std::printf("%-34s %7.0f %9.1f %9.3f %8.0f %10.1f %8.3fs\n", row.name, files, megabytes,
-                    pass, files / pass, megabytes / pass, back);
-        sound = sound && result == 0 && messages <= 0;
+        std::printf("%-34s %6d %7.1f %8.3f %8.3f %8.1f %7.2fx  %s\n", row.name,
+                    tree.CountOf(row.kind), megabytes, copy.Median(), pass.Median(),
+                    megabytes / pass.Median(), pass.Median() / copy.Median(),
+                    PathCounts(before, after).c_str());
     }
     return sound && tree.CountChanged() == 0;
 }
@@ -292,7 +327,12 @@ int Main(int argc, char** argv) {
     for (const BenchFile& file : tree.Files()) largest = std::max(largest, file.bytes);
     std::printf("%-34s %9.1f MB  (largest file %.1f KiB)\n", "peak working set of the process",
                 Megabytes(PeakWorkingSetBytes()), static_cast<double>(largest) / 1024);
-    if (args.bySet) sound = PrintBySet(tree) && sound;
+    sound = PrintBySet(tree, args.rounds) && sound;
+    const MatchPathCounts paths = CountedMatchPaths();
+    std::printf(
+        "\nreplaces in the whole run: %lu by the plain search, %lu by the fast engine, "
+        "%lu by the standard library\n",
+        paths.literal, paths.fast, paths.standard);
     RemoveRoot();
     if (!sound) {
         std::printf(

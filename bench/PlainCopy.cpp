@@ -47,4 +47,14 @@ int ReadAndWriteEveryFile(const BenchTree& tree) {
     return failed;
 }
 
+int ReadAndWriteFilesOf(const BenchTree& tree, FileKind kind) {
+    int failed = 0;
+    std::vector<char> bytes;
+    for (const BenchFile& file : tree.Files()) {
+        if (file.kind != kind) continue;
+        if (!ReadWhole(file.path, bytes) || !WriteWhole(file.copyPath, bytes)) ++failed;
+    }
+    return failed;
+}
+
 }  // namespace morvane::bench

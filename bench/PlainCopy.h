@@ -15,4 +15,7 @@ int CopyEveryFile(const BenchTree& tree);
 // many files failed.
 int ReadAndWriteEveryFile(const BenchTree& tree);
 
+// The same for the files of one kind only.
+int ReadAndWriteFilesOf(const BenchTree& tree, FileKind kind);
+
 }  // namespace morvane::bench

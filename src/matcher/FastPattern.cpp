@@ -297,6 +297,28 @@ class Translator {
         return c;
     }
 
+    // Ignoring case, the standard library takes a character for a range
+    // when its lowercase or its uppercase lies in it; the engine compares
+    // lowercases only. Within ASCII that is written out exactly as the
+    // range's characters in both cases, since the platform's case mapping
+    // takes no unit outside ASCII into it or out of it (the mappings that
+    // would, such as the Kelvin sign's or the dotless i's, do not lead back
+    // and are not made). Ranges beyond ASCII are left alone.
+    void AppendFoldedAsciiRange(wchar_t low, wchar_t high) {
+        if (high > 0x7F) throw NotExact{};
+        const auto lower = [](wchar_t c) {
+            return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+        };
+        const auto upper = [](wchar_t c) {
+            return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+        };
+        for (wchar_t c = 0; c <= 0x7F; ++c) {
+            const wchar_t l = lower(c);
+            const wchar_t u = upper(c);
+            if ((l >= low && l <= high) || (u >= low && u <= high)) AppendCharacter(out_, c);
+        }
+    }
+
     void Bracket() {
         ++i_;  // past "["
         const bool negated = At(i_) == L'^';
@@ -325,11 +347,14 @@ class Translator {
             if (low < 0) continue;
             if (At(i_) == L'-' && At(i_ + 1) != L']' && i_ + 1 < n_) {
                 ++i_;
-                if (ignoreCase_) throw NotExact{};
                 const std::size_t before = out_.size();
                 const long high = BracketItem(negatedClasses);
                 if (high < 0 || high < low) throw NotExact{};
                 out_.resize(before);
+                if (ignoreCase_) {
+                    AppendFoldedAsciiRange(static_cast<wchar_t>(low), static_cast<wchar_t>(high));
+                    continue;
+                }
                 AppendCharacter(out_, static_cast<wchar_t>(low));
                 out_ += L'-';
                 AppendCharacter(out_, static_cast<wchar_t>(high));

@@ -10,7 +10,7 @@
 // known to match differently even when written alike, is left to the
 // standard library: back-references; a repeated group that can match the
 // empty string; any pattern that can match the empty string (the two move
-// on differently after an empty match); a case-insensitive range or
+// on differently after an empty match); a case-insensitive range beyond ASCII or
 // [:lower:]/[:upper:] class; an anchor, "\b" or group inside a lookahead; a
 // lazy counted repeat ("{1,3}?", which the standard library makes lazy only
 // in part); a repeat of a repeat; two negated classes in one bracket; collating elements

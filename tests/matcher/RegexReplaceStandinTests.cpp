@@ -22,10 +22,11 @@ TEST(RegexReplaceStandin, OnlyARepeatingPatternLeftToTheStandardLibraryTakesAThr
     EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"t\\w+", L"2").Apply(text));
     EXPECT_EQ(text, L"one 2");
     EXPECT_TRUE(standin::CallsOf("CreateThread").empty());
-    // A range that ignores case is left to the standard library, which
-    // recurses per character it repeats: a thread of its own.
+    // A range beyond ASCII that ignores case is left to the standard
+    // library, which recurses per character it repeats: a thread of its own.
     text = L"one two";
-    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"t[a-z]+", L"2").Apply(text));
+    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"t[a-z\\u0430-\\u044f]+", L"2")
+                    .Apply(text));
     EXPECT_EQ(text, L"one 2");
     EXPECT_EQ(standin::CallsOf("CreateThread").size(), 1u);
     EXPECT_EQ(standin::CallsOf("WaitForSingleObject").size(), 1u);
@@ -60,7 +61,8 @@ TEST(RegexReplaceStandin, AStackThatCannotBeHadIsAskedForAtHalfTheSize) {
     standin::FailCall("CreateThread", 1, 1);
     // Long enough to ask for the most stack at first.
     std::wstring text = std::wstring(100000, L'a') + L"b";
-    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"[a-a]*b", L"X").Apply(text));
+    EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"[a\\u0430-\\u0431]*b", L"X")
+                    .Apply(text));
     EXPECT_TRUE(text == L"X");
     const auto calls = standin::CallsOf("CreateThread");
     ASSERT_EQ(calls.size(), 2u);
@@ -74,7 +76,8 @@ TEST(RegexReplaceStandin, AStackThatCannotBeHadIsAskedForAtHalfTheSize) {
 TEST(RegexReplaceStandin, NoThreadAtAllFailsTheRule) {
     standin::FailCall("CreateThread", 1, -1);
     std::wstring text = L"aaa";
-    EXPECT_FALSE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"[a-a]+", L"X").Apply(text));
+    EXPECT_FALSE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"[a\\u0430-\\u0431]+", L"X")
+                     .Apply(text));
     EXPECT_EQ(text, L"aaa");
     // Halving stops at the least stack a replace needs.
     EXPECT_LT(standin::CallsOf("CreateThread").size(), 20u);

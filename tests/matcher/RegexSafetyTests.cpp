@@ -51,8 +51,8 @@ TEST(RegexSafety, ALongRepetitionRunsOnALargeEnoughStack) {
 TEST(RegexSafety, AMultiMegabyteMatchFinishesOrFailsWithoutCrashing) {
     // 4 million units of text matched by one repetition. The fast engine
     // keeps its state on the heap and finishes; the standard library, which
-    // takes the patterns the fast engine cannot (here a range that ignores
-    // case), would need more stack than a 32-bit process can reserve: it
+    // takes the patterns the fast engine cannot (here a range beyond ASCII
+    // that ignores case), would need more stack than a 32-bit process can reserve: it
     // stops at its stack limit and fails.
     const std::wstring input = L"<" + Repeat(L"ab", 2 * 1024 * 1024) + L"c>";
     const struct {
@@ -61,7 +61,7 @@ TEST(RegexSafety, AMultiMegabyteMatchFinishesOrFailsWithoutCrashing) {
     } cases[] = {
         {L"(a|b)*c", true},
         {L"(?:(?:a|b)(?=[abc]))*c", true},
-        {L"([a-b])*c", false},
+        {L"([ab\\u0430-\\u0431])*c", false},
     };
     for (const auto& c : cases) {
         bool applied = false;
