@@ -17,6 +17,7 @@
 #include "standin/FilesControl.h"
 #include "standin/MsiControl.h"
 #include "standin/RegistryControl.h"
+#include "support/ActionDataText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,15 +48,6 @@ std::wstring Pick(FuzzInput& input, const wchar_t* const* choices, std::size_t c
     return pick < count ? std::wstring(choices[pick]) : input.Text(6, alphabet);
 }
 
-std::wstring Joined(const std::vector<std::wstring>& parts, wchar_t separator) {
-    std::wstring text;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) text += separator;
-        text += parts[i];
-    }
-    return text;
-}
-
 void WriteFiles(FuzzInput& input) {
     const std::size_t files = input.Below(5);
     for (std::size_t i = 0; i < files; ++i) {
@@ -65,48 +57,40 @@ void WriteFiles(FuzzInput& input) {
     }
 }
 
-std::wstring SetRows(FuzzInput& input) {
-    std::vector<std::wstring> rows;
+std::vector<test::SetRow> SetRows(FuzzInput& input) {
+    std::vector<test::SetRow> rows;
     const std::size_t sets = 1 + input.Below(3);
     for (std::size_t i = 0; i < sets; ++i) {
-        const std::wstring key = kSetKeys[input.Below(std::size(kSetKeys))];
-        const std::wstring mask = Pick(input, kMasks, std::size(kMasks), kMaskAlphabet);
-        const std::wstring excluded = input.Below(2) == 0 ? L"" : input.Text(6, kMaskAlphabet);
-        const std::wstring directory =
-            Pick(input, kDirectories, std::size(kDirectories), L"\\.box");
-        const int options = input.Byte() & 0x1F;
-        rows.push_back(Joined({key, L"Comp", mask, excluded, directory, std::to_wstring(options)},
-                              kFieldSeparator));
+        test::SetRow row;
+        row.key = kSetKeys[input.Below(std::size(kSetKeys))];
+        row.fileName = Pick(input, kMasks, std::size(kMasks), kMaskAlphabet);
+        row.excluded = input.Below(2) == 0 ? L"" : input.Text(6, kMaskAlphabet);
+        row.directory = Pick(input, kDirectories, std::size(kDirectories), L"\\.box");
+        row.options = input.Byte() & 0x1F;
+        rows.push_back(row);
     }
-    return Joined(rows, kRowSeparator);
+    return rows;
 }
 
-std::wstring RuleRows(FuzzInput& input) {
-    std::vector<std::wstring> rows;
+std::vector<test::RuleRow> RuleRows(FuzzInput& input) {
+    std::vector<test::RuleRow> rows;
     const std::size_t rules = input.Below(6);
     for (std::size_t i = 0; i < rules; ++i) {
-        const std::wstring set = kSetKeys[input.Below(std::size(kSetKeys))];
-        const std::wstring find = input.Text(8, kTextAlphabet);
-        const std::wstring replace = input.Text(8, kTextAlphabet);
-        const int options = input.Byte();
-        const int order = static_cast<int>(input.Below(4));
-        const int encoding = static_cast<int>(input.Below(4));
-        rows.push_back(Joined({set, find, replace, std::to_wstring(options), std::to_wstring(order),
-                               std::to_wstring(encoding)},
-                              kFieldSeparator));
+        test::RuleRow row;
+        row.set = kSetKeys[input.Below(std::size(kSetKeys))];
+        row.find = input.Text(8, kTextAlphabet);
+        row.replace = input.Text(8, kTextAlphabet);
+        row.options = input.Byte();
+        row.order = static_cast<int>(input.Below(4));
+        row.fileEncoding = static_cast<int>(input.Below(4));
+        rows.push_back(row);
     }
-    return Joined(rows, kRowSeparator);
+    return rows;
 }
 
 std::wstring ActionData(FuzzInput& input) {
-    const std::wstring properties =
-        Joined({Joined({L"ProductCode", kProduct}, kFieldSeparator),
-                Joined({L"RollbackDisabled", L""}, kFieldSeparator),
-                Joined({L"QX_TEST_MORVANE_FILE_NAME", L""}, kFieldSeparator),
-                Joined({L"QX_TEST_MORVANE_DIRECTORY", L""}, kFieldSeparator)},
-               kRowSeparator);
-    const std::wstring sets = SetRows(input);
-    return Joined({properties, sets, RuleRows(input)}, kSectionSeparator);
+    const std::vector<test::SetRow> sets = SetRows(input);
+    return test::ActionDataText(sets, RuleRows(input), kProduct);
 }
 
 std::string Printable(const std::wstring& text) {
