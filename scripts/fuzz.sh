@@ -38,13 +38,16 @@ run_one() {
   rm -rf "$found"
   mkdir -p "$work" "$found"
   # Inputs are kept short: the targets cut them into small files, patterns
-  # and texts, and longer ones only slow the search down. The search runs in
+  # and texts, and longer ones only slow the search down. A pattern that
+  # repeats a repetition runs to the matcher's step limit before it is
+  # refused, which takes many seconds under the fuzzer's instrumentation:
+  # only a minute is a timeout. The search runs in
   # a child process that is restarted after a finding, so one fault does not
   # end the run and every finding of the whole time is kept.
   local code=0
   "$build/fuzz/fuzz_$name" "$work" "$root/fuzz/corpus/$name" \
     -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -max_total_time="$seconds" -max_len=512 -timeout=20 -rss_limit_mb=2048 \
+    -max_total_time="$seconds" -max_len=512 -timeout=60 -rss_limit_mb=2048 \
     -artifact_prefix="$found/" >"$build/$name.log" 2>&1 || code=$?
   echo "$code" >"$build/$name.exit"
 }
