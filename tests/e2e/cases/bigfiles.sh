@@ -82,4 +82,36 @@ case_big_file() {
   check "no custom action crashed" no_crash "$T/stderr"
 }
 
-all_cases+=(full_disk big_file)
+# A file whose text cannot fit in the memory of a 32-bit process (1 GiB of
+# bytes make 2 GiB of text): the update reports that it cannot be read (4112)
+# and leaves it alone, never skips it unseen; StopOnError then fails the
+# installation. The file is sparse, so it takes no disk space.
+case_too_large_file() {
+  local name options p log rc dir
+  for name in go stop; do
+    options=1
+    [ "$name" = stop ] && options=17
+    build_small "huge-$name" "Huge${t}Main${t}huge.txt${t}${t}HUGEDIR${t}$options" \
+      "Huge${t}1${t}@@HOST@@${t}srv01${t}0${t}" || { fail "package builds"; return; }
+    p="$T/prefix-$name" log="$T/$name.log" rc=0
+    copy_prefix "$pristine" "$p"
+    dir="$(host_path "$p" 'C:\huge')"
+    mkdir -p "$dir"
+    truncate -s 1073741824 "$dir/huge.txt"
+    msiexec_in "$p" /i "$work/packages/huge-$name.msi" /qn /l*v "$log" 'HUGEDIR=C:\huge\' || rc=$?
+    if [ "$name" = stop ]; then
+      check "$name: with StopOnError the install fails" exit_is_not "$rc" 0
+    else
+      check "$name: without StopOnError the install exits 0" exit_is "$rc" 0
+    fi
+    check "$name: log: 4112 names the file" log_has "$log" \
+      'The file C:\\huge\\huge\.txt could not be read, so its text was not updated\.'
+    check "$name: the file is as it was" test "$(stat -c %s "$dir/huge.txt")" = 1073741824 -a \
+      "$(du -k "$dir/huge.txt" | cut -f1)" -lt 1024
+    check "$name: no backup is made" no_backups_but "$dir"
+    check "$name: no record is left" no_record "$p" "$(product_code "$work/packages/huge-$name.msi")"
+  done
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+all_cases+=(full_disk big_file too_large_file)
