@@ -9,7 +9,7 @@
 namespace morvane {
 namespace {
 
-// Longest run of non-ASCII units encoded in one piece.
+// Most units encoded in one piece.
 constexpr std::size_t kPieceUnits = 1 << 16;
 
 bool IsHighSurrogate(wchar_t unit) {
@@ -31,9 +31,10 @@ bool Utf16RoundTrips(const unsigned char* bytes, std::size_t count, bool highByt
 }
 
 // Every code page the system uses for ANSI text, and UTF-8, encodes a unit
-// below 0x80 as that one byte and on its own, so the text can be compared a
-// run at a time: ASCII units against bytes directly, each run of other units
-// through the converter. A run is never cut inside a surrogate pair.
+// below 0x80 as that one byte, and every unit outside a surrogate pair on its
+// own. So ASCII units are compared with the bytes directly, and from the
+// first unit that is not ASCII a piece of up to kPieceUnits units (never cut
+// inside a surrogate pair) goes through the converter and is compared whole.
 bool CodePageRoundTrips(const unsigned char* bytes, std::size_t count, UINT codePage,
                         const wchar_t* text, std::size_t n) {
     std::size_t at = 0;  // next byte to compare
@@ -46,11 +47,8 @@ bool CodePageRoundTrips(const unsigned char* bytes, std::size_t count, UINT code
             ++i;
             continue;
         }
-        std::size_t end = i;
-        while (end < n && (static_cast<unsigned>(text[end]) & 0xFFFFu) >= 0x80 &&
-               (end - i < kPieceUnits || IsHighSurrogate(text[end - 1]))) {
-            ++end;
-        }
+        std::size_t end = std::min(n, i + kPieceUnits);
+        if (end < n && IsHighSurrogate(text[end - 1])) ++end;
         const std::string piece = ToMultiByte(text + i, end - i, codePage);
         if (piece.empty() || piece.size() > count - at ||
             std::memcmp(piece.data(), bytes + at, piece.size()) != 0) {

@@ -96,23 +96,31 @@ std::size_t SafeEnd(const unsigned char* bytes, std::size_t count, TextEncoding 
     return 0;
 }
 
-// Reads an open file to its end a piece at a time. After each read `take`
-// gets the bytes read and not used yet, and whether the file has ended (the
-// last call, which must use them all); it answers how many it has used, the
-// rest coming first in the next call, or kStop to end the reading. False
-// when a read fails.
+// Reads an open file of `size` bytes to its end a piece at a time. After
+// each read `take` gets the bytes read and not used yet, and whether the file
+// has ended (the last call, which must use them all); it answers how many it
+// has used, the rest coming first in the next call, or kStop to end the
+// reading. The file is opened without sharing, so it cannot grow or shrink
+// meanwhile: it has ended once `size` bytes are read (a file of one piece
+// takes one read), or when a read finds nothing more. False when a read
+// fails.
 template <typename Take>
-bool ReadInPieces(const FileHandle& file, Take&& take) {
+bool ReadInPieces(const FileHandle& file, std::size_t size, Take&& take) {
     std::vector<unsigned char> pending;
+    std::size_t total = 0;
     for (;;) {
         const std::size_t kept = pending.size();
-        pending.resize(kept + kPieceBytes);
+        const std::size_t wanted =
+            total < size ? std::min<std::size_t>(kPieceBytes, size - total) : kPieceBytes;
+        pending.resize(kept + wanted);
         DWORD read = 0;
-        if (!::ReadFile(file.Get(), pending.data() + kept, kPieceBytes, &read, nullptr)) {
+        if (!::ReadFile(file.Get(), pending.data() + kept, static_cast<DWORD>(wanted), &read,
+                        nullptr)) {
             return false;
         }
         pending.resize(kept + read);
-        const bool atEnd = read == 0;
+        total += read;
+        const bool atEnd = read == 0 || total == size;
         const std::size_t used = take(pending.data(), pending.size(), atEnd);
         if (used == kStop || atEnd) return true;
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
@@ -195,7 +203,7 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content) {
             }
             return end;
         };
-        if (!ReadInPieces(file, take) || !converted) return ReadOutcome::Failed;
+        if (!ReadInPieces(file, size, take) || !converted) return ReadOutcome::Failed;
         content.encoding = encoding;
         content.text = std::move(text);
         content.roundTrips = roundTrips;
@@ -221,7 +229,8 @@ bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::w
     readable = false;
     try {
         const FileHandle file = OpenForReading(path);
-        if (!file.IsValid()) return false;
+        std::size_t size = 0;
+        if (!file.IsValid() || !SizeOf(file, size)) return false;
         const std::size_t markLength = MarkLengthOf(encoding);
         bool markChecked = markLength == 0;
         bool same = true;
@@ -248,7 +257,7 @@ bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::w
             }
             return end;
         };
-        if (!ReadInPieces(file, take)) return false;
+        if (!ReadInPieces(file, size, take)) return false;
         readable = true;
         return same && compared == text.size();
     } catch (const std::exception&) {

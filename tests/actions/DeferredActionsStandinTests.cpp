@@ -361,10 +361,9 @@ TEST(DeferredConfig, FileNoRuleChangesIsNotBackedUpRecordedOrWritten) {
     EXPECT_TRUE(standin::CallsOf("CopyFileW").empty());
     EXPECT_TRUE(standin::CallsOf("WriteFile").empty());
     EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey));
-    // One open tells that the file exists; its text is read once (one piece,
-    // and the read that finds the end).
+    // One open tells that the file exists, and one read gives its text.
     EXPECT_EQ(standin::CallsOf("CreateFileW").size(), 1u);
-    EXPECT_EQ(standin::CallsOf("ReadFile").size(), 2u);
+    EXPECT_EQ(standin::CallsOf("ReadFile").size(), 1u);
 }
 
 // Whether a file exists is decided once, by the open that reads it, and

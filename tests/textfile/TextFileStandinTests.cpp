@@ -58,8 +58,8 @@ TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheContent) {
     }
 }
 
-// One open; the content is read a piece of 4 MiB at a time until a read
-// finds nothing more.
+// One open; the content is read a piece of 4 MiB at a time, up to the size
+// the file had when it was opened (no one else can change it meanwhile).
 TEST(TextFileStandin, ReadOpensOnceAndReadsInPieces) {
     const std::wstring path = NewTestDirectory() + L"a.txt";
     const struct {
@@ -67,8 +67,8 @@ TEST(TextFileStandin, ReadOpensOnceAndReadsInPieces) {
         std::string bytes;
         std::size_t reads;
     } cases[] = {
-        {"a small file", kMarked, 2},
-        {"past one piece", std::string((4u << 20) + 1, 'a'), 3},
+        {"a small file", kMarked, 1},
+        {"past one piece", std::string((4u << 20) + 1, 'a'), 2},
     };
     for (const auto& c : cases) {
         standin::ResetAll();
