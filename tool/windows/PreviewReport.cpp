@@ -1,0 +1,156 @@
+#include "windows/PreviewReport.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "FileSet.h"
+#include "errors/ErrorReport.h"
+#include "filesystem/PathUtils.h"
+#include "installer/DatabaseView.h"
+#include "preview/UnifiedDiff.h"
+
+namespace morvane::tool {
+namespace {
+
+std::wstring EncodingName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Ansi:
+            return L"ANSI";
+        case TextEncoding::Utf8Bom:
+            return L"UTF-8 with byte-order mark";
+        case TextEncoding::Utf8:
+            return L"UTF-8";
+        case TextEncoding::Utf16LeBom:
+            return L"UTF-16 LE with byte-order mark";
+        case TextEncoding::Utf16Le:
+            return L"UTF-16 LE";
+        case TextEncoding::Utf16BeBom:
+            return L"UTF-16 BE with byte-order mark";
+        case TextEncoding::Utf16Be:
+            return L"UTF-16 BE";
+    }
+    return L"encoding " + std::to_wstring(static_cast<int>(encoding));
+}
+
+bool HasWildcard(const std::wstring& name) {
+    return name.find_first_of(L"*?") != std::wstring::npos;
+}
+
+// The text the installation logs for a failure: the package's Error row
+// formatted with the failure's texts, or the bare number without one.
+std::wstring FailureText(MSIHANDLE session, const Exception& failure) {
+    if (failure.ErrorNumber == 0) return failure.Message;
+    std::wstring message;
+    {
+        DatabaseView view(session);
+        message = view.ErrorMessage(failure.ErrorNumber);
+    }
+    std::wstring text;
+    if (message.empty() || !FormatErrorText(session, message, failure.Arguments, text)) {
+        return L"(no Error row: the log shows only the number)";
+    }
+    return text;
+}
+
+std::wstring FailureArgument(const Exception& failure) {
+    const std::vector<std::wstring> texts = ArgumentTexts(failure.Arguments);
+    return texts.empty() ? std::wstring() : texts[0];
+}
+
+std::wstring SetDescription(const FileSet& set, const PathMap& paths) {
+    std::wstring text = L"Set " + set.Key + L": " + set.FileName;
+    if (!set.ExcludedFileName.empty()) text += L" except " + set.ExcludedFileName;
+    text += set.Directory.empty() ? std::wstring(L" in no folder (its Directory has no value)")
+                                  : L" in " + paths.Shown(set.Directory);
+    if ((set.Options & SetOption::Recursive) != 0) text += L" and its subfolders";
+    if (set.CreatesMissingFile()) text += L" (created when missing)";
+    if ((set.Options & SetOption::StopOnError) != 0) text += L"; StopOnError";
+    return text;
+}
+
+}  // namespace
+
+const Exception* PreviewReport::FailureOf(const std::wstring& path) const {
+    for (const Exception& failure : pass.Failures()) {
+        if (FailureArgument(failure) == path) return &failure;
+    }
+    return nullptr;
+}
+
+void PreviewReport::Sets(const TxtManager& manager, UINT result) const {
+    bool stopped = false;
+    std::vector<std::wstring> notReached;
+    for (const FileSet& set : manager.FileSets) {
+        const std::wstring& key = set.Key;
+        if (stopped) {
+            notReached.push_back(key);
+            continue;
+        }
+        console.Line(SetDescription(set, paths));
+        bool failedHere = false;
+        for (const FileEntry& entry : set.Files) failedHere = File(entry) || failedHere;
+        for (const Exception& failure : pass.Failures()) {
+            if (FailureArgument(failure) == key) {
+                console.Line(L"  failed     " + std::to_wstring(failure.ErrorNumber) + L": " +
+                             paths.Shown(FailureText(session, failure)));
+                failedHere = true;
+            }
+        }
+        if (set.Files.empty() && !set.Directory.empty()) {
+            const bool named = !HasWildcard(set.FileName) && !set.FileName.empty();
+            std::wstring path = set.Directory;
+            AppendBackslash(path);
+            console.Line(named ? L"  absent     " + paths.Shown(path + set.FileName)
+                               : L"  no file matches");
+        }
+        if (failedHere && (set.Options & SetOption::StopOnError) == 0) {
+            console.Line(
+                L"  without StopOnError the failed file stays as it was and the "
+                L"installation goes on");
+        } else if (failedHere && result != ERROR_SUCCESS) {
+            stopped = true;
+            console.Line(L"  StopOnError: this failure fails the installation, which rolls back");
+        }
+    }
+    if (!notReached.empty()) {
+        std::wstring names;
+        for (const std::wstring& name : notReached) names += L" " + name;
+        console.Line(L"Not reached, since the update stops there:" + names);
+    }
+}
+
+// One line for a file of a set; true when it failed.
+bool PreviewReport::File(const FileEntry& entry) const {
+    const std::wstring shown = paths.Shown(entry.Path);
+    if (const Exception* failure = FailureOf(entry.Path)) {
+        console.Line(L"  failed     " + shown + L": " + std::to_wstring(failure->ErrorNumber) +
+                     L": " + paths.Shown(FailureText(session, *failure)));
+        return true;
+    }
+    const auto change = pass.Changes().find(entry.Path);
+    if (change != pass.Changes().end()) {
+        console.Line(std::wstring(change->second.created ? L"  created    " : L"  changed    ") +
+                     shown + L" (" + EncodingName(change->second.encoding) + L")");
+    } else if (GetFileAttributesW(entry.Path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        console.Line(L"  absent     " + shown);
+    } else {
+        console.Line(L"  unchanged  " + shown);
+    }
+    return false;
+}
+
+void PreviewReport::Diffs() const {
+    for (const auto& [path, change] : pass.Changes()) {
+        const std::wstring shown = paths.Shown(path);
+        console.Line(L"");
+        std::wstring heading = shown + L" (" + EncodingName(change.encoding) + L")" +
+                               (change.created ? L", created" : L", changed");
+        if (changedAgain.count(path) != 0) heading += L": a repair would change this file again";
+        console.Line(heading);
+        console.Write(
+            UnifiedDiff(change.before, change.after, change.created ? L"/dev/null" : shown, shown));
+    }
+}
+
+}  // namespace morvane::tool

@@ -1,0 +1,83 @@
+#include "windows/PreviewStaging.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <optional>
+#include <vector>
+
+#include "FileSet.h"
+#include "filesystem/DirectoryEnumeration.h"
+#include "filesystem/PathUtils.h"
+#include "preview/DriveRootMap.h"
+#include "windows/ScratchFolder.h"
+
+namespace morvane::tool {
+namespace {
+
+// The folder a set's files are copied from.
+std::optional<std::wstring> SourceFolder(const Staging& staging, const std::wstring& folder) {
+    if (staging.target.empty()) return folder;
+    return MapBelow(staging.target, folder);
+}
+
+// Copies `source` to `copy` unless the copy exists already. At uninstall the
+// package's own files are gone before the sets run, so they are left out.
+void CopyIntoStage(const Staging& staging, const std::wstring& original, const std::wstring& source,
+                   const std::wstring& copy) {
+    if (staging.uninstall && staging.packageFiles.count(Lower(original)) != 0) return;
+    if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    CreateFolders(FolderOf(copy));
+    CopyFileW(source.c_str(), copy.c_str(), TRUE);
+}
+
+}  // namespace
+
+std::wstring Lower(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(0, slash);
+}
+
+void StageSets(TxtManager& manager, const Staging& staging, bool copyFiles, PathMap& paths) {
+    for (FileSet& set : manager.FileSets) {
+        const std::wstring original = set.Directory;
+        const auto copy = MapBelow(staging.stage, original);
+        const auto source = SourceFolder(staging, original);
+        if (!copy || !source) continue;  // not an absolute path: the pass says so
+        set.Directory = *copy;
+        paths.Add(*copy, original);
+        if (!copyFiles) continue;
+        if (IsFolder(*source)) CreateFolders(*copy);
+        const auto copyOf = [&](const std::wstring& path) {
+            return *copy + path.substr(std::min(path.size(), source->size()));
+        };
+        const auto originalOf = [&](const std::wstring& path) {
+            return original + path.substr(std::min(path.size(), source->size()));
+        };
+        std::wstring sourceFolder = *source;
+        while (!sourceFolder.empty() && sourceFolder.back() == L'\\') sourceFolder.pop_back();
+        if (set.CreatesMissingFile()) {
+            std::wstring one = *source;
+            AppendBackslash(one);
+            one += set.FileName;
+            if (GetFileAttributesW(one.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                CopyIntoStage(staging, originalOf(one), one, copyOf(one));
+            }
+            continue;
+        }
+        std::vector<std::wstring> listing;
+        const int depth = (set.Options & SetOption::Recursive) != 0 ? kRecursiveDepth : 0;
+        ListFiles(sourceFolder, set.FileName, listing, depth);
+        for (const std::wstring& path : listing) {
+            CopyIntoStage(staging, originalOf(path), path, copyOf(path));
+        }
+    }
+}
+
+}  // namespace morvane::tool

@@ -1,0 +1,38 @@
+// Where preview's update pass finds the files: copies of them in the
+// preview's own folder, laid out by drive root, made from the package's
+// cabinets and from this machine, or from a folder that holds a copy of a
+// machine's folders (--target).
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "TxtManager.h"
+#include "preview/PathMap.h"
+
+namespace morvane::tool {
+
+// Where the pass finds the files: copies of them below `stage`, made from
+// the package's cabinets (installation without --target) and from the
+// machine, or from --target, by drive root.
+struct Staging {
+    std::wstring stage;
+    std::wstring target;  // empty: the machine itself
+    bool uninstall = false;
+    // Lower-cased target paths of the package's own files.
+    std::set<std::wstring> packageFiles;
+};
+
+// Points each set of `manager` at its folder's copy below the stage and,
+// with `copyFiles`, copies there the files the set names (those the stage
+// lacks; at uninstall never the package's own). A set whose folder is no
+// absolute path keeps it. `paths` learns each copy's folder.
+void StageSets(TxtManager& manager, const Staging& staging, bool copyFiles, PathMap& paths);
+
+// `text` in lower case, for comparing Windows paths.
+std::wstring Lower(std::wstring text);
+
+// What comes before the last backslash of `path`.
+std::wstring FolderOf(const std::wstring& path);
+
+}  // namespace morvane::tool
