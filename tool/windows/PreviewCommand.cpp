@@ -108,7 +108,11 @@ int RunPreview(const CommandLine& line) {
     PathMap paths;
     TxtManager manager(session.Handle());
     LoadSets(manager, data, line.uninstall);
-    StageSets(manager, staging, true, paths);
+    bool complete = true;
+    for (const std::wstring& path : StageSets(manager, staging, true, paths)) {
+        console.Line(L"cannot read " + path + L": the preview goes on without it");
+        complete = false;
+    }
     PreviewTarget pass;
     const UINT result = Run(manager, pass);
 
@@ -153,7 +157,8 @@ int RunPreview(const CommandLine& line) {
         console.Line(wrote ? L"New files written below " + FullPathOf(line.out) + L"."
                            : L"Some new files could not be written below " + line.out + L".");
     }
-    return result == ERROR_SUCCESS && wrote ? 0 : 1;
+    if (!complete) console.Line(L"Some files could not be read: the preview is not complete.");
+    return result == ERROR_SUCCESS && wrote && complete ? 0 : 1;
 }
 
 }  // namespace morvane::tool

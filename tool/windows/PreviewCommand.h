@@ -6,8 +6,9 @@
 
 namespace morvane::tool {
 
-// 0 when the update would succeed, 1 when it would fail the installation,
-// 2 when the package cannot be read.
+// 0 when the update would succeed; 1 when it would fail the installation,
+// or a file could not be read for the preview or written below --out; 2
+// when the package cannot be read.
 int RunPreview(const CommandLine& line);
 
 }  // namespace morvane::tool

@@ -24,12 +24,12 @@ std::optional<std::wstring> SourceFolder(const Staging& staging, const std::wstr
 
 // Copies `source` to `copy` unless the copy exists already. At uninstall the
 // package's own files are gone before the sets run, so they are left out.
-void CopyIntoStage(const Staging& staging, const std::wstring& original, const std::wstring& source,
+// False when the copy could not be made.
+bool CopyIntoStage(const Staging& staging, const std::wstring& original, const std::wstring& source,
                    const std::wstring& copy) {
-    if (staging.uninstall && staging.packageFiles.count(Lower(original)) != 0) return;
-    if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-    CreateFolders(FolderOf(copy));
-    CopyFileW(source.c_str(), copy.c_str(), TRUE);
+    if (staging.uninstall && staging.packageFiles.count(Lower(original)) != 0) return true;
+    if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    return CreateFolders(FolderOf(copy)) && CopyFileW(source.c_str(), copy.c_str(), TRUE);
 }
 
 }  // namespace
@@ -44,7 +44,9 @@ std::wstring FolderOf(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(0, slash);
 }
 
-void StageSets(TxtManager& manager, const Staging& staging, bool copyFiles, PathMap& paths) {
+std::vector<std::wstring> StageSets(TxtManager& manager, const Staging& staging, bool copyFiles,
+                                    PathMap& paths) {
+    std::vector<std::wstring> uncopied;
     for (FileSet& set : manager.FileSets) {
         const std::wstring original = set.Directory;
         const auto copy = MapBelow(staging.stage, original);
@@ -53,7 +55,7 @@ void StageSets(TxtManager& manager, const Staging& staging, bool copyFiles, Path
         set.Directory = *copy;
         paths.Add(*copy, original);
         if (!copyFiles) continue;
-        if (IsFolder(*source)) CreateFolders(*copy);
+        if (IsFolder(*source) && !CreateFolders(*copy)) uncopied.push_back(*source);
         const auto copyOf = [&](const std::wstring& path) {
             return *copy + path.substr(std::min(path.size(), source->size()));
         };
@@ -66,8 +68,9 @@ void StageSets(TxtManager& manager, const Staging& staging, bool copyFiles, Path
             std::wstring one = *source;
             AppendBackslash(one);
             one += set.FileName;
-            if (GetFileAttributesW(one.c_str()) != INVALID_FILE_ATTRIBUTES) {
-                CopyIntoStage(staging, originalOf(one), one, copyOf(one));
+            if (GetFileAttributesW(one.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                !CopyIntoStage(staging, originalOf(one), one, copyOf(one))) {
+                uncopied.push_back(one);
             }
             continue;
         }
@@ -75,9 +78,12 @@ void StageSets(TxtManager& manager, const Staging& staging, bool copyFiles, Path
         const int depth = (set.Options & SetOption::Recursive) != 0 ? kRecursiveDepth : 0;
         ListFiles(sourceFolder, set.FileName, listing, depth);
         for (const std::wstring& path : listing) {
-            CopyIntoStage(staging, originalOf(path), path, copyOf(path));
+            if (!CopyIntoStage(staging, originalOf(path), path, copyOf(path))) {
+                uncopied.push_back(path);
+            }
         }
     }
+    return uncopied;
 }
 
 }  // namespace morvane::tool

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TxtManager.h"
 #include "preview/PathMap.h"
@@ -26,8 +27,10 @@ struct Staging {
 // Points each set of `manager` at its folder's copy below the stage and,
 // with `copyFiles`, copies there the files the set names (those the stage
 // lacks; at uninstall never the package's own). A set whose folder is no
-// absolute path keeps it. `paths` learns each copy's folder.
-void StageSets(TxtManager& manager, const Staging& staging, bool copyFiles, PathMap& paths);
+// absolute path keeps it. `paths` learns each copy's folder. The files and
+// folders that could not be copied, as they are named where they were read.
+std::vector<std::wstring> StageSets(TxtManager& manager, const Staging& staging, bool copyFiles,
+                                    PathMap& paths);
 
 // `text` in lower case, for comparing Windows paths.
 std::wstring Lower(std::wstring text);
