@@ -143,6 +143,14 @@ TEST(LintRules, EachFaultGivesItsFindings) {
              p.propertyValues[L"CONFIG_SUBDIR"] = L"conf\\";
          },
          {L"M213"}},
+        {"a separator of the action data in a formatted pattern",
+         [](PackageFacts& p) {
+             Rule(p, 0).formattedReplace = std::wstring(L"a") + wchar_t(2) + L"b";
+         },
+         {L"M214"}},
+        {"a separator in a set's file name",
+         [](PackageFacts& p) { p.sets[0].fileName = std::wstring(L"a") + wchar_t(1) + L".ini"; },
+         {L"M214"}},
         // --- warnings
         {"a class that formatting removes from a plain pattern",
          [](PackageFacts& p) {

@@ -73,6 +73,11 @@ bool CreatesItsFile(const PackageFacts& package, const SetFacts& set) {
     return false;
 }
 
+// Whether `text` holds one of the separators of the action data.
+bool HoldsSeparator(const std::wstring& text) {
+    return text.find_first_of(L"\x0001\x0002\x0003") != std::wstring::npos;
+}
+
 bool HasValue(const PackageFacts& package, const std::wstring& name) {
     const auto found = package.propertyValues.find(name);
     return found != package.propertyValues.end() && !found->second.empty();
@@ -84,6 +89,19 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
     const auto add = [&](FindingKind kind, std::wstring text) {
         out.push_back({kind, kSetTable, set.key, std::move(text)});
     };
+    for (const auto& [column, value] :
+         {std::pair<const wchar_t*, const std::wstring*>{L"Key", &set.key},
+          {L"Component", &set.component},
+          {L"FileName", &set.fileName},
+          {L"ExcludedFileName", &set.excludedFileName},
+          {L"Directory", &set.directory}}) {
+        if (HoldsSeparator(*value)) {
+            add(Findings::ControlCharacter,
+                std::wstring(column) +
+                    L" holds U+0001, U+0002 or U+0003, which the hand-off to the deferred "
+                    L"actions cannot carry: the installation stops (4121)");
+        }
+    }
     if (package.components.count(set.component) == 0) {
         add(Findings::UnknownComponent,
             L"Component " + Quoted(set.component) +
@@ -261,6 +279,17 @@ void CheckRule(const PackageFacts& package, const RuleFacts& rule, std::vector<F
         out.push_back({Findings::UnknownOptionBits, kRuleTable, RuleKey(rule),
                        L"Options has bits that mean nothing to a rule: " +
                            Hex(rule.options & ~kKnownRuleBits)});
+    }
+    for (const auto& [column, value] :
+         {std::pair<const wchar_t*, const std::wstring*>{L"FindPattern", &rule.formattedFind},
+          {L"ReplacePattern", &rule.formattedReplace}}) {
+        if (HoldsSeparator(*value)) {
+            out.push_back({Findings::ControlCharacter, kRuleTable, RuleKey(rule),
+                           std::wstring(column) +
+                               L" holds U+0001, U+0002 or U+0003 after the installer's "
+                               L"formatting, which the hand-off to the deferred actions cannot "
+                               L"carry: the installation stops (4121)"});
+        }
     }
     CheckFormatting(package, rule, L"FindPattern", rule.findPattern, rule.formattedFind, out);
     if (IsContentRule(rule)) {

@@ -93,7 +93,14 @@ int RunPreview(const CommandLine& line) {
     // its filter by component state.
     TestMorvaneDataReader(session.Handle());
     ActionDataReader data(session.Handle());
-    data.Parse();
+    if (!data.Parse()) {
+        // The immediate action refused the data (a value holds a separator
+        // of the action data, 4121): the installation stops before any file.
+        console.Line(line.package +
+                     L": the installation would stop before any file changes: a property or "
+                     L"column value holds U+0001, U+0002 or U+0003 (4121)");
+        return 1;
+    }
 
     console.Line(L"Preview of " + line.package + L": " +
                  (line.uninstall ? L"removal, every component removed"
