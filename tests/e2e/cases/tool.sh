@@ -165,6 +165,8 @@ case_tool_preview_example() {
   tool_in "$p" lint example.msi >/dev/null || true
   WINEPREFIX="$p" wineserver -w
   before_files="$(drive_c_files "$p")"
+  local before_keys
+  before_keys="$(registry_keys "$p")"
   rm -rf "$T/out"
   out="$(tool_in "$p" preview example.msi --out "$T/out")" || rc=$?
   WINEPREFIX="$p" wineserver -w
@@ -172,6 +174,7 @@ case_tool_preview_example() {
   check "preview of the example exits 0" exit_is "$rc" 0
   check "preview wrote nothing under drive_c outside the temporary folders" \
     same_lines "$(drive_c_files "$p")" "$before_files"
+  check "preview added or removed no registry key" same_lines "$(registry_keys "$p")" "$before_keys"
   check "preview made no backup record" no_record "$p" "$example_code"
   check "preview registered no product" not_registered "$p" "$example_code"
   check "preview flags settings.ini: a repair appends again" \
@@ -245,6 +248,9 @@ App${t}2${t}x[0-9] [DB_PASSWORD]${t}y${t}0${t}" || { fail "package builds"; retu
     "$T/out/Program Files (x86)/Morvane E2E/app.txt" "$T/app.expected"
   check "no tool crashed" no_crash "$T/stderr"
 }
+
+# The key lines of the prefix's registry files, without their time stamps.
+registry_keys() { cat "$1/system.reg" "$1/user.reg" | grep -a '^\[' | sed 's/\] [0-9]*$/]/' | sort; }
 
 # C:\a\b as the relative host path a/b below a drive-root mapped folder.
 win_below_root() { local p="${1#?:\\}"; printf '%s' "${p//\\//}"; }
