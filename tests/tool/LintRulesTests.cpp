@@ -148,6 +148,12 @@ TEST(LintRules, EachFaultGivesItsFindings) {
              Rule(p, 0).formattedReplace = std::wstring(L"a") + wchar_t(2) + L"b";
          },
          {L"M214"}},
+        {"a NUL that [~] formats to",
+         [](PackageFacts& p) {
+             Rule(p, 0).replacePattern = L"a[~]b";
+             Rule(p, 0).formattedReplace = std::wstring(L"a") + wchar_t(0) + L"b";
+         },
+         {L"M214"}},
         {"a separator in a set's file name",
          [](PackageFacts& p) { p.sets[0].fileName = std::wstring(L"a") + wchar_t(1) + L".ini"; },
          {L"M214"}},

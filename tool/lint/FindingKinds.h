@@ -35,7 +35,8 @@ inline constexpr FindingKind BinaryMissing{L"M211", Severity::Error};
 inline constexpr FindingKind BinaryLacksExports{L"M212", Severity::Error};
 // A set's Directory resolves to a path that is not absolute (4120 at install).
 inline constexpr FindingKind DirectoryNotAbsolute{L"M213", Severity::Error};
-// A value holds U+0001 to U+0003, which the hand-off cannot carry (4121).
+// A value holds a NUL or U+0001 to U+0003, which the hand-off cannot carry
+// (4121).
 inline constexpr FindingKind ControlCharacter{L"M214", Severity::Error};
 
 // --- warnings -----------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "FileSet.h"
 #include "ReplaceRule.h"
 #include "UpdateRule.h"
+#include "actiondata/ActionDataFormat.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/PathUtils.h"
 #include "lint/FindingKinds.h"
@@ -73,11 +74,6 @@ bool CreatesItsFile(const PackageFacts& package, const SetFacts& set) {
     return false;
 }
 
-// Whether `text` holds one of the separators of the action data.
-bool HoldsSeparator(const std::wstring& text) {
-    return text.find_first_of(L"\x0001\x0002\x0003") != std::wstring::npos;
-}
-
 bool HasValue(const PackageFacts& package, const std::wstring& name) {
     const auto found = package.propertyValues.find(name);
     return found != package.propertyValues.end() && !found->second.empty();
@@ -95,11 +91,11 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
           {L"FileName", &set.fileName},
           {L"ExcludedFileName", &set.excludedFileName},
           {L"Directory", &set.directory}}) {
-        if (HoldsSeparator(*value)) {
+        if (CannotBeCarried(*value)) {
             add(Findings::ControlCharacter,
                 std::wstring(column) +
-                    L" holds U+0001, U+0002 or U+0003, which the hand-off to the deferred "
-                    L"actions cannot carry: the installation stops (4121)");
+                    L" holds a NUL, U+0001, U+0002 or U+0003, which the hand-off to the "
+                    L"deferred actions cannot carry: the installation stops (4121)");
         }
     }
     if (package.components.count(set.component) == 0) {
@@ -283,10 +279,10 @@ void CheckRule(const PackageFacts& package, const RuleFacts& rule, std::vector<F
     for (const auto& [column, value] :
          {std::pair<const wchar_t*, const std::wstring*>{L"FindPattern", &rule.formattedFind},
           {L"ReplacePattern", &rule.formattedReplace}}) {
-        if (HoldsSeparator(*value)) {
+        if (CannotBeCarried(*value)) {
             out.push_back({Findings::ControlCharacter, kRuleTable, RuleKey(rule),
                            std::wstring(column) +
-                               L" holds U+0001, U+0002 or U+0003 after the installer's "
+                               L" holds a NUL, U+0001, U+0002 or U+0003 after the installer's "
                                L"formatting, which the hand-off to the deferred actions cannot "
                                L"carry: the installation stops (4121)"});
         }
