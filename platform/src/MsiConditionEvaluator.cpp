@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -135,13 +136,21 @@ bool EndsWith(const std::wstring& text, const std::wstring& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool CompareIntegers(long long a, const std::wstring& o, long long b) {
+// The six operators that compare numbers and texts alike; none for the
+// others, whose meaning depends on the type.
+template <typename T>
+std::optional<bool> CompareOrdered(const T& a, const std::wstring& o, const T& b) {
     if (o == L"=") return a == b;
     if (o == L"<>") return a != b;
     if (o == L"<") return a < b;
     if (o == L">") return a > b;
     if (o == L"<=") return a <= b;
     if (o == L">=") return a >= b;
+    return std::nullopt;
+}
+
+bool CompareIntegers(long long a, const std::wstring& o, long long b) {
+    if (const std::optional<bool> ordered = CompareOrdered(a, o, b)) return *ordered;
     const auto ua = static_cast<unsigned long long>(a) & 0xFFFFFFFFull;
     if (o == L"><") return (ua & static_cast<unsigned long long>(b)) != 0;
     if (o == L"<<") return static_cast<long long>(ua >> 16) == b;
@@ -149,12 +158,7 @@ bool CompareIntegers(long long a, const std::wstring& o, long long b) {
 }
 
 bool CompareTexts(const std::wstring& a, const std::wstring& o, const std::wstring& b) {
-    if (o == L"=") return a == b;
-    if (o == L"<>") return a != b;
-    if (o == L"<") return a < b;
-    if (o == L">") return a > b;
-    if (o == L"<=") return a <= b;
-    if (o == L">=") return a >= b;
+    if (const std::optional<bool> ordered = CompareOrdered(a, o, b)) return *ordered;
     // Nothing is found in an empty text, not even the empty text.
     if (a.empty()) return false;
     if (o == L"><") return a.find(b) != std::wstring::npos;
