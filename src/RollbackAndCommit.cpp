@@ -111,9 +111,18 @@ Ending CopyBackupBack(const std::wstring& path, const std::wstring& backup, MSIH
     return Ending::Kept;
 }
 
-// Gives one recorded file back, then forgets its entry (`recordName`, null
-// when it is not known) and deletes its backup. Without a known entry the
-// backup stays, for the rollback or commit that the entry is left to.
+// Deletes a backup that is no longer needed; false, reported, when it stays.
+bool DropBackup(const std::wstring& backup, const std::wstring& path, MSIHANDLE install) {
+    if (DeleteBackupFile(backup) || IsNotFound(GetLastError())) return true;
+    ReportBackupLeft(install, __LINE__, backup, path);
+    return false;
+}
+
+// Gives one recorded file back, then deletes its backup and forgets its entry
+// (`recordName`, null when it is not known). The backup goes first: one that
+// cannot be deleted (or whose deletion raises) keeps its entry, so that the
+// next rollback or commit still finds it. Without a known entry the backup
+// stays, for the rollback or commit that the entry is left to.
 void EndEntry(const std::wstring& path, const std::wstring& backupPath,
               const std::wstring* recordName, const std::wstring& productCode, MSIHANDLE install,
               const InUseRetry& retry) {
@@ -124,14 +133,11 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath,
         ending = CopyBackupBack(path, backupPath, install, retry, recordName != nullptr);
     }
     if (ending == Ending::Kept || recordName == nullptr) return;
-    if (!DeleteRecord(*recordName, productCode)) {
-        ReportEntryLeft(install, __LINE__, path);
+    if (ending == Ending::GivenBack && IsBackupPath(backupPath) &&
+        !DropBackup(backupPath, path, install)) {
         return;
     }
-    if (ending == Ending::GivenBack && IsBackupPath(backupPath) && !DeleteBackupFile(backupPath) &&
-        !IsNotFound(GetLastError())) {
-        ReportBackupLeft(install, __LINE__, backupPath, path);
-    }
+    if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(install, __LINE__, path);
 }
 
 }  // namespace
@@ -153,9 +159,10 @@ void Rollback(const std::wstring& productCode, MSIHANDLE install, const InUseRet
 
 void Commit(const std::wstring& productCode, MSIHANDLE install) {
     for (const RecordEntry& entry : ReadAllRecords(productCode)) {
-        if (!entry.KeepBackup && IsBackupPath(entry.BackupPath) &&
-            !DeleteBackupFile(entry.BackupPath) && !IsNotFound(GetLastError())) {
-            ReportBackupLeft(install, __LINE__, entry.BackupPath, entry.Path);
+        // A backup that stays loses its entry all the same: the update is
+        // final, and no later rollback may give that backup back.
+        if (!entry.KeepBackup && IsBackupPath(entry.BackupPath)) {
+            DropBackup(entry.BackupPath, entry.Path, install);
         }
         if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(install, __LINE__, entry.Path);
     }

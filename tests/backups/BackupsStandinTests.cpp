@@ -212,20 +212,24 @@ TEST(BackupsStandin, ACreatedFileInUseIsDeletedAtTheNextRestart) {
 }
 
 TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
-    // Each failure leaves its entry (and backup) recorded and the others
-    // done; a second rollback, with the fault gone, finishes the work.
+    // Each failure leaves its entry (and backup, while the file is not given
+    // back) recorded and the others done; a second rollback, with the fault
+    // gone, finishes the work. A file given back loses its backup before its
+    // entry, so that a backup that cannot be deleted stays recorded.
     struct Case {
         const char* name;
         const char* failing;
         int nth;
         bool reported4117;  // else a text report, or none
         bool textReport;
+        bool backupStays;
     };
     const Case cases[] = {
-        {"the copy back fails", "CopyFileW", 2, true, false},
-        {"the entry cannot be enumerated", "RegEnumValueW", 2, false, false},
-        {"the entry cannot be read", "RegQueryValueExW", 4, false, false},
-        {"the entry cannot be removed", "RegDeleteValueW", 2, false, true},
+        {"the copy back fails", "CopyFileW", 2, true, false, true},
+        {"the entry cannot be enumerated", "RegEnumValueW", 2, false, false, true},
+        {"the entry cannot be read", "RegQueryValueExW", 4, false, false, true},
+        {"the backup cannot be deleted", "DeleteFileW", 2, false, true, true},
+        {"the entry cannot be removed", "RegDeleteValueW", 2, false, true, false},
     };
     for (const Case& c : cases) {
         standin::ResetAll();
@@ -240,7 +244,7 @@ TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
         EXPECT_EQ(ReadBytes(a.path), "before") << "case: " << c.name;
         EXPECT_EQ(ReadBytes(d.path), "before") << "case: " << c.name;
         EXPECT_FALSE(FileExists(a.backup)) << "case: " << c.name;
-        EXPECT_TRUE(FileExists(b.backup)) << "case: " << c.name;
+        EXPECT_EQ(FileExists(b.backup), c.backupStays) << "case: " << c.name;
         EXPECT_EQ(standin::RegistryValueNames(kProductKey), std::vector<std::wstring>{b.path})
             << "case: " << c.name;
         const auto numbered = NumberedReports(session);
