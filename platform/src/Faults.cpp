@@ -19,6 +19,7 @@ struct State {
     std::recursive_mutex mutex;
     std::map<std::string, Arming> armed;
     std::set<std::string> throwing;
+    std::map<std::string, int> throwingOnce;  // calls still to pass before the raise
     std::vector<std::string> log;
     std::vector<std::function<void()>> resets;
 };
@@ -54,6 +55,20 @@ void ThrowOnCall(const std::string& function) {
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.throwing.insert(function);
+}
+
+void ThrowOnCall(const std::string& function, int nth) {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.throwingOnce[function] = nth > 1 ? nth - 1 : 0;
+}
+
+void ClearFaults() {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.armed.clear();
+    s.throwing.clear();
+    s.throwingOnce.clear();
 }
 
 void FailCall(const std::string& function, int nth, int count) {
@@ -94,6 +109,7 @@ void ResetAll() {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.armed.clear();
     s.throwing.clear();
+    s.throwingOnce.clear();
     s.log.clear();
     for (const auto& reset : s.resets) reset();
     lastError = 0;
@@ -105,6 +121,14 @@ bool Enter(const char* function, const std::wstring& detail) {
     s.log.push_back(detail.empty() ? std::string(function)
                                    : std::string(function) + " " + Narrow(detail));
     if (s.throwing.count(function) != 0) throw std::bad_alloc();
+    const auto once = s.throwingOnce.find(function);
+    if (once != s.throwingOnce.end()) {
+        if (once->second == 0) {
+            s.throwingOnce.erase(once);
+            throw std::bad_alloc();
+        }
+        --once->second;
+    }
     if (s.armed.empty()) return false;
     // A failure armed for this function with this first detail word (the name
     // the call is about) counts only such calls; one armed for the function

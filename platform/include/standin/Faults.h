@@ -19,6 +19,13 @@ void FailCall(const std::string& function, int nth = 1, int count = 1);
 // Makes every call of `function` raise std::bad_alloc, as if memory ran out
 // inside it, until Reset. For tests of what unwinds through the product code.
 void ThrowOnCall(const std::string& function);
+// Raises std::bad_alloc at the `nth` next call of `function` (1 = the very
+// next one) only; the calls before and after it run as usual.
+void ThrowOnCall(const std::string& function, int nth);
+
+// Forgets every failure and raise armed by FailCall and ThrowOnCall, keeping
+// the call log and the state of the stand-ins.
+void ClearFaults();
 
 // The names of the platform calls made since the last reset or ClearCallLog,
 // in order, one entry per call, with a detail text after a space where the
