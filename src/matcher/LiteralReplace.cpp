@@ -73,18 +73,41 @@ void ReplaceLiteral(std::wstring& text, const std::wstring& literal, const std::
     const ReplaceFormat replacement(format, 0);
     const wchar_t* const base = text.data();
 
+    // The matches, each found once: a whole-word rule keeps only those with
+    // a word boundary on either side.
+    const auto nextMatch = [&](std::size_t from) {
+        std::size_t at = next(from);
+        while (at != kNone && options.wholeWord &&
+               !(IsWordBoundary(text, at) && IsWordBoundary(text, at + length))) {
+            at = next(at + 1);
+        }
+        return at;
+    };
+    const std::size_t first = nextMatch(0);
+    if (first == kNone) return;
+
+    // The result is built in a string of its final size where that size is
+    // known beforehand (the replacement does not use "$`" or "$'"): a string
+    // that grew as it went could ask for up to twice the text at once, too
+    // much for a large file in a 32-bit process. Counting the matches first
+    // costs one more search, a fraction of the time the text takes to read.
+    std::size_t finalSize = text.size();
+    const long long perMatch = replacement.LengthForMatch(length);
+    if (perMatch >= 0) {
+        std::size_t matches = 0;
+        for (std::size_t at = first; at != kNone; at = nextMatch(at + length)) {
+            ++matches;
+            if (options.firstOnly) break;
+        }
+        finalSize = text.size() - matches * length + matches * static_cast<std::size_t>(perMatch);
+    }
+
     std::wstring out;
+    out.reserve(finalSize);
     bool replaced = false;
     std::size_t copied = 0;  // where the text after the last match begins
-    for (std::size_t at = next(0); at != kNone;) {
-        if (options.wholeWord && !(IsWordBoundary(text, at) && IsWordBoundary(text, at + length))) {
-            at = next(at + 1);
-            continue;
-        }
-        if (!replaced) {
-            out.reserve(text.size());
-            replaced = true;
-        }
+    for (std::size_t at = first; at != kNone; at = nextMatch(copied)) {
+        replaced = true;
         out.append(text, copied, at - copied);
         const TextSpan match{base + at, base + at + length};
         replacement.AppendTo(out, TextSpan{base + copied, base + at},
@@ -92,7 +115,6 @@ void ReplaceLiteral(std::wstring& text, const std::wstring& literal, const std::
                              [&match](std::size_t) { return match; });
         copied = at + length;
         if (options.firstOnly) break;
-        at = next(copied);
     }
     if (!replaced) return;
     out.append(text, copied, kNone);

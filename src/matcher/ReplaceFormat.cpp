@@ -63,11 +63,22 @@ void ReplaceFormat::AddText(std::size_t begin, std::size_t length) {
     pieces_.push_back({Piece::Text, begin, length});
 }
 
-bool ReplaceFormat::IsConstant() const {
+long long ReplaceFormat::LengthForMatch(std::size_t matchLength) const {
+    long long length = 0;
     for (const Piece& piece : pieces_) {
-        if (piece.kind != Piece::Text) return false;
+        switch (piece.kind) {
+            case Piece::Text:
+                length += static_cast<long long>(piece.length);
+                break;
+            case Piece::Group:
+                if (piece.begin == 0) length += static_cast<long long>(matchLength);
+                break;
+            case Piece::Before:
+            case Piece::After:
+                return -1;
+        }
     }
-    return true;
+    return length;
 }
 
 }  // namespace morvane

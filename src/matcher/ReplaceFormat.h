@@ -52,9 +52,10 @@ class ReplaceFormat {
         }
     }
 
-    // Whether the replacement is the same for every match: no "$" form that
-    // refers to the match.
-    bool IsConstant() const;
+    // The length of the replacement of a match of `matchLength` units in an
+    // expression without groups, when that length does not depend on where
+    // the match lies (no "$`" or "$'"); else -1.
+    long long LengthForMatch(std::size_t matchLength) const;
 
   private:
     struct Piece {
