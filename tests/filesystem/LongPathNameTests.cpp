@@ -30,6 +30,13 @@ std::wstring AliasOf(const std::wstring& path) {
     return data.cAlternateFileName;
 }
 
+std::wstring WithForwardSlashes(std::wstring path) {
+    for (wchar_t& c : path) {
+        if (c == L'\\') c = L'/';
+    }
+    return path;
+}
+
 TEST(LongPathName, EveryPathToAFileGivesOneName) {
     const std::wstring dir = test::NewTestDirectory();
     const std::wstring folder = dir + L"A folder with a long name";
@@ -49,6 +56,9 @@ TEST(LongPathName, EveryPathToAFileGivesOneName) {
         {"surplus backslashes", file + L"\\\\"},
         {"8.3 alias of the file", folder + L"\\" + fileAlias},
         {"8.3 alias of the folder", dir + folderAlias + L"\\settings of the product.ini"},
+        {"forward slashes", WithForwardSlashes(file)},
+        {"dot names", folder + L"\\.\\..\\A folder with a long name\\settings of the product.ini"},
+        {"dot names and an alias", folder + L"\\..\\" + folderAlias + L"/./" + fileAlias},
     };
     for (const Case& c : cases) {
         std::wstring longPath;
