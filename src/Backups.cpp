@@ -151,6 +151,14 @@ bool CreateBackup(FileEntry& entry, const std::wstring& productCode) {
     return true;
 }
 
+std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode) {
+    std::vector<std::wstring> paths;
+    for (RecordEntry& recorded : ReadAllRecords(productCode)) {
+        if (IsBackupPath(recorded.BackupPath)) paths.push_back(std::move(recorded.BackupPath));
+    }
+    return paths;
+}
+
 bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
     std::wstring name;
     if (!LongPathName(entry.Path, name)) return false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "FileEntry.h"
 #include "installer/MsiApi.h"
@@ -38,6 +39,11 @@ struct InUseRetry {
 // not be read or written: no backup of this call is left, entry.BackupPath is
 // left unchanged, and the file must not be written.
 bool CreateBackup(FileEntry& entry, const std::wstring& productCode);
+
+// The backups the product's record names now, as it holds them (created-file
+// markers and entries without a backup left out); empty without a record. An
+// entry that cannot be read is left out.
+std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode);
 
 // Records entry.Path as a file the update creates ("*"), unless an entry for
 // the file stands (as in CreateBackup); on success entry.BackupPath is what

@@ -9,6 +9,9 @@ namespace {
 
 class Disk final : public UpdateTarget {
   public:
+    std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
+        return RecordedBackupPaths(productCode);
+    }
     bool BackUp(FileEntry& entry, const std::wstring& productCode) override {
         return CreateBackup(entry, productCode);
     }

@@ -5,6 +5,7 @@
 #include "UpdatePass.h"
 
 #include "ApplyRule.h"
+#include "BackupFiles.h"
 #include "TextBeforeRules.h"
 #include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
@@ -133,8 +134,9 @@ UINT Run(TxtManager& manager) { return Run(manager, DiskTarget()); }
 UINT Run(TxtManager& manager, UpdateTarget& target) {
     try {
         if (manager.FileSets.empty()) return ERROR_SUCCESS;
+        OwnBackups backups(target.RecordedBackups(manager.ProductCode));
         for (FileSet& set : manager.FileSets) {
-            if (!Process(set, manager, target)) return ERROR_INSTALL_FAILURE;
+            if (!Process(set, manager, target, backups)) return ERROR_INSTALL_FAILURE;
         }
         if (!manager.RollbackDisabled.empty()) {
             // No rollback will come to use the backups: finish as a commit does.
@@ -147,13 +149,18 @@ UINT Run(TxtManager& manager, UpdateTarget& target) {
     }
 }
 
-bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target) {
+bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnBackups& backups) {
     try {
         if (!HasUsableFolder(set, manager, target))
             return (set.Options & SetOption::StopOnError) == 0;
         if (set.Files.empty()) set.ResolveFiles();
         for (FileEntry& entry : set.Files) {
-            if (Update(entry, manager, set, target)) continue;
+            // Not asked for by the set: it is what gives another file back.
+            if (backups.Names(entry.Path)) continue;
+            if (Update(entry, manager, set, target)) {
+                if (IsBackupPath(entry.BackupPath)) backups.Add(entry.BackupPath);
+                continue;
+            }
             if ((set.Options & SetOption::StopOnError) != 0) return false;
             target.Restore(entry, manager.ProductCode, manager.InstallHandle);
         }

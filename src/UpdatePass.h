@@ -6,13 +6,15 @@
 
 #include "FileEntry.h"
 #include "FileSet.h"
+#include "OwnBackups.h"
 #include "TxtManager.h"
 #include "UpdateTarget.h"
 #include "installer/MsiApi.h"
 
 namespace morvane {
 
-// Processes every file set in the order of FileSets. 0 when every set
+// Processes every file set in the order of FileSets, after reading once which
+// backups the product's record names. 0 when every set
 // succeeded; with RollbackDisabled non-empty the backups that are not kept
 // and the product's record are then dropped at once, as a commit would. 1603
 // when a set failed: the later sets are not processed. Never raises.
@@ -22,12 +24,12 @@ UINT Run(TxtManager& manager);
 UINT Run(TxtManager& manager, UpdateTarget& target);
 
 // Resolves the set's files if that has not been done, then updates each in
-// turn. A set whose Directory is not a fully qualified path changes nothing:
-// it is reported (4120 with the set's Key and Directory) and fails the action
-// only with StopOnError. A failed file fails the set when it has StopOnError; otherwise it is
-// restored on the spot and the set goes on. False when the action must fail.
-// Never raises.
-bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target = DiskTarget());
+// turn, except the files that `backups` names, which are left as they are;
+// each backup an update makes joins `backups`. A set whose Directory is not a fully qualified path
+// changes nothing: it is reported (4120 with the set's Key and Directory) and fails the action only
+// with StopOnError. A failed file fails the set when it has StopOnError; otherwise it is restored
+// on the spot and the set goes on. False when the action must fail. Never raises.
+bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnBackups& backups);
 
 // Reads the file (if it exists), applies the set's rules in Order and, when
 // the text changed, records and backs up the file before writing the new text

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "FileEntry.h"
 #include "errors/Exception.h"
@@ -18,6 +19,9 @@ class UpdateTarget {
   public:
     virtual ~UpdateTarget() = default;
 
+    // The backups that the product's record names when a pass begins; the
+    // pass never updates them.
+    virtual std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) = 0;
     // Before an existing file is written: its backup and its record entry.
     // On success entry.BackupPath names the backup. False when the file must
     // not be written.

@@ -27,6 +27,9 @@ struct PreviewChange {
 
 class PreviewTarget final : public UpdateTarget {
   public:
+    // A preview makes no backup on disk and reads no record: none to leave
+    // alone.
+    std::vector<std::wstring> RecordedBackups(const std::wstring&) override { return {}; }
     bool BackUp(FileEntry& entry, const std::wstring& productCode) override;
     bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
     bool Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
