@@ -68,6 +68,9 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, MSIHAN
 // - 4117 (file, backup) for a file that could not be given back otherwise:
 //   the backup and the entry stay; also for an entry whose backup is missing,
 //   which goes;
+// - 4119 (the file, or its backup) when either is a link or lies behind one
+//   anywhere on its path, or that cannot be told: nothing is written or
+//   deleted there, and the backup and the entry stay;
 // - a message for a created file that could not be deleted (left to the
 //   next restart when it is in use, else kept recorded), and for a backup or
 //   entry left over after a file was given back.
@@ -77,7 +80,8 @@ void Rollback(const std::wstring& productCode, MSIHANDLE install,
 // Ends the product's update for good: deletes every backup of the record
 // that is not kept (created files stay), forgets each entry, then removes the
 // record once no entry is left in it. A backup that cannot be deleted stays on
-// disk, unrecorded, and is reported through `install` with its path.
+// disk, unrecorded, and is reported through `install` with its path; so does
+// a backup that is a link or lies behind one (4119).
 void Commit(const std::wstring& productCode, MSIHANDLE install);
 
 }  // namespace morvane

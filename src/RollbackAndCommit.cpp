@@ -9,6 +9,7 @@
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/FileErrors.h"
+#include "filesystem/LinkCheck.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/Win32Api.h"
 #include "registry/BackupStore.h"
@@ -34,6 +35,20 @@ void ReportBackupLeft(MSIHANDLE install, int line, const std::wstring& backup,
 void ReportEntryLeft(MSIHANDLE install, int line, const std::wstring& path) {
     ReportText(install, line,
                L"The entry of " + path + L" in the backup record could not be removed.");
+}
+
+// A file or folder swapped for a link after the update must not be written or
+// deleted through: it could lead to a system file. The record does not say
+// which folders were the set's, so the whole path counts; a path whose state
+// cannot be told counts as a link. A missing file is fine: its folders hold no
+// link. Reported (4119) with `path`.
+bool LeadsThroughLink(const std::wstring& path, MSIHANDLE install, int line) {
+    const LinkCheck check = CheckForLinks(path, std::wstring());
+    if (check != LinkCheck::Link && check != LinkCheck::Unknown) return false;
+    ReportException(
+        Exception(kEngineSourceFile, line, MessageNumber::BehindLink, {path.c_str(), nullptr}),
+        install);
+    return true;
 }
 
 // Runs `attempt` until it succeeds, fails for another reason than the file
@@ -127,6 +142,9 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath,
               const std::wstring* recordName, const std::wstring& productCode, MSIHANDLE install,
               const InUseRetry& retry) {
     Ending ending = Ending::GivenBack;
+    // Left alone, entry and backup kept, for a rollback once the link is gone.
+    if (LeadsThroughLink(path, install, __LINE__)) return;
+    if (IsBackupPath(backupPath) && LeadsThroughLink(backupPath, install, __LINE__)) return;
     if (backupPath == kCreatedFileMarker) {
         ending = DeleteCreatedFile(path, install, retry);
     } else if (IsBackupPath(backupPath)) {
@@ -160,8 +178,10 @@ void Rollback(const std::wstring& productCode, MSIHANDLE install, const InUseRet
 void Commit(const std::wstring& productCode, MSIHANDLE install) {
     for (const RecordEntry& entry : ReadAllRecords(productCode)) {
         // A backup that stays loses its entry all the same: the update is
-        // final, and no later rollback may give that backup back.
-        if (!entry.KeepBackup && IsBackupPath(entry.BackupPath)) {
+        // final, and no later rollback may give that backup back. One
+        // swapped for a link stays too (Wine would delete what it leads to).
+        if (!entry.KeepBackup && IsBackupPath(entry.BackupPath) &&
+            !LeadsThroughLink(entry.BackupPath, install, __LINE__)) {
             DropBackup(entry.BackupPath, entry.Path, install);
         }
         if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(install, __LINE__, entry.Path);

@@ -10,6 +10,7 @@
 #include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
+#include "filesystem/LinkCheck.h"
 #include "filesystem/PathUtils.h"
 #include "textfile/TextFileReader.h"
 
@@ -23,6 +24,7 @@ constexpr std::int32_t kInvalidFileName = MessageNumber::InvalidFileName;
 constexpr std::int32_t kCannotRead = MessageNumber::CannotRead;
 constexpr std::int32_t kRuleFailed = MessageNumber::RuleFailed;
 constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
+constexpr std::int32_t kBehindLink = MessageNumber::BehindLink;
 
 [[noreturn]] void Fail(int line, std::int32_t number, const std::wstring& path) {
     throw Exception(kEngineSourceFile, line, number, {path.c_str(), nullptr});
@@ -61,6 +63,24 @@ struct FileUpdate {
     // the text comes back as the bytes read.
     TextFileContent content;
 };
+
+// The file, and every folder from the set's Directory down to it, must be no
+// link whenever the file is read, backed up or written: anyone who can write
+// such a folder could have put a link there, leading to a system file. A
+// check that cannot be made fails the file as unreadable. Each use checks
+// again right before it: the rules may have taken a while since the read.
+void RefuseLinks(const FileEntry& entry, const FileSet& set) {
+    switch (CheckForLinks(entry.Path, set.Directory)) {
+        case LinkCheck::NoLink:
+        case LinkCheck::Missing:
+            return;
+        case LinkCheck::Link:
+            Fail(__LINE__, kBehindLink, entry.Path);
+        case LinkCheck::Unknown:
+            break;
+    }
+    Fail(__LINE__, kCannotRead, entry.Path);
+}
 
 void CheckFileName(const FileEntry& entry) {
     if (!IsValidFileName(FileNameOf(NormalizePath(entry.Path)))) {
@@ -103,11 +123,14 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
         if (!update.content.roundTrips) Fail(__LINE__, kCannotRead, entry.Path);
+        RefuseLinks(entry, set);
         if (!target.BackUp(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
+        RefuseLinks(entry, set);
         if (!target.Write(entry, text, encoding, false)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
     } else {
+        RefuseLinks(entry, set);
         if (!target.RecordCreated(entry, manager.ProductCode)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
@@ -174,6 +197,7 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
 bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set, UpdateTarget& target) {
     try {
         CheckFileName(entry);
+        RefuseLinks(entry, set);
         FileUpdate update;
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry); });
         std::optional<TextBeforeRules> before;

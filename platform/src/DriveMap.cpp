@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cwctype>
 #include <map>
 #include <mutex>
@@ -106,6 +108,43 @@ std::wstring AgainstCurrentDirectory(const std::wstring& path) {
     if (current.size() < 2) return path;
     if (path[0] == L'\\' || path[0] == L'/') return current.substr(0, 2) + path;
     return current + L"\\" + path;
+}
+
+std::wstring WindowsPathOfHost(const std::string& hostPath) {
+    std::map<wchar_t, std::string> drives;
+    {
+        std::lock_guard<std::mutex> lock(MapMutex());
+        drives = Drives();
+    }
+    char resolved[PATH_MAX];
+    for (const auto& drive : drives) {
+        if (realpath(drive.second.c_str(), resolved) == nullptr) continue;
+        std::string root = resolved;
+        if (root.size() > 1 && root.back() == '/') root.pop_back();
+        const bool inside = hostPath == root || (hostPath.compare(0, root.size(), root) == 0 &&
+                                                 hostPath.size() > root.size() &&
+                                                 (hostPath[root.size()] == '/' || root == "/"));
+        if (!inside) continue;
+        std::wstring out = std::wstring(1, drive.first) + L":\\";
+        const std::string rest = hostPath.substr(root == "/" ? 1 : root.size());
+        std::string name;
+        auto flush = [&] {
+            if (name.empty()) return;
+            if (out.back() != L'\\') out += L'\\';
+            out += WideFromHost(name);
+            name.clear();
+        };
+        for (const char c : rest) {
+            if (c == '/') {
+                flush();
+            } else {
+                name += c;
+            }
+        }
+        flush();
+        return out;
+    }
+    return std::wstring();
 }
 
 bool IsDriveRoot(const std::string& hostPath) {

@@ -17,6 +17,9 @@ struct Target {
     DWORD error = 0;      // the Windows error when unusable
     bool exists = false;  // something is at `host`
     bool isDirectory = false;
+    // `host` itself is a symbolic link (st describes what it leads to; a link
+    // that leads nowhere does not exist).
+    bool isLink = false;
     struct stat st {};
 };
 
@@ -39,5 +42,9 @@ void SetReadOnly(const std::string& host, bool readOnly);
 void ForgetAttributes(const struct stat& st);
 
 std::wstring Text(LPCWSTR s);
+
+// The host path of what an open file handle is open on, links resolved.
+// False for a handle that is not an open file.
+bool ResolvedHostPathOf(HANDLE handle, std::string& host);
 
 }  // namespace standin::files

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -105,6 +107,12 @@ OpenFile* Find(HANDLE handle) {
     return it == S().handles.end() ? nullptr : &it->second;
 }
 
+// Where a host link finally leads; the path itself when it is no link.
+std::string LinkTargetOf(const std::string& host) {
+    char resolved[PATH_MAX];
+    return realpath(host.c_str(), resolved) != nullptr ? std::string(resolved) : host;
+}
+
 // The open file behind `handle` when a ReadFile or WriteFile call on it may go
 // ahead: a known handle, no overlapped transfer, a count to report into, a
 // buffer for a non-empty transfer, and the handle opened with `access`.
@@ -135,6 +143,17 @@ bool HasForbiddenCharacter(const std::wstring& path, std::size_t from) {
 
 std::wstring Text(LPCWSTR s) { return s == nullptr ? std::wstring() : std::wstring(s); }
 
+bool ResolvedHostPathOf(HANDLE handle, std::string& host) {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const OpenFile* file = Find(handle);
+    if (file == nullptr) return false;
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(file->fd);
+    char resolved[PATH_MAX];
+    if (realpath(fdPath.c_str(), resolved) == nullptr) return false;
+    host = resolved;
+    return true;
+}
+
 Target Resolve(LPCWSTR pathText) {
     Target t;
     const std::wstring path = Text(pathText);
@@ -153,6 +172,8 @@ Target Resolve(LPCWSTR pathText) {
         t.error = path.compare(0, 2, L"\\\\") == 0 ? ERROR_BAD_NETPATH : ERROR_PATH_NOT_FOUND;
         return t;
     }
+    struct stat own;
+    t.isLink = lstat(t.host.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     if (stat(t.host.c_str(), &t.st) == 0) {
         t.exists = true;
         t.isDirectory = S_ISDIR(t.st.st_mode);
@@ -201,7 +222,12 @@ void SetReadOnly(const std::string& host, bool readOnly) {
 }
 
 DWORD AttributesOf(const Target& target) {
-    if (target.isDirectory) return FILE_ATTRIBUTE_DIRECTORY;
+    // As Wine shows host links: a link to a directory is a reparse point, a
+    // link to a file shows only its target.
+    if (target.isDirectory) {
+        return target.isLink ? FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT
+                             : FILE_ATTRIBUTE_DIRECTORY;
+    }
     const auto it = S().extraAttributes.find(KeyOf(target.st));
     DWORD attributes = it == S().extraAttributes.end() ? FILE_ATTRIBUTE_ARCHIVE : it->second;
     if (IsReadOnly(target.st)) attributes |= FILE_ATTRIBUTE_READONLY;
@@ -288,7 +314,13 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     const Target t = Resolve(lpFileName);
     if (t.host.empty()) return Fail(t.error, INVALID_HANDLE_VALUE);
-    if (t.isDirectory) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    // Only backup semantics open a directory, and only as it is.
+    const bool directory = t.isDirectory && (dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS);
+    if (t.isDirectory &&
+        (!directory || dwCreationDisposition == CREATE_NEW ||
+         dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING ||
+         (dwDesiredAccess & GENERIC_WRITE)))
+        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     const bool mustExist =
         dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING;
     if (!t.exists && mustExist) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
@@ -301,11 +333,16 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
     if (t.exists && !SharingAllows(t.st, dwDesiredAccess, dwShareMode))
         return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
     int flags = (dwDesiredAccess & GENERIC_WRITE) ? O_RDWR : O_RDONLY;
-    if (!t.exists) flags |= O_CREAT;
+    if (directory) flags |= O_DIRECTORY;
+    // A new file is made exclusively, so CREATE_NEW through a link that
+    // leads nowhere finds the link there, as on Wine.
+    if (!t.exists) flags |= dwCreationDisposition == CREATE_NEW ? O_CREAT | O_EXCL : O_CREAT;
     if (t.exists && truncates) flags |= O_TRUNC;
     const int fd = open(t.host.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
-        return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED,
+        return Fail(errno == ENOENT   ? ERROR_PATH_NOT_FOUND
+                    : errno == EEXIST ? ERROR_FILE_EXISTS
+                                      : ERROR_ACCESS_DENIED,
                     INVALID_HANDLE_VALUE);
     struct stat st;
     fstat(fd, &st);
@@ -320,7 +357,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
     // OPEN_ALWAYS says so in the last error.
     const bool always =
         dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
-    SetLastError(t.exists && always ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    // Wine says so too when it created the target of a link that led nowhere.
+    SetLastError((t.exists || t.isLink) && always ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(id);
 }
 
@@ -452,7 +490,15 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
     if (cut) --S().cutCopies;
     std::uint64_t room = cut ? S().cutCopyBytes : UINT64_MAX;
     const int in = open(from.host.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = open(to.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Fail-if-exists creates exclusively: a link that leads nowhere is there.
+    const int out =
+        open(to.host.c_str(),
+             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (bFailIfExists ? O_EXCL : 0), 0666);
+    if (out < 0 && errno == EEXIST) {
+        if (in >= 0) close(in);
+        SetLastError(ERROR_FILE_EXISTS);
+        return FALSE;
+    }
     bool ok = in >= 0 && out >= 0;
     bool full = false;
     char buffer[65536];
@@ -497,7 +543,8 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     if (!t.exists) return Fail(MissingError(t), FALSE);
     if (t.isDirectory || IsReadOnly(t.st)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (IsOpen(t.st)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
-    if (unlink(t.host.c_str()) != 0) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // Wine deletes what a link to a file leads to, not the link.
+    if (unlink(LinkTargetOf(t.host).c_str()) != 0) return Fail(ERROR_ACCESS_DENIED, FALSE);
     ForgetAttributes(t.st);
     return TRUE;
 }

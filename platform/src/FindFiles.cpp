@@ -126,13 +126,19 @@ bool EntryOrder(const Entry& a, const Entry& b) {
         [](wchar_t x, wchar_t y) { return UpperUnit(x) < UpperUnit(y); });
 }
 
-Entry MakeEntry(const std::wstring& name, const std::string& host) {
+// False for an entry the search does not show: like Wine, a link that leads
+// nowhere is left out.
+bool MakeEntry(const std::wstring& name, const std::string& host, Entry& entry) {
     Target t;
     t.host = host;
     t.exists = stat(host.c_str(), &t.st) == 0;
-    t.isDirectory = t.exists && S_ISDIR(t.st.st_mode);
-    return Entry{name, ShortNameOf(name), AttributesOf(t),
-                 t.isDirectory ? 0 : static_cast<std::uint64_t>(t.st.st_size)};
+    if (!t.exists) return false;
+    struct stat own;
+    t.isLink = lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    t.isDirectory = S_ISDIR(t.st.st_mode);
+    entry = Entry{name, ShortNameOf(name), AttributesOf(t),
+                  t.isDirectory ? 0 : static_cast<std::uint64_t>(t.st.st_size)};
+    return true;
 }
 
 // The entries of the search for `pattern`, or a Windows error.
@@ -176,7 +182,8 @@ DWORD Collect(const std::wstring& pattern, std::vector<Entry>& out) {
             alias = ShortNameOf(name);
             match = !alias.empty() && Matches(mask.c_str(), alias.c_str());
         }
-        if (match) out.push_back(MakeEntry(name, hostDir + "/" + hostName));
+        Entry entry;
+        if (match && MakeEntry(name, hostDir + "/" + hostName, entry)) out.push_back(entry);
     }
     closedir(handle);
     if (out.empty()) return ERROR_FILE_NOT_FOUND;

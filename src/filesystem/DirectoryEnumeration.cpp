@@ -60,6 +60,12 @@ bool IsDirectory(const FoundEntry& entry) {
 
 bool IsDotEntry(const std::wstring& name) { return name == L"." || name == L".."; }
 
+// A link, junction or mount point: descending into one could lead out of the
+// tree, or round in a loop.
+bool IsReparsePoint(const FoundEntry& entry) {
+    return (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 }  // namespace
 
 bool IsNtPlatform() {
@@ -118,7 +124,9 @@ bool ListSubdirectories(const std::wstring& directory, std::vector<std::wstring>
     if (!search.Found()) return false;
     do {
         const FoundEntry entry = search.Current();
-        if (IsDirectory(entry) && !IsDotEntry(entry.name)) listing.push_back(base + entry.name);
+        if (IsDirectory(entry) && !IsDotEntry(entry.name) && !IsReparsePoint(entry)) {
+            listing.push_back(base + entry.name);
+        }
     } while (search.Next());
     return !listing.empty();
 }

@@ -27,14 +27,18 @@ bool PathExists(const std::wstring& path);
 // names match `mask`, then, when `depth` is at least 1, those of each
 // subdirectory in turn with depth - 1: depth first, each directory's own
 // files in the order the system returns them. Subdirectories are always found
-// with "*", so the mask does not decide which directories are entered.
+// with "*", so the mask does not decide which directories are entered; those
+// that are reparse points are never entered. Files are listed whatever they
+// are: whether one is a link is for the caller to check before using it.
 // Returns false without touching the listing for an empty directory or mask
 // or a negative depth; otherwise true when the listing is not empty afterwards.
 bool ListFiles(const std::wstring& directory, const std::wstring& mask,
                std::vector<std::wstring>& listing, int depth);
 
 // Appends to `listing` the subdirectories of `directory` ("." and ".." are not
-// subdirectories; names that merely begin with dots are). Returns false when
+// subdirectories; names that merely begin with dots are). Directories that
+// are reparse points (links, junctions, mount points) are left out, so
+// recursion never follows one out of the tree or round a loop. Returns false when
 // the directory cannot be searched, otherwise true when the listing is not
 // empty afterwards.
 bool ListSubdirectories(const std::wstring& directory, std::vector<std::wstring>& listing);

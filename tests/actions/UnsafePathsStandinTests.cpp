@@ -13,6 +13,7 @@
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
 #include "standin/RegistryControl.h"
+#include "support/TestLinks.h"
 #include "support/TestFiles.h"
 
 using namespace morvane::test;
@@ -24,7 +25,9 @@ const std::wstring kRecordKey = L"Software\\Velmora\\Ostrakit\\Morvane Config\\"
 
 constexpr int kOnInstall = 1;
 constexpr int kStopOnError = 0x10;
+constexpr int kRecursive = 0x04;
 constexpr int kCreateIfMissing = 0x20;
+constexpr int kAppendText = 0x40;
 
 UINT Config(const std::vector<SetRow>& sets, const std::vector<RuleRow>& rules,
             MSIHANDLE& session) {
@@ -135,6 +138,81 @@ TEST(UnsafeFolders, OtherSetsStillRun) {
               0u);
     EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{FolderReport(L"Unset", L"")}));
     EXPECT_EQ(ReadBytes(dir + L"app.txt"), "KEY");
+}
+
+// --- Links -----------------------------------------------------------------
+
+// A recursive set over a tree that holds two loops back to its top and a link
+// out of it; among its files a link to a file outside.
+class LinkedTree : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::wstring base = NewTestDirectory();
+        outside = base + L"outside\\";
+        tree = base + L"tree\\";
+        WriteBytes(outside + L"secret.txt", "secret");
+        WriteBytes(tree + L"a.txt", "a");
+        WriteBytes(tree + L"sub\\b.txt", "b");
+        WriteBytes(tree + L"sub\\deep\\c.txt", "c");
+        MakeRelativeLink(tree + L"sub\\loop", "..");
+        MakeRelativeLink(tree + L"sub\\deep\\loop", "../..");
+        MakeLink(tree + L"out", base + L"outside");
+        MakeLink(tree + L"link.txt", outside + L"secret.txt");
+    }
+
+    std::wstring outside;
+    std::wstring tree;
+};
+
+TEST_F(LinkedTree, EveryFileIsChangedOnceAndNothingThroughALink) {
+    MSIHANDLE session = 0;
+    EXPECT_EQ(Config({{L"All", L"*.txt", L"", tree, kOnInstall | kRecursive}},
+                     {{L"All", L"+", L"", kAppendText, 1, 0}}, session),
+              0u);
+    EXPECT_EQ(ReadBytes(tree + L"a.txt"), "a+");
+    EXPECT_EQ(ReadBytes(tree + L"sub\\b.txt"), "b+");
+    EXPECT_EQ(ReadBytes(tree + L"sub\\deep\\c.txt"), "c+");
+    EXPECT_EQ(ReadBytes(outside + L"secret.txt"), "secret");
+    EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"}));
+    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4119|" + tree + L"link.txt"}));
+    EXPECT_EQ(standin::RegistryValueNames(kRecordKey).size(), 3u);
+}
+
+TEST_F(LinkedTree, AFolderThatIsALinkIsLeftAlone) {
+    // The set's own folder is a link; a created file's folder lies behind one.
+    const struct {
+        const char* name;
+        std::wstring directory;
+        std::wstring fileName;
+        RuleRow rule;
+    } cases[] = {
+        {"changing", tree + L"out\\", L"secret.txt", {L"S", L"secret", L"changed", 0, 1, 0}},
+        {"creating", tree + L"out", L"new.txt", {L"S", L"created", L"", kCreateIfMissing, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        MSIHANDLE session = 0;
+        EXPECT_EQ(Config({{L"S", c.fileName, L"", c.directory, kOnInstall}}, {c.rule}, session), 0u)
+            << "case: " << c.name;
+        EXPECT_EQ(ErrorsOf(session),
+                  (std::vector<std::wstring>{L"4119|" + tree + L"out\\" + c.fileName}))
+            << "case: " << c.name;
+        EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"}))
+            << "case: " << c.name;
+        EXPECT_EQ(ReadBytes(outside + L"secret.txt"), "secret") << "case: " << c.name;
+        EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << "case: " << c.name;
+    }
+}
+
+TEST_F(LinkedTree, LinksAboveTheSetsFolderAreTheSystemsOwn) {
+    // ...\via leads to the tree; a set in a folder below it changes its files.
+    const std::wstring via = tree.substr(0, tree.size() - 5) + L"via";
+    MakeLink(via, tree.substr(0, tree.size() - 1));
+    MSIHANDLE session = 0;
+    EXPECT_EQ(Config({{L"S", L"b.txt", L"", via + L"\\sub\\", kOnInstall}},
+                     {{L"S", L"b", L"B", 0, 1, 0}}, session),
+              0u);
+    EXPECT_TRUE(ErrorsOf(session).empty()) << Show(ErrorsOf(session));
+    EXPECT_EQ(ReadBytes(tree + L"sub\\b.txt"), "B");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Where backups, restores and deletes may not go: folders that depend on the
-// current directory, and (once links exist) paths that pass through a link.
+// Where backups may not go: next to a path that depends on the current
+// directory or drive.
 #include <gtest/gtest.h>
 
 #include "Backups.h"

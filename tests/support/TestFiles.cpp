@@ -154,6 +154,12 @@ void RemoveFile(const std::wstring& path) {
     fs::remove(HostPath(path), ec);
 }
 
+void MovePath(const std::wstring& from, const std::wstring& to) {
+    std::error_code ec;
+    fs::rename(HostPath(from), HostPath(to), ec);
+    if (ec) ADD_FAILURE() << "cannot move " << Narrow(from) << " to " << Narrow(to);
+}
+
 std::vector<std::wstring> EntriesOf(const std::wstring& directory) {
     std::vector<std::wstring> names;
     std::error_code ec;

@@ -28,6 +28,8 @@ bool FileExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
 void MakeDirectories(const std::wstring& path);
 void RemoveFile(const std::wstring& path);
+// Renames a file or folder; records a test failure when it cannot.
+void MovePath(const std::wstring& from, const std::wstring& to);
 // Names of the entries directly in `directory`, sorted.
 std::vector<std::wstring> EntriesOf(const std::wstring& directory);
 

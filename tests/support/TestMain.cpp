@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestFiles.h"
+#include "support/TestLinks.h"
 
 #ifndef _WIN32
 #include "standin/Faults.h"
@@ -19,14 +20,21 @@ class ResetStandins : public ::testing::EmptyTestEventListener {
 class RemoveTestFiles : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { morvane::test::RemoveTestDirectories(); }
 };
+
+// A link left in a test folder would lead the folder's removal round a loop or
+// out of the folder: the links go first.
+class RemoveLinks : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { morvane::test::RemoveLinksMade(); }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     // Listeners hear of a test's end in reverse order: the stand-ins are reset
-    // (their handles on the files closed) before the files go.
+    // (their handles on the files closed), then the links go, then the files.
     listeners.Append(new RemoveTestFiles);
+    listeners.Append(new RemoveLinks);
 #ifndef _WIN32
     listeners.Append(new ResetStandins);
 #endif

@@ -33,6 +33,12 @@ std::wstring AgainstCurrentDirectory(const std::wstring& windowsPath);
 // keep the case given. Components are converted to UTF-8.
 std::string HostPathOf(const std::wstring& windowsPath);
 
+// The Windows path ("C:\\dir\\name", "C:\\" for a root) of a host path that
+// lies in a mapped drive's folder, links in the drive folders resolved as the
+// host resolves them; names as the host spells them. Empty when the path lies
+// on no mapped drive.
+std::wstring WindowsPathOfHost(const std::string& hostPath);
+
 // True when the host path is the root folder of a mapped drive.
 bool IsDriveRoot(const std::string& hostPath);
 

@@ -41,3 +41,106 @@ App${t}1${t}@NAME@${t}named${t}0${t}" || { fail "package builds"; return; }
 }
 
 all_cases+=(relative_directory)
+
+case_link_loop() {
+  # Two links back up the tree inside a recursive set: the enumeration
+  # finishes, and each file is changed once, by the one path that has no link.
+  build_small loop "All${t}Main${t}*.txt${t}${t}OUTSIDEDIR${t}5" \
+    "All${t}1${t}+${t}${t}64${t}" || { fail "package builds"; return; }
+  local p="$T/prefix" rc=0 tree
+  copy_prefix "$pristine" "$p"
+  tree="$(host_path "$p" 'C:\e2e\tree')"
+  mkdir -p "$tree/sub/deep"
+  printf 'a' >"$tree/a.txt" && printf 'b' >"$tree/sub/b.txt" && printf 'c' >"$tree/sub/deep/c.txt"
+  ln -s .. "$tree/sub/loop" && ln -s ../.. "$tree/sub/deep/loop"
+  msiexec_in "$p" /i "$work/packages/loop.msi" /qn /l*v "$T/install.log" 'OUTSIDEDIR=C:\e2e\tree\' || rc=$?
+  check "install exits 0" exit_is "$rc" 0
+  printf 'a+' >"$T/a" && printf 'b+' >"$T/b" && printf 'c+' >"$T/c"
+  check "a.txt is changed once" same_bytes "$tree/a.txt" "$T/a"
+  check "sub\\b.txt is changed once" same_bytes "$tree/sub/b.txt" "$T/b"
+  check "sub\\deep\\c.txt is changed once" same_bytes "$tree/sub/deep/c.txt" "$T/c"
+  check "no backup is left" no_backups_but "$tree"
+  check "the record is gone" no_record "$p" "$(product_code "$work/packages/loop.msi")"
+  check "log: no Morvane error" log_lacks "$T/install.log" 'could not be|is a link'
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+case_link_target() {
+  # Files and folders of the sets that are links to a system folder: a target
+  # file that is a link to a file there, a folder inside a recursive set that
+  # leads there, and a created file whose folder leads there. Nothing there is
+  # read into a backup, changed or created; each linked file is reported.
+  build_small linked "File${t}Main${t}settings.txt${t}${t}APPDIR${t}1
+Tree${t}Main${t}*.ini${t}${t}APPDIR${t}5
+New${t}Main${t}new.txt${t}${t}CONFDIR${t}1" \
+    "File${t}1${t}secret${t}changed${t}0${t}
+Tree${t}1${t}secret${t}changed${t}0${t}
+New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
+  local p="$T/prefix" rc=0 app system
+  copy_prefix "$pristine" "$p"
+  app="$(host_path "$p" 'C:\e2e\app')" system="$(host_path "$p" 'C:\e2e\system')"
+  mkdir -p "$app" "$system"
+  printf 'secret\r\n' >"$system/secret.txt" && printf 'secret\r\n' >"$system/system.ini"
+  printf 'secret\r\n' >"$app/own.ini"
+  cp -a "$system" "$T/system.before"
+  ln -s "$system/secret.txt" "$app/settings.txt"
+  ln -s "$system" "$app/conf"
+  msiexec_in "$p" /i "$work/packages/linked.msi" /qn /l*v "$T/install.log" \
+    'APPDIR=C:\e2e\app\' 'CONFDIR=C:\e2e\app\conf\' || rc=$?
+  check "install exits 0 (no StopOnError)" exit_is "$rc" 0
+  check "the system folder is untouched, nothing added" diff -r "$T/system.before" "$system"
+  printf 'changed\r\n' >"$T/own.changed"
+  check "the set's own file is changed" same_bytes "$app/own.ini" "$T/own.changed"
+  check "log: 4119 for the target that is a link" log_has "$T/install.log" \
+    'C:\\e2e\\app\\settings\.txt is a link, or lies behind one, and was not changed\.'
+  check "log: 4119 for the file to create behind a folder link" log_has "$T/install.log" \
+    'C:\\e2e\\app\\conf\\new\.txt is a link, or lies behind one, and was not changed\.'
+  check "log: the recursive set did not go through the folder link" log_lacks "$T/install.log" 'system\.ini'
+  check "no backup is left" no_backups_but "$app"
+  check "the record is gone" no_record "$p" "$(product_code "$work/packages/linked.msi")"
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+case_link_swapped() {
+  # Between the update and the rollback someone swaps the product's folder
+  # for a link to a system folder that holds files of the same names (the
+  # probe does it with the host's shell).
+  # Rollback must neither copy the backup over the system file nor delete the
+  # system's file of the created name.
+  build_small swapped "App${t}Main${t}app.txt${t}${t}APPDIR${t}1
+New${t}Main${t}new.txt${t}${t}APPDIR${t}1" \
+    "App${t}1${t}before${t}after${t}0${t}
+New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
+  local p="$T/prefix" rc=0 app system probe
+  copy_prefix "$pristine" "$p"
+  app="$(host_path "$p" 'C:\e2e\app')" system="$(host_path "$p" 'C:\e2e\system')"
+  mkdir -p "$app" "$system"
+  printf 'before\r\n' >"$app/app.txt"
+  printf 'system\r\n' >"$system/app.txt" && printf 'system\r\n' >"$system/new.txt"
+  printf 'attacker\r\n' >"$system/app.txt.back"
+  cp -a "$system" "$T/system.before"
+  probe="$(host_path "$p" 'C:\probe')"
+  mkdir -p "$probe"
+  # cmd starts only files named like programs; Wine runs the host's shell
+  # under such a name too. The batch waits for the shell's marker.
+  cp /bin/sh "$probe/sh.exe"
+  printf '@echo off\r\nC:\\probe\\sh.exe -c "mv %s %s && ln -s %s %s && touch %s"\r\n:wait\r\nif not exist C:\\probe\\swapped goto wait\r\nexit 0\r\n' \
+    "$app" "$app-moved" "$system" "$app" "$probe/swapped" >"$probe/probe.cmd"
+  msiexec_in "$p" /i "$work/packages/swapped.msi" /qn /l*v "$T/install.log" \
+    'APPDIR=C:\e2e\app\' QX_E2E_PROBE=1 QX_E2E_FAIL=1 || rc=$?
+  check "install fails" exit_is_not "$rc" 0
+  check "the probe swapped the folder for a link" test -L "$app"
+  check "the system folder is untouched" diff -r "$T/system.before" "$system"
+  printf 'after\r\n' >"$T/app.after"
+  check "the moved product file still holds the update" same_bytes "$app-moved/app.txt" "$T/app.after"
+  printf 'before\r\n' >"$T/app.before"
+  check "its backup is kept for a later rollback" same_bytes "$app-moved/app.txt.back" "$T/app.before"
+  check "log: the rollback action ran" test "$(log_text "$T/install.log" | grep -caE 'Action start [0-9:]+: QX_MorvaneRollback\.')" -ge 2
+  check "log: 4119 for the changed file behind the link" log_has "$T/install.log" \
+    'C:\\e2e\\app\\app\.txt is a link, or lies behind one, and was not changed\.'
+  check "log: 4119 for the created file behind the link" log_has "$T/install.log" \
+    'C:\\e2e\\app\\new\.txt is a link, or lies behind one, and was not changed\.'
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+all_cases+=(link_loop link_target link_swapped)

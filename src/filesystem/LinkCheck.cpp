@@ -1,0 +1,166 @@
+#include "filesystem/LinkCheck.h"
+
+#include "filesystem/FileHandle.h"
+#include "filesystem/PathUtils.h"
+#include "filesystem/Win32Api.h"
+
+namespace morvane {
+namespace {
+
+constexpr wchar_t kBackslash = L'\\';
+
+bool IsNotFound(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// A path of a drive's root keeps its backslash ("C:\"); every other path
+// loses its trailing ones.
+void DropTrailingBackslashes(std::wstring& path) {
+    while (path.size() > 1 && path.back() == kBackslash) {
+        if (path.size() == 3 && path[1] == L':') break;
+        path.pop_back();
+    }
+}
+
+// "\\?\C:\x" is C:\x and "\\?\UNC\srv\share" is \\srv\share; the final paths
+// of handles come in that form.
+std::wstring WithoutLongPathPrefix(const std::wstring& path) {
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
+    if (path.compare(0, 4, kLongPathPrefix) == 0) return path.substr(4);
+    return path;
+}
+
+// The full form (".", "..", slashes and repeated backslashes resolved), in
+// the form without the long-path prefix. False when the system cannot make it.
+bool FullPathOf(const std::wstring& path, std::wstring& full) {
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return false;
+    std::wstring buffer(needed, L'\0');
+    const DWORD written = ::GetFullPathNameW(path.c_str(), needed, &buffer[0], nullptr);
+    if (written == 0 || written >= needed) return false;
+    buffer.resize(written);
+    full = WithoutLongPathPrefix(buffer);
+    DropTrailingBackslashes(full);
+    return true;
+}
+
+bool FinalPathOf(HANDLE handle, std::wstring& finalPath) {
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    const DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
+    if (needed == 0) return false;
+    std::wstring buffer(needed, L'\0');
+    const DWORD written = ::GetFinalPathNameByHandleW(handle, &buffer[0], needed, kFlags);
+    if (written == 0 || written >= needed) return false;
+    buffer.resize(written);
+    finalPath = WithoutLongPathPrefix(buffer);
+    DropTrailingBackslashes(finalPath);
+    return true;
+}
+
+// File names compare as the file system compares them: ordinal, without
+// regard to letter case.
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool IsSameOrBelow(const std::wstring& path, const std::wstring& folder) {
+    if (path.size() < folder.size() || !SamePath(path.substr(0, folder.size()), folder)) {
+        return false;
+    }
+    return path.size() == folder.size() || folder.back() == kBackslash ||
+           path[folder.size()] == kBackslash;
+}
+
+// What the object at the full path `full` says of itself: a reparse point by
+// its attributes, and otherwise where a handle opened on it leads. Opening
+// the reparse point itself (where the system can) keeps the check from
+// following a link on the last step; backup semantics let a folder be opened.
+LinkCheck Examine(const std::wstring& full, std::wstring& finalPath) {
+    // Long paths are looked at through the long-path prefix, as they are used.
+    const std::wstring path = ToLongPath(full);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return IsNotFound(::GetLastError()) ? LinkCheck::Missing : LinkCheck::Unknown;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return LinkCheck::Link;
+    const FileHandle handle(::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+        nullptr));
+    if (!handle.IsValid()) {
+        return IsNotFound(::GetLastError()) ? LinkCheck::Missing : LinkCheck::Unknown;
+    }
+    if (FinalPathOf(handle.Get(), finalPath)) return LinkCheck::NoLink;
+    // Wine 8 gives no final path longer than about MAX_PATH, whatever the
+    // buffer. The object is then known by its attributes only, and its
+    // folders by theirs and by the final paths of the shorter ones.
+    if (::GetLastError() == ERROR_MORE_DATA) {
+        finalPath.clear();
+        return LinkCheck::NoLink;
+    }
+    return LinkCheck::Unknown;
+}
+
+// The folder `full` lies in ("C:\" for a file at a drive's root); empty when
+// it has none.
+std::wstring FolderOf(const std::wstring& full) {
+    std::wstring parent = ParentDirectory(full);
+    if (parent.size() == 2 && parent[1] == L':') parent += kBackslash;
+    return parent.size() < full.size() ? parent : std::wstring();
+}
+
+// Checks the full path `full` against what it must lead to: `trustedFull`
+// (empty: the path's own root) leads to `trustedFinal`, and everything below
+// it must lead to the same names below that.
+LinkCheck CheckBelow(const std::wstring& full, const std::wstring& trustedFull,
+                     const std::wstring& trustedFinal) {
+    std::wstring finalPath;
+    const LinkCheck own = Examine(full, finalPath);
+    if (own == LinkCheck::Missing) {
+        // Nothing there: what matters is the folder it would be made in.
+        if (SamePath(full, trustedFull)) return LinkCheck::Missing;
+        const std::wstring parent = FolderOf(full);
+        if (parent.empty()) return LinkCheck::Missing;
+        const LinkCheck above = CheckBelow(parent, trustedFull, trustedFinal);
+        return above == LinkCheck::NoLink ? LinkCheck::Missing : above;
+    }
+    if (own != LinkCheck::NoLink) return own;
+    if (finalPath.empty()) {
+        // No final path to compare: the folders on the way must be clear.
+        const std::wstring parent = FolderOf(full);
+        if (parent.empty() || SamePath(full, trustedFull)) return LinkCheck::Unknown;
+        const LinkCheck above = CheckBelow(parent, trustedFull, trustedFinal);
+        return above == LinkCheck::Missing ? LinkCheck::Unknown : above;
+    }
+    const std::wstring expected =
+        trustedFull.empty() ? full : trustedFinal + full.substr(trustedFull.size());
+    return SamePath(finalPath, expected) ? LinkCheck::NoLink : LinkCheck::Link;
+}
+
+}  // namespace
+
+LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder) {
+    std::wstring full;
+    if (!IsFullyQualifiedPath(path) || !FullPathOf(path, full)) return LinkCheck::Unknown;
+    if (trustedFolder.empty()) return CheckBelow(full, std::wstring(), std::wstring());
+
+    std::wstring trustedFull;
+    if (!IsFullyQualifiedPath(trustedFolder) || !FullPathOf(trustedFolder, trustedFull)) {
+        return LinkCheck::Unknown;
+    }
+    if (!IsSameOrBelow(full, trustedFull)) return LinkCheck::Unknown;
+    // The trusted folder itself must be no link; where it really lies (the
+    // system's folders above it may be links) is where everything below must
+    // lead.
+    std::wstring trustedFinal;
+    const LinkCheck trusted = Examine(trustedFull, trustedFinal);
+    if (trusted != LinkCheck::NoLink) return trusted;
+    // A root's final path keeps its backslash; so does its full form.
+    if (trustedFull.back() == kBackslash && trustedFinal.back() != kBackslash) {
+        trustedFinal += kBackslash;
+    }
+    return CheckBelow(full, trustedFull, trustedFinal);
+}
+
+}  // namespace morvane

@@ -1,0 +1,42 @@
+// Whether a path leads where its text says, or passes through a link: a
+// symbolic link, a junction or any other reparse point, on the object itself
+// or on a folder on the way to it.
+//
+// The deferred actions run with full rights over folders that other users may
+// be able to write, so a file or folder there could be swapped for a link to a
+// system file. Two signs give a link away, and both are read: the reparse
+// point attribute (Windows sets it on every link; Wine only on links to
+// directories), and the final path of a handle opened on the path, which names
+// the object every link on the way leads to (the only sign Wine gives of a
+// link to a file).
+//
+// Every check is made by name, so what it finds holds only until someone
+// changes the folder: callers check right before each use.
+#pragma once
+
+#include <string>
+
+namespace morvane {
+
+enum class LinkCheck {
+    // The path leads where its text says: no link on the way.
+    NoLink,
+    // The object, or a folder on the way, is a link.
+    Link,
+    // Nothing is at the path, not even a link that leads nowhere; the folders
+    // on the way that exist hold no link.
+    Missing,
+    // It could not be told: a call failed, or the path is not fully qualified.
+    Unknown,
+};
+
+// Looks for links from `trustedFolder` (itself included) down to `path` (the
+// object at it included). The folders above `trustedFolder` may be links of
+// the system's own; `path` must be `trustedFolder` or lie below it, else the
+// answer is Unknown. An empty `trustedFolder` trusts nothing: the whole path
+// from its drive or share down is looked at. Paths are compared in their full
+// form (GetFullPathNameW) and without regard to letter case. Never raises
+// beyond running out of memory.
+LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder);
+
+}  // namespace morvane

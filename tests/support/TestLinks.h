@@ -1,0 +1,23 @@
+// Symbolic links for tests, made on the host, which both builds show as
+// links: natively in the host folder a drive maps to (the stand-in shows them
+// as Wine does), under Wine by the host's own ln, which Wine runs like any
+// program, on the prefix's files. Under Windows itself they cannot be made.
+#pragma once
+
+#include <string>
+
+namespace morvane::test {
+
+// A link at `link` (which must not exist) to the file or folder `target`.
+void MakeLink(const std::wstring& link, const std::wstring& target);
+// A link at `link` whose text is `text` as it stands: relative ("..") or
+// leading nowhere.
+void MakeRelativeLink(const std::wstring& link, const std::string& text);
+
+// Removes every link made since the last call (the links themselves, never
+// what they lead to). The test main calls it after each test: a link left in
+// a test folder would lead the folder's later clean-up round a loop or out of
+// the folder, since Windows' own tools do not know Wine's links for links.
+void RemoveLinksMade();
+
+}  // namespace morvane::test
