@@ -30,31 +30,43 @@ std::wstring WithoutLongPathPrefix(const std::wstring& path) {
     return path;
 }
 
+// Asks `query(buffer, capacity)` for a path by the length protocol of the
+// path functions: the length written without its NUL, or the capacity needed
+// with it when the buffer is short; 0 on failure. One call for most paths.
+template <typename Query>
+bool QueryPath(Query&& query, std::wstring& path) {
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD answer = query(&buffer[0], static_cast<DWORD>(buffer.size()));
+        if (answer == 0) return false;
+        if (answer < buffer.size()) {
+            buffer.resize(answer);
+            path = WithoutLongPathPrefix(buffer);
+            DropTrailingBackslashes(path);
+            return true;
+        }
+        buffer.assign(answer, L'\0');
+    }
+    return false;
+}
+
 // The full form (".", "..", slashes and repeated backslashes resolved), in
 // the form without the long-path prefix. False when the system cannot make it.
 bool FullPathOf(const std::wstring& path, std::wstring& full) {
-    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return false;
-    std::wstring buffer(needed, L'\0');
-    const DWORD written = ::GetFullPathNameW(path.c_str(), needed, &buffer[0], nullptr);
-    if (written == 0 || written >= needed) return false;
-    buffer.resize(written);
-    full = WithoutLongPathPrefix(buffer);
-    DropTrailingBackslashes(full);
-    return true;
+    return QueryPath(
+        [&](wchar_t* buffer, DWORD capacity) {
+            return ::GetFullPathNameW(path.c_str(), capacity, buffer, nullptr);
+        },
+        full);
 }
 
 bool FinalPathOf(HANDLE handle, std::wstring& finalPath) {
-    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-    const DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, kFlags);
-    if (needed == 0) return false;
-    std::wstring buffer(needed, L'\0');
-    const DWORD written = ::GetFinalPathNameByHandleW(handle, &buffer[0], needed, kFlags);
-    if (written == 0 || written >= needed) return false;
-    buffer.resize(written);
-    finalPath = WithoutLongPathPrefix(buffer);
-    DropTrailingBackslashes(finalPath);
-    return true;
+    return QueryPath(
+        [&](wchar_t* buffer, DWORD capacity) {
+            return ::GetFinalPathNameByHandleW(handle, buffer, capacity,
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        },
+        finalPath);
 }
 
 // File names compare as the file system compares them: ordinal, without
