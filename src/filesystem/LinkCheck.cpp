@@ -1,6 +1,7 @@
 #include "filesystem/LinkCheck.h"
 
 #include "filesystem/FileHandle.h"
+#include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/Win32Api.h"
 
@@ -67,6 +68,23 @@ bool FinalPathOf(HANDLE handle, std::wstring& finalPath) {
                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         },
         finalPath);
+}
+
+// The full form with every 8.3 alias replaced by its long name: the form the
+// final path of a handle takes, so that a path given by aliases is not taken
+// for a link.
+bool CanonicalPathOf(const std::wstring& path, std::wstring& canonical) {
+    std::wstring full;
+    if (!FullPathOf(path, full)) return false;
+    // Only a name with a tilde can be an alias.
+    if (full.find(L'~') == std::wstring::npos) {
+        canonical = full;
+        return true;
+    }
+    if (!LongPathName(full, canonical)) return false;
+    // A drive's root keeps its backslash.
+    if (canonical.size() == 2 && canonical[1] == L':') canonical += kBackslash;
+    return true;
 }
 
 // File names compare as the file system compares them: ordinal, without
@@ -154,11 +172,11 @@ LinkCheck CheckBelow(const std::wstring& full, const std::wstring& trustedFull,
 
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder) {
     std::wstring full;
-    if (!IsFullyQualifiedPath(path) || !FullPathOf(path, full)) return LinkCheck::Unknown;
+    if (!IsFullyQualifiedPath(path) || !CanonicalPathOf(path, full)) return LinkCheck::Unknown;
     if (trustedFolder.empty()) return CheckBelow(full, std::wstring(), std::wstring());
 
     std::wstring trustedFull;
-    if (!IsFullyQualifiedPath(trustedFolder) || !FullPathOf(trustedFolder, trustedFull)) {
+    if (!IsFullyQualifiedPath(trustedFolder) || !CanonicalPathOf(trustedFolder, trustedFull)) {
         return LinkCheck::Unknown;
     }
     if (!IsSameOrBelow(full, trustedFull)) return LinkCheck::Unknown;

@@ -35,7 +35,8 @@ enum class LinkCheck {
 // the system's own; `path` must be `trustedFolder` or lie below it, else the
 // answer is Unknown. An empty `trustedFolder` trusts nothing: the whole path
 // from its drive or share down is looked at. Paths are compared in their full
-// form (GetFullPathNameW) and without regard to letter case. Never raises
+// form (GetFullPathNameW) with 8.3 aliases replaced by long names, and without
+// regard to letter case. Never raises
 // beyond running out of memory.
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder);
 

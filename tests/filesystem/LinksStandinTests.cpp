@@ -1,5 +1,5 @@
 // The host's symbolic links as Wine 8 shows them, and CheckForLinks over them;
-// the same tests run on the stand-in, which must show links the same way.
+// on the stand-in, which must show links the same way Wine does.
 // Where Windows shows a link differently (a link to a file carries the
 // reparse attribute there, FILE_FLAG_OPEN_REPARSE_POINT opens the link
 // itself, DeleteFileW deletes the link), both builds do what Wine does, and
