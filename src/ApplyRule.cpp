@@ -2,6 +2,7 @@
 
 #include "ContentRule.h"
 #include "ReplaceRule.h"
+#include "StreamedRules.h"
 
 namespace morvane {
 
@@ -25,6 +26,25 @@ bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstr
 bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text) {
     for (const UpdateRule* rule : set.SortedRules()) {
         if (!ApplyRule(*rule, entry, existed, text)) return false;
+    }
+    return true;
+}
+
+bool ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
+                            std::size_t limit, RulesLeft& left) {
+    left = RulesLeft();
+    const std::vector<const UpdateRule*> rules = set.SortedRules();
+    std::size_t streamable = rules.size();
+    while (streamable > 0 && AsStreamableRule(*rules[streamable - 1]) != nullptr) --streamable;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (i >= streamable && text.size() > limit) {
+            for (std::size_t j = i; j < rules.size(); ++j) {
+                left.rules.push_back(AsStreamableRule(*rules[j]));
+            }
+            left.afterOthers = i > 0;
+            return true;
+        }
+        if (!ApplyRule(*rules[i], entry, existed, text)) return false;
     }
     return true;
 }

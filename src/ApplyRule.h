@@ -3,9 +3,12 @@
 
 #include "FileEntry.h"
 #include "FileSet.h"
+#include "ReplaceRule.h"
 #include "UpdateRule.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace morvane {
 
@@ -20,5 +23,20 @@ bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstr
 // by ApplyRule, and stops at the first that fails: false then, with `text` as
 // the rules before it left it. True when every rule succeeded.
 bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text);
+
+// The rules ApplyRulesBeforeStream left for the text to go through as it is
+// written.
+struct RulesLeft {
+    std::vector<const ReplaceRule*> rules;
+    // Whether a rule was applied to the text before them.
+    bool afterOthers = false;
+};
+
+// Applies the rules of `set` as ApplyRules does, but stops before the
+// streamable rules that end the list (AsStreamableRule, StreamedRules.h) when
+// the text they would begin on has more than `limit` units: those are put in
+// `left`, in order, unapplied. `left` is empty when every rule was applied.
+bool ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
+                            std::size_t limit, RulesLeft& left);
 
 }  // namespace morvane

@@ -18,7 +18,7 @@ class Disk final : public UpdateTarget {
     bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
         return RecordCreatedFile(entry, productCode);
     }
-    bool Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
+    bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                bool createNew) override {
         return WriteTextFile(entry.Path, text, encoding, createNew);
     }

@@ -6,6 +6,7 @@
 
 #include "ApplyRule.h"
 #include "BackupFiles.h"
+#include "StreamedRules.h"
 #include "TextBeforeRules.h"
 #include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
@@ -60,8 +61,11 @@ struct FileUpdate {
     // read, and handed to every later step.
     bool existed = false;
     // The text (empty for a missing file), the detected encoding and whether
-    // the text comes back as the bytes read.
+    // the text comes back as the bytes read. The rules are applied to the
+    // text in place, except those left for the write.
     TextFileContent content;
+    // The rules that a large text goes through only as it is written.
+    RulesLeft left;
 };
 
 // The file, and every folder from the set's Directory down to it, must be no
@@ -107,17 +111,39 @@ FileUpdate ReadForUpdate(FileEntry& entry) {
 }
 
 void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update) {
-    if (!ApplyRules(set, entry, update.existed, update.content.text)) {
+    if (!ApplyRulesBeforeStream(set, entry, update.existed, update.content.text, kStreamedTextLimit,
+                                update.left)) {
         Fail(__LINE__, kRuleFailed, entry.Path);
     }
+}
+
+// Whether the rules left the file's text as it was. The rules left for the
+// write go through the text once here, which also finds a rule that fails
+// before anything is written. When they change the text after other rules
+// did, the file counts as changed, without asking whether together they gave
+// the text before back.
+bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedRules& result,
+               const TextBeforeRules& before) {
+    bool same = true;
+    try {
+        same = result.LeaveTextAsItIs();
+    } catch (...) {
+        Fail(__LINE__, kRuleFailed, entry.Path);
+    }
+    if (!same) return false;
+    if (!result.Empty() && !update.left.afterOthers) return true;
+    bool readable = true;
+    const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
+    if (before.Unchanged(update.content.text, entry.Path, encoding, readable)) return true;
+    if (!readable) Fail(__LINE__, kCannotRead, entry.Path);
+    return false;
 }
 
 // Records, backs up and writes an existing file whose text changed, or
 // records and creates a missing one. The record entry is written before the
 // file changes, so a failure while writing still leaves what rollback needs.
 void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set,
-                 const FileUpdate& update, UpdateTarget& target) {
-    const std::wstring& text = update.content.text;
+                 const FileUpdate& update, const StreamedRules& text, UpdateTarget& target) {
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
     if (update.existed) {
         // Rules change only what they match: bytes that the decoding would
@@ -204,14 +230,12 @@ bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set, Upd
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
         RunStep(__LINE__, kRuleFailed, entry.Path, [&] { ApplySetRules(set, entry, update); });
 
-        bool readable = true;
-        const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
-        if (before->Unchanged(update.content.text, entry.Path, encoding, readable)) return true;
-        if (!readable) Fail(__LINE__, kCannotRead, entry.Path);
+        const StreamedRules result(update.content.text, update.left.rules);
+        if (Unchanged(entry, update, result, *before)) return true;
         before.reset();
 
         RunStep(__LINE__, kCannotWrite, entry.Path,
-                [&] { WriteUpdate(entry, manager, set, update, target); });
+                [&] { WriteUpdate(entry, manager, set, update, result, target); });
         return true;
     } catch (...) {
         ReportCaught(target, manager.InstallHandle, __LINE__);

@@ -12,6 +12,7 @@
 #include "errors/Exception.h"
 #include "installer/MsiApi.h"
 #include "textfile/TextEncoding.h"
+#include "textfile/TextPieces.h"
 
 namespace morvane {
 
@@ -30,8 +31,9 @@ class UpdateTarget {
     // the file must not be created.
     virtual bool RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
     // The file's new text in `encoding`; with `createNew` the file is created
-    // (or replaced), else it must exist. False when the text was not written.
-    virtual bool Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
+    // (or replaced), else it must exist. The text may be made only as it is
+    // taken (a large file's last rules). False when the text was not written.
+    virtual bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                        bool createNew) = 0;
     // Undoes the update of one failed file of a set without StopOnError;
     // what cannot be undone is reported through `install`.

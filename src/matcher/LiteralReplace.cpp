@@ -1,123 +1,199 @@
 #include "matcher/LiteralReplace.h"
 
-#include "matcher/ReplaceFormat.h"
 #include "matcher/WordCharacters.h"
 
 #include <algorithm>
-#include <optional>
+#include <string_view>
 
 namespace morvane {
 namespace {
 
 constexpr std::size_t kNone = std::wstring::npos;
+// Units of a window folded at a time, so that no folded copy of a large text
+// is ever held whole.
+constexpr std::size_t kFoldedPiece = 64 * 1024;
+// Units of a piece joined at a time to the units held back from the one
+// before, so that a large piece is never copied whole.
+constexpr std::size_t kJoinedPiece = 64 * 1024;
 
-// Finds a literal in a text whose letters are folded a piece at a time, so
-// that no folded copy of a large text is ever held whole.
-class FoldedFinder {
+std::wstring Folded(const std::wstring& literal, bool matchCase, const CaseTable& table) {
+    if (matchCase) return literal;
+    std::wstring folded;
+    folded.reserve(literal.size());
+    for (const wchar_t c : literal) folded += table.Lower(c);
+    return folded;
+}
+
+// Counts the units of a text and keeps nothing.
+class CountingSink final : public TextSink {
   public:
-    FoldedFinder(const std::wstring& text, const std::wstring& literal, const CaseTable& table)
-        : text_(text), table_(table) {
-        folded_.reserve(literal.size());
-        for (const wchar_t c : literal) folded_ += table.Lower(c);
-        span_ = std::max(kPiece, 2 * folded_.size());
+    bool Append(const wchar_t*, std::size_t count) override {
+        length_ += count;
+        return true;
     }
-
-    // The first position at or after `from` where the literal is.
-    std::size_t Next(std::size_t from) {
-        const std::size_t length = folded_.size();
-        while (from + length <= text_.size()) {
-            if (from < pieceBegin_ || from + length > pieceBegin_ + piece_.size()) Fold(from);
-            const std::size_t hit = piece_.find(folded_, from - pieceBegin_);
-            if (hit != kNone) return pieceBegin_ + hit;
-            const std::size_t pieceEnd = pieceBegin_ + piece_.size();
-            if (pieceEnd == text_.size()) return kNone;
-            from = pieceEnd - length + 1;
-        }
-        return kNone;
-    }
+    std::size_t Length() const { return length_; }
 
   private:
-    static constexpr std::size_t kPiece = 64 * 1024;
-
-    void Fold(std::size_t from) {
-        const std::size_t end = std::min(text_.size(), from + span_);
-        piece_.resize(end - from);
-        for (std::size_t i = from; i < end; ++i) piece_[i - from] = table_.Lower(text_[i]);
-        pieceBegin_ = from;
-    }
-
-    const std::wstring& text_;
-    const CaseTable& table_;
-    std::wstring folded_;
-    std::size_t span_ = 0;
-    std::wstring piece_;
-    std::size_t pieceBegin_ = 0;
+    std::size_t length_ = 0;
 };
-
-bool IsWordBoundary(const std::wstring& text, std::size_t at) {
-    const bool wordBefore = at > 0 && IsWordUnit(text[at - 1]);
-    const bool wordAfter = at < text.size() && IsWordUnit(text[at]);
-    return wordBefore != wordAfter;
-}
 
 }  // namespace
 
+LiteralReplacer::LiteralReplacer(const std::wstring& literal, const std::wstring& format,
+                                 LiteralOptions options, const CaseTable& table, TextSink& out)
+    : literal_(Folded(literal, options.matchCase, table)),
+      format_(format, 0),
+      options_(options),
+      table_(table),
+      out_(out),
+      takesPieces_(format_.LengthForMatch(literal.size()) >= 0) {}
+
+bool LiteralReplacer::Append(const wchar_t* units, std::size_t count) {
+    if (!TakesPieces()) return false;
+    while (count > 0) {
+        bool ok = true;
+        if (held_.empty()) {
+            const std::size_t kept = Scan(units, count, false, ok);
+            if (!ok) return false;
+            held_.assign(units + kept, count - kept);
+            return true;
+        }
+        const std::size_t joined = std::min(count, kJoinedPiece);
+        held_.append(units, joined);
+        units += joined;
+        count -= joined;
+        const std::size_t kept = Scan(held_.data(), held_.size(), false, ok);
+        if (!ok) return false;
+        held_.erase(0, kept);
+    }
+    return true;
+}
+
+bool LiteralReplacer::Finish() {
+    if (held_.empty()) return true;
+    bool ok = true;
+    Scan(held_.data(), held_.size(), true, ok);
+    held_.clear();
+    return ok;
+}
+
+bool LiteralReplacer::ReplaceWhole(const wchar_t* units, std::size_t count) {
+    bool ok = true;
+    Scan(units, count, true, ok);
+    return ok;
+}
+
+// Replaces the matches that lie wholly in the window and can be decided
+// there, passes on the text before them and between them, and answers where
+// the units begin that must wait for the next piece (`count` when `last`).
+// "$`" and "$'" are given the window's text; only a whole text given at once
+// makes that the text they stand for.
+std::size_t LiteralReplacer::Scan(const wchar_t* window, std::size_t count, bool last, bool& ok) {
+    const std::size_t length = literal_.size();
+    const bool done = options_.firstOnly && replaced_;
+    folded_.clear();
+    foldedBegin_ = 0;
+    std::size_t passed = 0;  // units of the window passed on
+    for (std::size_t from = 0; !done;) {
+        const std::size_t at = Find(window, count, from);
+        if (at == kNone) break;
+        if (options_.wholeWord) {
+            // The boundary after a match at the window's end needs the unit
+            // that comes next.
+            if (at + length == count && !last) break;
+            if (!IsWholeWord(window, count, at)) {
+                from = at + 1;
+                continue;
+            }
+        }
+        replacement_.clear();
+        const TextSpan match{window + at, window + at + length};
+        format_.AppendTo(replacement_, TextSpan{window + passed, window + at},
+                         TextSpan{window + at + length, window + count},
+                         [&match](std::size_t) { return match; });
+        if ((at > passed && !out_.Append(window + passed, at - passed)) ||
+            (!replacement_.empty() && !out_.Append(replacement_.data(), replacement_.size()))) {
+            ok = false;
+            return count;
+        }
+        replaced_ = true;
+        passed = at + length;
+        from = passed;
+        if (options_.firstOnly) break;
+    }
+    // A match may still begin in the last units (length - 1 of them, one
+    // more for the boundary after a whole-word match) unless the text ends
+    // here or nothing more is replaced.
+    std::size_t kept = count;
+    if (!last && !(options_.firstOnly && replaced_)) {
+        const std::size_t tail = length - 1 + (options_.wholeWord ? 1 : 0);
+        kept = count > tail ? std::max(passed, count - tail) : passed;
+    }
+    if (kept > passed && !out_.Append(window + passed, kept - passed)) {
+        ok = false;
+        return count;
+    }
+    if (kept > 0) {
+        before_ = window[kept - 1];
+        hasBefore_ = true;
+    }
+    return kept;
+}
+
+// The first place at or after `from` where the literal lies wholly in the
+// window.
+std::size_t LiteralReplacer::Find(const wchar_t* window, std::size_t count, std::size_t from) {
+    if (options_.matchCase) return std::wstring_view(window, count).find(literal_, from);
+    const std::size_t length = literal_.size();
+    while (from + length <= count) {
+        if (from < foldedBegin_ || from + length > foldedBegin_ + folded_.size()) {
+            Fold(window, count, from);
+        }
+        const std::size_t hit = folded_.find(literal_, from - foldedBegin_);
+        if (hit != kNone) return foldedBegin_ + hit;
+        const std::size_t foldedEnd = foldedBegin_ + folded_.size();
+        if (foldedEnd == count) return kNone;
+        from = foldedEnd - length + 1;
+    }
+    return kNone;
+}
+
+void LiteralReplacer::Fold(const wchar_t* window, std::size_t count, std::size_t from) {
+    const std::size_t end = std::min(count, from + std::max(kFoldedPiece, 2 * literal_.size()));
+    folded_.resize(end - from);
+    for (std::size_t i = from; i < end; ++i) folded_[i - from] = table_.Lower(window[i]);
+    foldedBegin_ = from;
+}
+
+// Whether the match at `at` has a word boundary on either side, as "\b"
+// tells them: a word unit on one side and none (or the text's edge) on the
+// other.
+bool LiteralReplacer::IsWholeWord(const wchar_t* window, std::size_t count, std::size_t at) const {
+    const std::size_t end = at + literal_.size();
+    const bool wordBefore = at > 0 ? IsWordUnit(window[at - 1]) : hasBefore_ && IsWordUnit(before_);
+    const bool wordAfter = end < count && IsWordUnit(window[end]);
+    return wordBefore != IsWordUnit(window[at]) && IsWordUnit(window[end - 1]) != wordAfter;
+}
+
 void ReplaceLiteral(std::wstring& text, const std::wstring& literal, const std::wstring& format,
                     LiteralOptions options, const CaseTable& table) {
-    const std::size_t length = literal.size();
-    std::optional<FoldedFinder> folded;
-    if (!options.matchCase) folded.emplace(text, literal, table);
-    const auto next = [&](std::size_t from) {
-        return folded ? folded->Next(from) : text.find(literal, from);
-    };
-    const ReplaceFormat replacement(format, 0);
-    const wchar_t* const base = text.data();
-
-    // The matches, each found once: a whole-word rule keeps only those with
-    // a word boundary on either side.
-    const auto nextMatch = [&](std::size_t from) {
-        std::size_t at = next(from);
-        while (at != kNone && options.wholeWord &&
-               !(IsWordBoundary(text, at) && IsWordBoundary(text, at + length))) {
-            at = next(at + 1);
-        }
-        return at;
-    };
-    const std::size_t first = nextMatch(0);
-    if (first == kNone) return;
-
     // The result is built in a string of its final size where that size is
     // known beforehand (the replacement does not use "$`" or "$'"): a string
     // that grew as it went could ask for up to twice the text at once, too
-    // much for a large file in a 32-bit process. Counting the matches first
-    // costs one more search, a fraction of the time the text takes to read.
-    std::size_t finalSize = text.size();
-    const long long perMatch = replacement.LengthForMatch(length);
-    if (perMatch >= 0) {
-        std::size_t matches = 0;
-        for (std::size_t at = first; at != kNone; at = nextMatch(at + length)) {
-            ++matches;
-            if (options.firstOnly) break;
-        }
-        finalSize = text.size() - matches * length + matches * static_cast<std::size_t>(perMatch);
-    }
-
+    // much for a large file in a 32-bit process. Counting first costs one
+    // more search, a fraction of the time the text takes to read.
     std::wstring out;
-    out.reserve(finalSize);
-    bool replaced = false;
-    std::size_t copied = 0;  // where the text after the last match begins
-    for (std::size_t at = first; at != kNone; at = nextMatch(copied)) {
-        replaced = true;
-        out.append(text, copied, at - copied);
-        const TextSpan match{base + at, base + at + length};
-        replacement.AppendTo(out, TextSpan{base + copied, base + at},
-                             TextSpan{base + at + length, base + text.size()},
-                             [&match](std::size_t) { return match; });
-        copied = at + length;
-        if (options.firstOnly) break;
+    CountingSink counted;
+    LiteralReplacer counter(literal, format, options, table, counted);
+    if (counter.TakesPieces()) {
+        counter.ReplaceWhole(text.data(), text.size());
+        if (!counter.Replaced()) return;
+        out.reserve(counted.Length());
     }
-    if (!replaced) return;
-    out.append(text, copied, kNone);
+    StringSink sink(out);
+    LiteralReplacer replacer(literal, format, options, table, sink);
+    replacer.ReplaceWhole(text.data(), text.size());
+    if (!replacer.Replaced()) return;
     text.swap(out);
 }
 

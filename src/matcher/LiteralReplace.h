@@ -7,7 +7,10 @@
 #pragma once
 
 #include "matcher/CaseTable.h"
+#include "matcher/ReplaceFormat.h"
+#include "textfile/TextPieces.h"
 
+#include <cstddef>
 #include <string>
 
 namespace morvane {
@@ -16,6 +19,60 @@ struct LiteralOptions {
     bool matchCase = false;
     bool wholeWord = false;
     bool firstOnly = false;
+};
+
+// One plain-text replace over a text given whole or a piece at a time; the
+// result goes to `out` as it is made. Given in pieces, it holds back only the
+// last units of each piece, where a match may still begin (one more for a
+// whole-word rule, whose boundary after a match needs the next unit), so a
+// replace of any length holds no more than a piece beside its input. The
+// result is the same however the text is cut. Its calls raise
+// CaseMappingFailed when letters must be folded and the platform refuses to
+// map them, and std::bad_alloc.
+class LiteralReplacer final : public TextSink {
+  public:
+    // `literal` must not be empty; `table` must outlive the replacer.
+    LiteralReplacer(const std::wstring& literal, const std::wstring& format, LiteralOptions options,
+                    const CaseTable& table, TextSink& out);
+
+    // Whether the format can be applied to a text given in pieces: it uses
+    // neither "$`" nor "$'", which stand for text that has already gone on
+    // or has not come yet.
+    bool TakesPieces() const { return takesPieces_; }
+
+    // The next piece of the text; only when TakesPieces. False when `out`
+    // stopped the text, or the format needs the whole text.
+    bool Append(const wchar_t* units, std::size_t count) override;
+    // The end of a text given in pieces: what was held back is searched and
+    // passed on. False when `out` stopped the text.
+    bool Finish();
+
+    // The whole text at once, for any format; instead of Append and Finish.
+    bool ReplaceWhole(const wchar_t* units, std::size_t count);
+
+    // Whether a match was replaced.
+    bool Replaced() const { return replaced_; }
+
+  private:
+    std::size_t Scan(const wchar_t* window, std::size_t count, bool last, bool& ok);
+    std::size_t Find(const wchar_t* window, std::size_t count, std::size_t from);
+    void Fold(const wchar_t* window, std::size_t count, std::size_t from);
+    bool IsWholeWord(const wchar_t* window, std::size_t count, std::size_t at) const;
+
+    std::wstring literal_;  // folded when the case need not match
+    ReplaceFormat format_;
+    LiteralOptions options_;
+    const CaseTable& table_;
+    TextSink& out_;
+    bool takesPieces_;
+
+    std::wstring held_;       // units of the text not passed on yet
+    bool hasBefore_ = false;  // whether a unit came before held_
+    wchar_t before_ = L'\0';  // that unit, for the word test
+    bool replaced_ = false;
+    std::wstring replacement_;     // one match's replacement, reused
+    std::wstring folded_;          // a part of the window, folded
+    std::size_t foldedBegin_ = 0;  // where in the window that part begins
 };
 
 // Replaces in `text` the occurrences of `literal` (not empty) from left to

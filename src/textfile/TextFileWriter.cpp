@@ -13,10 +13,6 @@ namespace {
 // held whole next to the text.
 constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
 
-bool IsKnown(TextEncoding encoding) {
-    return encoding >= TextEncoding::Ansi && encoding <= TextEncoding::Utf16Be;
-}
-
 bool IsHighSurrogate(wchar_t unit) {
     const unsigned u = static_cast<unsigned>(unit) & 0xFFFFu;
     return u >= 0xD800 && u <= 0xDBFF;
@@ -54,16 +50,6 @@ std::string EncodeUnits(const wchar_t* units, std::size_t count, TextEncoding en
     }
 }
 
-// Where the piece of `text` that starts at `begin` ends. Every unit outside a
-// surrogate pair converts on its own in each of the encodings (no flag asks
-// the system to compose characters), so a piece may end anywhere except
-// between the two units of a pair.
-std::size_t PieceEnd(const std::wstring& text, std::size_t begin) {
-    std::size_t end = std::min(text.size(), begin + kPieceUnits);
-    if (end < text.size() && IsHighSurrogate(text[end - 1])) ++end;
-    return end;
-}
-
 // One write of `count` bytes. Only a write of every byte is a success: on a
 // full disk WriteFile can succeed with fewer bytes written than asked.
 bool WriteAll(const FileHandle& file, const void* bytes, std::size_t count) {
@@ -73,6 +59,63 @@ bool WriteAll(const FileHandle& file, const void* bytes, std::size_t count) {
     return ::WriteFile(file.Get(), bytes, wanted, &written, nullptr) != FALSE && written == wanted;
 }
 
+// Writes a text given in pieces: the units are gathered into pieces of a
+// million, each converted and written as it fills. Every unit outside a
+// surrogate pair converts on its own in each of the encodings (no flag asks
+// the system to compose characters), so a piece may end anywhere except
+// between the two units of a pair. The file is opened when the first piece
+// has been converted: a text that converts to nothing (a failed conversion,
+// a code outside the seven, no memory) must not leave an empty file behind.
+class EncodingWriter final : public TextSink {
+  public:
+    EncodingWriter(const std::wstring& path, TextEncoding encoding, bool createNew)
+        : path_(path), encoding_(encoding), createNew_(createNew) {}
+
+    bool Append(const wchar_t* units, std::size_t count) override {
+        while (count > 0) {
+            const std::size_t taken = std::min(count, kPieceUnits - pending_.size());
+            pending_.append(units, taken);
+            units += taken;
+            count -= taken;
+            if (pending_.size() == kPieceUnits && !WritePending(false)) return false;
+        }
+        return true;
+    }
+
+    // Writes what is left; the file is opened now if no piece came before.
+    bool Finish() { return WritePending(true) && (file_.IsValid() || Open()); }
+
+  private:
+    bool Open() {
+        file_ = FileHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
+                                         createNew_ ? CREATE_ALWAYS : TRUNCATE_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file_.IsValid()) return false;
+        const unsigned char* mark = MarkOf(encoding_);
+        return mark == nullptr || WriteAll(file_, mark, MarkLengthOf(encoding_));
+    }
+
+    // Converts and writes the pending units; all of them when `last`, else
+    // all but a high surrogate at their end, which waits for its pair.
+    bool WritePending(bool last) {
+        std::size_t count = pending_.size();
+        if (!last && count > 0 && IsHighSurrogate(pending_[count - 1])) --count;
+        if (count == 0) return true;
+        const std::string bytes = EncodeUnits(pending_.data(), count, encoding_);
+        if (bytes.empty()) return false;
+        if (!file_.IsValid() && !Open()) return false;
+        if (!WriteAll(file_, bytes.data(), bytes.size())) return false;
+        pending_.erase(0, count);
+        return true;
+    }
+
+    const std::wstring& path_;
+    const TextEncoding encoding_;
+    const bool createNew_;
+    FileHandle file_;
+    std::wstring pending_;
+};
+
 }  // namespace
 
 std::string EncodeText(const std::wstring& text, TextEncoding encoding) {
@@ -80,34 +123,21 @@ std::string EncodeText(const std::wstring& text, TextEncoding encoding) {
     return EncodeUnits(text.data(), text.size(), encoding);
 }
 
-bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
+bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
                    bool createNew) {
     try {
-        // The first piece is converted before the open truncates the file: a
-        // text that converts to nothing (a failed conversion, a code outside
-        // the seven, no memory) must not leave an empty file behind.
-        if (!IsKnown(encoding) && !text.empty()) return false;
-        std::size_t end = PieceEnd(text, 0);
-        std::string piece = end > 0 ? EncodeUnits(text.data(), end, encoding) : std::string();
-        if (end > 0 && piece.empty()) return false;
-
-        const FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                            createNew ? CREATE_ALWAYS : TRUNCATE_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.IsValid()) return false;
-        const unsigned char* mark = MarkOf(encoding);
-        if (mark != nullptr && !WriteAll(file, mark, MarkLengthOf(encoding))) return false;
-        if (!piece.empty() && !WriteAll(file, piece.data(), piece.size())) return false;
-        while (end < text.size()) {
-            const std::size_t begin = end;
-            end = PieceEnd(text, begin);
-            piece = EncodeUnits(text.data() + begin, end - begin, encoding);
-            if (piece.empty() || !WriteAll(file, piece.data(), piece.size())) return false;
-        }
-        return true;
-    } catch (const std::exception&) {
+        // A code outside the seven converts no unit, so only an empty text
+        // is written in it (no mark, no bytes).
+        EncodingWriter writer(path, encoding, createNew);
+        return text.SendTo(writer) && writer.Finish();
+    } catch (...) {
         return false;
     }
+}
+
+bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
+                   bool createNew) {
+    return WriteTextFile(path, WholeText(text), encoding, createNew);
 }
 
 std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage) {

@@ -7,6 +7,7 @@
 
 #include "filesystem/Win32Api.h"
 #include "textfile/TextEncoding.h"
+#include "textfile/TextPieces.h"
 
 namespace morvane {
 
@@ -23,6 +24,11 @@ namespace morvane {
 // content. After a later failure the file is left empty, holding only the
 // mark, or cut short. Never raises.
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
+                   bool createNew);
+
+// The same for a text given in pieces, which need not exist whole: a text
+// that raises while it is made, or whose sink is refused, is a failed write.
+bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
                    bool createNew);
 
 // `count` units as bytes in `codePage`, converted by the system with flags 0

@@ -134,7 +134,9 @@ std::string ReadBytes(const std::wstring& path) {
         ADD_FAILURE() << "cannot read " << Narrow(path);
         return std::string();
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 bool FileExists(const std::wstring& path) {

@@ -3,7 +3,9 @@
 // (whose ANSI code page must be 1252: LANG=C, C.UTF-8 or en_US.UTF-8).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <new>
 #include <string>
 
 #include "filesystem/FileHandle.h"
@@ -364,8 +366,25 @@ TEST(TextFile, WriteEachEncoding) {
     }
 }
 
+// A text handed over `cut` units at a time, as a rule makes it.
+class CutText final : public TextSource {
+  public:
+    CutText(const std::wstring& text, std::size_t cut) : text_(text), cut_(cut) {}
+    bool SendTo(TextSink& sink) const override {
+        for (std::size_t at = 0; at < text_.size(); at += cut_) {
+            if (!sink.Append(text_.data() + at, std::min(cut_, text_.size() - at))) return false;
+        }
+        return true;
+    }
+
+  private:
+    const std::wstring& text_;
+    std::size_t cut_;
+};
+
 // A large text is converted and written a piece at a time; the pieces join
-// without a seam, a surrogate pair across the place where a piece ends too.
+// without a seam, a surrogate pair across the place where a piece ends too,
+// also when the text comes in pieces of its own that cut the pair.
 TEST(TextFile, ALargeTextIsWrittenInPiecesByteForByte) {
     const std::size_t piece = std::size_t{1} << 20;
     const std::wstring text =
@@ -383,6 +402,37 @@ TEST(TextFile, ALargeTextIsWrittenInPiecesByteForByte) {
     EXPECT_TRUE(ReadBytes(path) == utf8);
     ASSERT_TRUE(WriteTextFile(path, text, TextEncoding::Utf16BeBom, false));
     EXPECT_TRUE(ReadBytes(path) == utf16be);
+    for (const std::size_t cut : {std::size_t{3}, piece}) {
+        ASSERT_TRUE(WriteTextFile(path, CutText(text, cut), TextEncoding::Utf8Bom, false));
+        EXPECT_TRUE(ReadBytes(path) == utf8) << "cut " << cut;
+    }
+}
+
+// A text that fails while it is made is a failed write; when it fails before
+// its first piece is complete, the file was not even opened.
+TEST(TextFile, ATextThatFailsWhileItIsMadeIsAFailedWrite) {
+    class Failing final : public TextSource {
+      public:
+        explicit Failing(std::size_t units) : units_(units) {}
+        bool SendTo(TextSink& sink) const override {
+            const std::wstring piece(1000, L'x');
+            for (std::size_t sent = 0; sent < units_; sent += piece.size()) {
+                if (!sink.Append(piece.data(), piece.size())) return false;
+            }
+            throw std::bad_alloc();
+        }
+
+      private:
+        std::size_t units_;
+    };
+    const std::wstring dir = NewTestDirectory();
+    for (const std::size_t units : {std::size_t{0}, std::size_t{3} << 20}) {
+        WriteBytes(dir + L"a.txt", "keep me");
+        EXPECT_FALSE(WriteTextFile(dir + L"a.txt", Failing(units), TextEncoding::Utf8, false));
+        if (units == 0) {
+            EXPECT_EQ(ReadBytes(dir + L"a.txt"), "keep me");
+        }
+    }
 }
 
 TEST(TextFile, WriteWithoutCreateNeedsTheFile) {

@@ -34,10 +34,14 @@ bool PreviewTarget::RecordCreated(FileEntry& entry, const std::wstring&) {
     return true;
 }
 
-bool PreviewTarget::Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
+bool PreviewTarget::Write(const FileEntry& entry, const TextSource& source, TextEncoding encoding,
                           bool createNew) {
     const auto found = changes_.find(entry.Path);
     if (found == changes_.end()) return false;  // the pass backs up or records first
+    // The preview shows the whole text, so it is made whole.
+    std::wstring text;
+    StringSink collected(text);
+    if (!source.SendTo(collected)) return false;
     if (!WriteTextFile(entry.Path, text, encoding, createNew)) return false;
     found->second.after = text;
     found->second.encoding = encoding;

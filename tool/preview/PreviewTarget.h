@@ -32,7 +32,7 @@ class PreviewTarget final : public UpdateTarget {
     std::vector<std::wstring> RecordedBackups(const std::wstring&) override { return {}; }
     bool BackUp(FileEntry& entry, const std::wstring& productCode) override;
     bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
-    bool Write(const FileEntry& entry, const std::wstring& text, TextEncoding encoding,
+    bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                bool createNew) override;
     void Restore(const FileEntry& entry, const std::wstring& productCode,
                  MSIHANDLE install) override;

@@ -53,14 +53,14 @@ full_disk_install() {
 }
 
 # A 256 MB UTF-8 file (MB = 10^6 bytes) with a literal rule that matches on
-# every fourth line: the 32-bit DLL reads it, replaces the token and writes it
-# back, within the memory of a 32-bit process. Its text takes 512 MB; the
-# replace builds a second text beside it, so the rule's replacement is not
-# longer than the token: a text that grows past its first size needs a third.
+# every fourth line and makes the text grow: the 32-bit DLL reads it, replaces
+# the token and writes it back, within the memory of a 32-bit process. Its
+# text takes 512 MB, too much to be held twice; the rule's result goes to the
+# file as it is made.
 case_big_file() {
   local p="$T/prefix" log="$T/install.log" rc=0 dir blocks
   build_small big "Big${t}Main${t}big.txt${t}${t}BIGDIR${t}1" \
-    "Big${t}1${t}@@HOST@@${t}srv01${t}0${t}" || { fail "package builds"; return; }
+    "Big${t}1${t}@@HOST@@${t}srv01.example.com${t}0${t}" || { fail "package builds"; return; }
   copy_prefix "$pristine" "$p"
   dir="$(host_path "$p" 'C:\big')"
   mkdir -p "$dir"
@@ -69,7 +69,7 @@ case_big_file() {
   local block expected
   block="$(printf 'entry = caf\xc3\xa9 au lait, d\xc3\xa9j\xc3\xa0 vu, host @@HOST@@ on port 8080\r\nplain line of text with nothing to replace in it at all.....\r\nanother plain line of text, nothing to replace here either..\r\nthe last of four lines, closing the block of sixty-four b.\r\n')"
   blocks=$((256000000 / 246))
-  expected="${block//@@HOST@@/srv01}"
+  expected="${block//@@HOST@@/srv01.example.com}"
   { printf '\xef\xbb\xbf'; yes "$block" | head -n "$((blocks * 4))"; } >"$dir/big.txt"
   { printf '\xef\xbb\xbf'; yes "$expected" | head -n "$((blocks * 4))"; } | sha256sum >"$T/expected.sum"
   msiexec_in "$p" /i "$work/packages/big.msi" /qn /l*v "$log" 'BIGDIR=C:\big\' || rc=$?
