@@ -169,4 +169,12 @@ bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
     return true;
 }
 
+bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode) {
+    std::wstring name;
+    if (!LongPathName(entry.Path, name) || !DeleteRecord(name, productCode)) return false;
+    // A record left empty goes, as it would had the entry never been made.
+    RemoveBackupRecord(productCode);
+    return true;
+}
+
 }  // namespace morvane

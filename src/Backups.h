@@ -51,6 +51,12 @@ std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode);
 // written: the file must then not be created.
 bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 
+// Drops the created-file entry of `entry` again: the file was not created
+// after all, since something else had its name by then, which neither
+// rollback nor a restore may delete. False when the entry could not be
+// dropped.
+bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode);
+
 // Gives one file back on the spot, as rollback would, after its update failed:
 // deletes a created file ("*"), or copies the backup over the file (clearing
 // the file's read-only attribute first), then forgets its record entry and

@@ -19,8 +19,11 @@ class Disk final : public UpdateTarget {
         return RecordCreatedFile(entry, productCode);
     }
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
-               bool createNew) override {
-        return WriteTextFile(entry.Path, text, encoding, createNew);
+               bool createNew, bool& nameTaken) override {
+        return WriteTextFile(entry.Path, text, encoding, createNew, nameTaken);
+    }
+    bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override {
+        return ForgetCreatedFile(entry, productCode);
     }
     void Restore(const FileEntry& entry, const std::wstring& productCode,
                  MSIHANDLE install) override {

@@ -152,7 +152,8 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         RefuseLinks(entry, set);
         if (!target.BackUp(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
         RefuseLinks(entry, set);
-        if (!target.Write(entry, text, encoding, false)) {
+        bool nameTaken = false;
+        if (!target.Write(entry, text, encoding, false, nameTaken)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
     } else {
@@ -160,7 +161,15 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         if (!target.RecordCreated(entry, manager.ProductCode)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
-        if (set.CreatesMissingFile() && !target.Write(entry, text, encoding, true)) {
+        bool nameTaken = false;
+        if (set.CreatesMissingFile() && !target.Write(entry, text, encoding, true, nameTaken)) {
+            // What has the name now is not the update's to delete: neither
+            // the restore of this file nor a rollback may take it for the
+            // file the record says was created.
+            if (nameTaken) {
+                target.ForgetCreated(entry, manager.ProductCode);
+                entry.BackupPath.clear();
+            }
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
     }

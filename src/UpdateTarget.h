@@ -31,10 +31,16 @@ class UpdateTarget {
     // the file must not be created.
     virtual bool RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
     // The file's new text in `encoding`; with `createNew` the file is created
-    // (or replaced), else it must exist. The text may be made only as it is
-    // taken (a large file's last rules). False when the text was not written.
+    // and must not exist yet, else it must exist. The text may be made only as
+    // it is taken (a large file's last rules). False when the text was not
+    // written; `nameTaken` then tells that a file to create was not, because
+    // something had its name by then (a file made meanwhile, or a link that
+    // leads nowhere).
     virtual bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
-                       bool createNew) = 0;
+                       bool createNew, bool& nameTaken) = 0;
+    // After a Write that found the name taken: the entry RecordCreated wrote
+    // goes again. False when it could not.
+    virtual bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) = 0;
     // Undoes the update of one failed file of a set without StopOnError;
     // what cannot be undone is reported through `install`.
     virtual void Restore(const FileEntry& entry, const std::wstring& productCode,

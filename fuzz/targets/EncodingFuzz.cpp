@@ -8,6 +8,7 @@
 #include "FuzzInput.h"
 #include "FuzzSandbox.h"
 
+#include "filesystem/Win32Api.h"
 #include "standin/FilesControl.h"
 #include "textfile/TextEncoding.h"
 #include "textfile/TextFileReader.h"
@@ -111,6 +112,8 @@ void CheckWrittenWithMark(const std::wstring& text) {
     for (const TextEncoding encoding :
          {TextEncoding::Utf8Bom, TextEncoding::Utf16LeBom, TextEncoding::Utf16BeBom}) {
         if (encoding == TextEncoding::Utf8Bom && HasLoneSurrogate(text)) continue;
+        // A file to create must not be there yet.
+        ::DeleteFileW(path.c_str());
         Require(WriteTextFile(path, text, encoding, true), "a text is written with a mark");
         TextEncoding readEncoding = TextEncoding::Ansi;
         std::wstring readText = L"unread";

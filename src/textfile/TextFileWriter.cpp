@@ -71,6 +71,9 @@ class EncodingWriter final : public TextSink {
     EncodingWriter(const std::wstring& path, TextEncoding encoding, bool createNew)
         : path_(path), encoding_(encoding), createNew_(createNew) {}
 
+    // Whether the open of a file to create found its name taken.
+    bool NameTaken() const { return nameTaken_; }
+
     bool Append(const wchar_t* units, std::size_t count) override {
         while (count > 0) {
             const std::size_t taken = std::min(count, kPieceUnits - pending_.size());
@@ -88,9 +91,14 @@ class EncodingWriter final : public TextSink {
   private:
     bool Open() {
         file_ = FileHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
-                                         createNew_ ? CREATE_ALWAYS : TRUNCATE_EXISTING,
+                                         createNew_ ? CREATE_NEW : TRUNCATE_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file_.IsValid()) return false;
+        if (!file_.IsValid()) {
+            const DWORD error = ::GetLastError();
+            nameTaken_ =
+                createNew_ && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+            return false;
+        }
         const unsigned char* mark = MarkOf(encoding_);
         return mark == nullptr || WriteAll(file_, mark, MarkLengthOf(encoding_));
     }
@@ -114,6 +122,7 @@ class EncodingWriter final : public TextSink {
     const bool createNew_;
     FileHandle file_;
     std::wstring pending_;
+    bool nameTaken_ = false;
 };
 
 }  // namespace
@@ -124,12 +133,15 @@ std::string EncodeText(const std::wstring& text, TextEncoding encoding) {
 }
 
 bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
-                   bool createNew) {
+                   bool createNew, bool& nameTaken) {
+    nameTaken = false;
     try {
         // A code outside the seven converts no unit, so only an empty text
         // is written in it (no mark, no bytes).
         EncodingWriter writer(path, encoding, createNew);
-        return text.SendTo(writer) && writer.Finish();
+        const bool written = text.SendTo(writer) && writer.Finish();
+        nameTaken = writer.NameTaken();
+        return written;
     } catch (...) {
         return false;
     }
@@ -137,7 +149,8 @@ bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncodin
 
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
                    bool createNew) {
-    return WriteTextFile(path, WholeText(text), encoding, createNew);
+    bool nameTaken = false;
+    return WriteTextFile(path, WholeText(text), encoding, createNew, nameTaken);
 }
 
 std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage) {

@@ -15,21 +15,23 @@ namespace morvane {
 // it has one, then the text's bytes (ANSI code page, UTF-8, or 16-bit units
 // low or high byte first). The bytes are converted and written a piece of a
 // million units at a time, so that a large text's bytes are never held whole
-// beside it. With `createNew` the file is created or replaced; without it the
-// file must exist and is truncated. Returns true when the open succeeded and
-// every write wrote all its bytes: a write that reports fewer bytes written
-// than asked (a full disk) is a failed write. A non-empty text whose first
-// piece converts to no bytes (a failed conversion, a code outside the seven,
-// or no memory) is refused before the file is opened, so the file keeps its
-// content. After a later failure the file is left empty, holding only the
-// mark, or cut short. Never raises.
+// beside it. With `createNew` the file is created and must not exist yet (a
+// file made meanwhile is not written over, nor is a link that leads nowhere
+// followed); without it the file must exist and is truncated. Returns true when the open succeeded
+// and every write wrote all its bytes: a write that reports fewer bytes written than asked (a full
+// disk) is a failed write. A non-empty text whose first piece converts to no bytes (a failed
+// conversion, a code outside the seven, or no memory) is refused before the file is opened, so the
+// file keeps its content. After a later failure the file is left empty, holding only the mark, or
+// cut short. Never raises.
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
                    bool createNew);
 
 // The same for a text given in pieces, which need not exist whole: a text
 // that raises while it is made, or whose sink is refused, is a failed write.
+// `nameTaken` tells, after a failed write with `createNew`, that the file was
+// not created because something had its name.
 bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
-                   bool createNew);
+                   bool createNew, bool& nameTaken);
 
 // `count` units as bytes in `codePage`, converted by the system with flags 0
 // and no default character: a character the code page lacks becomes that code

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,26 @@ TEST_F(LinkedTree, LinksAboveTheSetsFolderAreTheSystemsOwn) {
               0u);
     EXPECT_TRUE(ErrorsOf(session).empty()) << Show(ErrorsOf(session));
     EXPECT_EQ(ReadBytes(tree + L"sub\\b.txt"), "B");
+}
+
+// A link that leads nowhere looks like no file at all, until a file is made
+// through it: the file to create is made only where nothing has its name,
+// and what has it is neither written nor deleted, here or at rollback.
+TEST_F(LinkedTree, AFileToCreateIsNotMadeThroughALinkThatLeadsNowhere) {
+    MakeLink(tree + L"new.txt", outside + L"planted.txt");
+    for (const int options : {kOnInstall, kOnInstall | kStopOnError}) {
+        MSIHANDLE session = 0;
+        const UINT result = Config({{L"S", L"new.txt", L"", tree, options}},
+                                   {{L"S", L"created", L"", kCreateIfMissing, 1, 0}}, session);
+        EXPECT_EQ(result, (options & kStopOnError) != 0 ? 1603u : 0u) << "options " << options;
+        EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4116|" + tree + L"new.txt"}))
+            << "options " << options;
+        EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"}))
+            << "options " << options;
+        EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << "options " << options;
+        EXPECT_TRUE(std::filesystem::is_symlink(standin::HostPathOf(tree + L"new.txt")))
+            << "options " << options;
+    }
 }
 
 }  // namespace

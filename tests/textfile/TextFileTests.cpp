@@ -176,6 +176,7 @@ TEST(TextFile, ReadAndWrittenBackUnchangedIsByteIdentical) {
         if (!c.roundTrips) continue;
         EXPECT_TRUE(WriteTextFile(path, text, encoding, false)) << "case: " << c.name;
         EXPECT_EQ(Hex(ReadBytes(path)), Hex(c.bytes)) << "case: " << c.name;
+        RemoveFile(dir + L"copy.txt");
         EXPECT_TRUE(WriteTextFile(dir + L"copy.txt", text, encoding, true)) << "case: " << c.name;
         EXPECT_EQ(Hex(ReadBytes(dir + L"copy.txt")), Hex(c.bytes)) << "case: " << c.name;
     }
@@ -403,7 +404,9 @@ TEST(TextFile, ALargeTextIsWrittenInPiecesByteForByte) {
     ASSERT_TRUE(WriteTextFile(path, text, TextEncoding::Utf16BeBom, false));
     EXPECT_TRUE(ReadBytes(path) == utf16be);
     for (const std::size_t cut : {std::size_t{3}, piece}) {
-        ASSERT_TRUE(WriteTextFile(path, CutText(text, cut), TextEncoding::Utf8Bom, false));
+        bool nameTaken = false;
+        ASSERT_TRUE(
+            WriteTextFile(path, CutText(text, cut), TextEncoding::Utf8Bom, false, nameTaken));
         EXPECT_TRUE(ReadBytes(path) == utf8) << "cut " << cut;
     }
 }
@@ -428,18 +431,32 @@ TEST(TextFile, ATextThatFailsWhileItIsMadeIsAFailedWrite) {
     const std::wstring dir = NewTestDirectory();
     for (const std::size_t units : {std::size_t{0}, std::size_t{3} << 20}) {
         WriteBytes(dir + L"a.txt", "keep me");
-        EXPECT_FALSE(WriteTextFile(dir + L"a.txt", Failing(units), TextEncoding::Utf8, false));
+        bool nameTaken = true;
+        EXPECT_FALSE(
+            WriteTextFile(dir + L"a.txt", Failing(units), TextEncoding::Utf8, false, nameTaken));
+        EXPECT_FALSE(nameTaken);
         if (units == 0) {
             EXPECT_EQ(ReadBytes(dir + L"a.txt"), "keep me");
         }
     }
 }
 
-TEST(TextFile, WriteWithoutCreateNeedsTheFile) {
+// A file to create must not be there yet: one made since the update looked
+// is not written over, and the writer tells that its name was taken.
+TEST(TextFile, WriteWithoutCreateNeedsTheFileAndCreateNeedsItGone) {
     const std::wstring dir = NewTestDirectory();
     EXPECT_FALSE(WriteTextFile(dir + L"gone.txt", L"text", TextEncoding::Utf8, false));
     EXPECT_FALSE(FileExists(dir + L"gone.txt"));
     EXPECT_FALSE(WriteTextFile(dir + L"nodir\\a.txt", L"text", TextEncoding::Utf8, true));
+    WriteBytes(dir + L"there.txt", "someone else's");
+    bool nameTaken = false;
+    EXPECT_FALSE(
+        WriteTextFile(dir + L"there.txt", WholeText(L"text"), TextEncoding::Utf8, true, nameTaken));
+    EXPECT_TRUE(nameTaken);
+    EXPECT_EQ(ReadBytes(dir + L"there.txt"), "someone else's");
+    EXPECT_TRUE(
+        WriteTextFile(dir + L"new.txt", WholeText(L"text"), TextEncoding::Utf8, true, nameTaken));
+    EXPECT_FALSE(nameTaken);
 }
 
 // A text that converts to no bytes must not leave an empty file behind a

@@ -35,16 +35,23 @@ bool PreviewTarget::RecordCreated(FileEntry& entry, const std::wstring&) {
 }
 
 bool PreviewTarget::Write(const FileEntry& entry, const TextSource& source, TextEncoding encoding,
-                          bool createNew) {
+                          bool createNew, bool& nameTaken) {
     const auto found = changes_.find(entry.Path);
     if (found == changes_.end()) return false;  // the pass backs up or records first
     // The preview shows the whole text, so it is made whole.
     std::wstring text;
     StringSink collected(text);
     if (!source.SendTo(collected)) return false;
-    if (!WriteTextFile(entry.Path, text, encoding, createNew)) return false;
+    if (!WriteTextFile(entry.Path, WholeText(text), encoding, createNew, nameTaken)) return false;
     found->second.after = text;
     found->second.encoding = encoding;
+    return true;
+}
+
+bool PreviewTarget::ForgetCreated(const FileEntry& entry, const std::wstring&) {
+    const auto found = changes_.find(entry.Path);
+    if (found != changes_.end() && found->second.created) changes_.erase(found);
+    snapshots_.erase(entry.Path);
     return true;
 }
 

@@ -33,7 +33,8 @@ class PreviewTarget final : public UpdateTarget {
     bool BackUp(FileEntry& entry, const std::wstring& productCode) override;
     bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
-               bool createNew) override;
+               bool createNew, bool& nameTaken) override;
+    bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override;
     void Restore(const FileEntry& entry, const std::wstring& productCode,
                  MSIHANDLE install) override;
     void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override;

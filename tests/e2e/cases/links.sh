@@ -68,14 +68,18 @@ case_link_loop() {
 case_link_target() {
   # Files and folders of the sets that are links to a system folder: a target
   # file that is a link to a file there, a folder inside a recursive set that
-  # leads there, and a created file whose folder leads there. Nothing there is
-  # read into a backup, changed or created; each linked file is reported.
+  # leads there, a created file whose folder leads there, and a created file
+  # whose name is a link to a file there that does not exist yet. Nothing
+  # there is read into a backup, changed or created; each linked file is
+  # reported.
   build_small linked "File${t}Main${t}settings.txt${t}${t}APPDIR${t}1
 Tree${t}Main${t}*.ini${t}${t}APPDIR${t}5
-New${t}Main${t}new.txt${t}${t}CONFDIR${t}1" \
+New${t}Main${t}new.txt${t}${t}CONFDIR${t}1
+Planted${t}Main${t}planted.txt${t}${t}APPDIR${t}1" \
     "File${t}1${t}secret${t}changed${t}0${t}
 Tree${t}1${t}secret${t}changed${t}0${t}
-New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
+New${t}1${t}created${t}${t}32${t}1
+Planted${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
   local p="$T/prefix" rc=0 app system
   copy_prefix "$pristine" "$p"
   app="$(host_path "$p" 'C:\e2e\app')" system="$(host_path "$p" 'C:\e2e\system')"
@@ -85,6 +89,7 @@ New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
   cp -a "$system" "$T/system.before"
   ln -s "$system/secret.txt" "$app/settings.txt"
   ln -s "$system" "$app/conf"
+  ln -s "$system/planted.txt" "$app/planted.txt"
   msiexec_in "$p" /i "$work/packages/linked.msi" /qn /l*v "$T/install.log" \
     'APPDIR=C:\e2e\app\' 'CONFDIR=C:\e2e\app\conf\' || rc=$?
   check "install exits 0 (no StopOnError)" exit_is "$rc" 0
@@ -95,6 +100,8 @@ New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
     'C:\\e2e\\app\\settings\.txt is a link, or lies behind one, and was not changed\.'
   check "log: 4119 for the file to create behind a folder link" log_has "$T/install.log" \
     'C:\\e2e\\app\\conf\\new\.txt is a link, or lies behind one, and was not changed\.'
+  check "log: 4116 for the file to create whose name a link that leads nowhere took" log_has \
+    "$T/install.log" 'The new text could not be written to the file C:\\e2e\\app\\planted\.txt\.'
   check "log: the recursive set did not go through the folder link" log_lacks "$T/install.log" 'system\.ini'
   check "no backup is left" no_backups_but "$app"
   check "the record is gone" no_record "$p" "$(product_code "$work/packages/linked.msi")"
