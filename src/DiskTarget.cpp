@@ -19,8 +19,8 @@ class Disk final : public UpdateTarget {
         return RecordCreatedFile(entry, productCode);
     }
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
-               bool createNew, bool& nameTaken) override {
-        return WriteTextFile(entry.Path, text, encoding, createNew, nameTaken);
+               const WriteMode& mode, WriteFailure& failure) override {
+        return WriteTextFile(entry.Path, text, encoding, mode, failure);
     }
     bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override {
         return ForgetCreatedFile(entry, productCode);

@@ -73,11 +73,14 @@ struct FileUpdate {
 // such a folder could have put a link there, leading to a system file. A
 // check that cannot be made fails the file as unreadable. Each use checks
 // again right before it: the rules may have taken a while since the read.
-void RefuseLinks(const FileEntry& entry, const FileSet& set) {
-    switch (CheckForLinks(entry.Path, set.Directory)) {
+// Answers where the file leads (CheckForLinks), for the write's own check of
+// the handle it opens.
+std::wstring RefuseLinks(const FileEntry& entry, const FileSet& set) {
+    std::wstring finalPath;
+    switch (CheckForLinks(entry.Path, set.Directory, finalPath)) {
         case LinkCheck::NoLink:
         case LinkCheck::Missing:
-            return;
+            return finalPath;
         case LinkCheck::Link:
             Fail(__LINE__, kBehindLink, entry.Path);
         case LinkCheck::Unknown:
@@ -94,10 +97,11 @@ void CheckFileName(const FileEntry& entry) {
 
 // Reads the file as it is before the update: with one open, which also tells
 // whether it exists. Only "not found" means missing; a file whose read fails
-// in any other way (locked, no access, too large) fails with 4112.
-FileUpdate ReadForUpdate(FileEntry& entry) {
+// in any other way (locked, no access, too large) fails with 4112, and one
+// whose open leads elsewhere than `leadsTo` (RefuseLinks) with 4119.
+FileUpdate ReadForUpdate(FileEntry& entry, const std::wstring& leadsTo) {
     FileUpdate update;
-    switch (ReadTextFile(entry.Path, update.content)) {
+    switch (ReadTextFile(entry.Path, update.content, leadsTo)) {
         case ReadOutcome::Missing:
             break;
         case ReadOutcome::Read:
@@ -106,6 +110,8 @@ FileUpdate ReadForUpdate(FileEntry& entry) {
             break;
         case ReadOutcome::Failed:
             Fail(__LINE__, kCannotRead, entry.Path);
+        case ReadOutcome::LedElsewhere:
+            Fail(__LINE__, kBehindLink, entry.Path);
     }
     return update;
 }
@@ -151,22 +157,25 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         if (!update.content.roundTrips) Fail(__LINE__, kCannotRead, entry.Path);
         RefuseLinks(entry, set);
         if (!target.BackUp(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
-        RefuseLinks(entry, set);
-        bool nameTaken = false;
-        if (!target.Write(entry, text, encoding, false, nameTaken)) {
-            Fail(__LINE__, kCannotWrite, entry.Path);
+        WriteMode mode;
+        mode.leadsTo = RefuseLinks(entry, set);
+        WriteFailure failure;
+        if (!target.Write(entry, text, encoding, mode, failure)) {
+            Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
         }
     } else {
         RefuseLinks(entry, set);
         if (!target.RecordCreated(entry, manager.ProductCode)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
-        bool nameTaken = false;
-        if (set.CreatesMissingFile() && !target.Write(entry, text, encoding, true, nameTaken)) {
+        WriteMode mode;
+        mode.createNew = true;
+        WriteFailure failure;
+        if (set.CreatesMissingFile() && !target.Write(entry, text, encoding, mode, failure)) {
             // What has the name now is not the update's to delete: neither
             // the restore of this file nor a rollback may take it for the
             // file the record says was created.
-            if (nameTaken) {
+            if (failure.nameTaken) {
                 target.ForgetCreated(entry, manager.ProductCode);
                 entry.BackupPath.clear();
             }
@@ -232,9 +241,9 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
 bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set, UpdateTarget& target) {
     try {
         CheckFileName(entry);
-        RefuseLinks(entry, set);
+        const std::wstring leadsTo = RefuseLinks(entry, set);
         FileUpdate update;
-        RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry); });
+        RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry, leadsTo); });
         std::optional<TextBeforeRules> before;
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
         RunStep(__LINE__, kRuleFailed, entry.Path, [&] { ApplySetRules(set, entry, update); });

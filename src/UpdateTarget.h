@@ -12,6 +12,7 @@
 #include "errors/Exception.h"
 #include "installer/MsiApi.h"
 #include "textfile/TextEncoding.h"
+#include "textfile/TextFileWriter.h"
 #include "textfile/TextPieces.h"
 
 namespace morvane {
@@ -30,14 +31,13 @@ class UpdateTarget {
     // Before a missing file is created: its record entry ("*"). False when
     // the file must not be created.
     virtual bool RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
-    // The file's new text in `encoding`; with `createNew` the file is created
-    // and must not exist yet, else it must exist. The text may be made only as
-    // it is taken (a large file's last rules). False when the text was not
-    // written; `nameTaken` then tells that a file to create was not, because
-    // something had its name by then (a file made meanwhile, or a link that
-    // leads nowhere).
+    // The file's new text in `encoding`, written as `mode` says (a file to
+    // create, or one that exists and where its link check found it to lead;
+    // TextFileWriter.h). The text may be made only as it is taken (a large
+    // file's last rules). False when the text was not written; `failure` then
+    // tells what the write could tell of why.
     virtual bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
-                       bool createNew, bool& nameTaken) = 0;
+                       const WriteMode& mode, WriteFailure& failure) = 0;
     // After a Write that found the name taken: the entry RecordCreated wrote
     // goes again. False when it could not.
     virtual bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) = 0;

@@ -20,6 +20,8 @@ struct State {
     std::map<std::string, Arming> armed;
     std::set<std::string> throwing;
     std::map<std::string, int> throwingOnce;  // calls still to pass before the raise
+    // Actions run once, before a call: the calls still to pass, and the action.
+    std::map<std::string, std::pair<int, std::function<void()>>> before;
     std::vector<std::string> log;
     std::vector<std::function<void()>> resets;
 };
@@ -47,6 +49,27 @@ bool Consume(Arming& a) {
     return true;
 }
 
+// The key a call is counted under for actions and failures armed for
+// "Function:Word": the function and the first word of its detail.
+std::string NamedKey(const char* function, const std::string& detail) {
+    return std::string(function) + ":" + detail.substr(0, detail.find(' '));
+}
+
+// Runs the action armed for this call, if its turn has come; once.
+void RunActionBefore(State& s, const char* function, const std::string& detail) {
+    for (const std::string& key : {NamedKey(function, detail), std::string(function)}) {
+        const auto it = s.before.find(key);
+        if (it == s.before.end()) continue;
+        if (it->second.first > 0) {
+            --it->second.first;
+            continue;
+        }
+        const std::function<void()> action = std::move(it->second.second);
+        s.before.erase(it);
+        action();
+    }
+}
+
 thread_local DWORD lastError = 0;
 
 }  // namespace
@@ -63,9 +86,16 @@ void ThrowOnCall(const std::string& function, int nth) {
     s.throwingOnce[function] = nth > 1 ? nth - 1 : 0;
 }
 
+void BeforeCall(const std::string& function, int nth, std::function<void()> action) {
+    State& s = TheState();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.before[function] = {nth > 1 ? nth - 1 : 0, std::move(action)};
+}
+
 void ClearFaults() {
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.before.clear();
     s.armed.clear();
     s.throwing.clear();
     s.throwingOnce.clear();
@@ -107,6 +137,7 @@ void RegisterReset(std::function<void()> reset) {
 void ResetAll() {
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.before.clear();
     s.armed.clear();
     s.throwing.clear();
     s.throwingOnce.clear();
@@ -120,6 +151,7 @@ bool Enter(const char* function, const std::wstring& detail) {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.log.push_back(detail.empty() ? std::string(function)
                                    : std::string(function) + " " + Narrow(detail));
+    if (!s.before.empty()) RunActionBefore(s, function, Narrow(detail));
     if (s.throwing.count(function) != 0) throw std::bad_alloc();
     const auto once = s.throwingOnce.find(function);
     if (once != s.throwingOnce.end()) {
@@ -133,9 +165,7 @@ bool Enter(const char* function, const std::wstring& detail) {
     // A failure armed for this function with this first detail word (the name
     // the call is about) counts only such calls; one armed for the function
     // alone counts every call.
-    const std::string narrowDetail = Narrow(detail);
-    const std::string named =
-        std::string(function) + ":" + narrowDetail.substr(0, narrowDetail.find(' '));
+    const std::string named = NamedKey(function, Narrow(detail));
     bool fail = false;
     for (const std::string& key : {named, std::string(function)}) {
         const auto it = s.armed.find(key);

@@ -415,6 +415,17 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     return TRUE;
 }
 
+BOOL WINAPI SetEndOfFile(HANDLE hFile) {
+    if (standin::Enter("SetEndOfFile")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    OpenFile* const file = Find(hFile);
+    if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!(file->instance.access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    const off_t at = lseek(file->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(file->fd, at) != 0) return Fail(ERROR_DISK_FULL, FALSE);
+    return TRUE;
+}
+
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
     if (standin::Enter("GetFileSize")) return Fail(ERROR_ACCESS_DENIED, INVALID_FILE_SIZE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);

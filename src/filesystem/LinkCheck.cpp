@@ -144,7 +144,7 @@ std::wstring FolderOf(const std::wstring& full) {
 // (empty: the path's own root) leads to `trustedFinal`, and everything below
 // it must lead to the same names below that.
 LinkCheck CheckBelow(const std::wstring& full, const std::wstring& trustedFull,
-                     const std::wstring& trustedFinal) {
+                     const std::wstring& trustedFinal, std::wstring* finalOut = nullptr) {
     std::wstring finalPath;
     const LinkCheck own = Examine(full, finalPath);
     if (own == LinkCheck::Missing) {
@@ -165,15 +165,24 @@ LinkCheck CheckBelow(const std::wstring& full, const std::wstring& trustedFull,
     }
     const std::wstring expected =
         trustedFull.empty() ? full : trustedFinal + full.substr(trustedFull.size());
-    return SamePath(finalPath, expected) ? LinkCheck::NoLink : LinkCheck::Link;
+    if (!SamePath(finalPath, expected)) return LinkCheck::Link;
+    if (finalOut != nullptr) *finalOut = finalPath;
+    return LinkCheck::NoLink;
 }
 
 }  // namespace
 
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder) {
+    std::wstring finalPath;
+    return CheckForLinks(path, trustedFolder, finalPath);
+}
+
+LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder,
+                        std::wstring& finalPath) {
+    finalPath.clear();
     std::wstring full;
     if (!IsFullyQualifiedPath(path) || !CanonicalPathOf(path, full)) return LinkCheck::Unknown;
-    if (trustedFolder.empty()) return CheckBelow(full, std::wstring(), std::wstring());
+    if (trustedFolder.empty()) return CheckBelow(full, std::wstring(), std::wstring(), &finalPath);
 
     std::wstring trustedFull;
     if (!IsFullyQualifiedPath(trustedFolder) || !CanonicalPathOf(trustedFolder, trustedFull)) {
@@ -190,7 +199,17 @@ LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFol
     if (trustedFull.back() == kBackslash && trustedFinal.back() != kBackslash) {
         trustedFinal += kBackslash;
     }
-    return CheckBelow(full, trustedFull, trustedFinal);
+    return CheckBelow(full, trustedFull, trustedFinal, &finalPath);
+}
+
+LinkCheck HandleLeadsTo(HANDLE handle, const std::wstring& finalPath) {
+    if (finalPath.empty()) return LinkCheck::NoLink;
+    std::wstring actual;
+    if (!FinalPathOf(handle, actual)) {
+        // As in Examine: Wine gives no final path longer than about MAX_PATH.
+        return ::GetLastError() == ERROR_MORE_DATA ? LinkCheck::NoLink : LinkCheck::Unknown;
+    }
+    return SamePath(actual, finalPath) ? LinkCheck::NoLink : LinkCheck::Link;
 }
 
 }  // namespace morvane

@@ -16,6 +16,8 @@
 
 #include <string>
 
+#include "filesystem/Win32Api.h"
+
 namespace morvane {
 
 enum class LinkCheck {
@@ -39,5 +41,18 @@ enum class LinkCheck {
 // regard to letter case. Never raises
 // beyond running out of memory.
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder);
+
+// The same, and on NoLink `finalPath` is the system's name of the object the
+// path leads to (empty when the system gives none), for HandleLeadsTo.
+LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder,
+                        std::wstring& finalPath);
+
+// Whether the open `handle` is on the object CheckForLinks found at the end
+// of a path: NoLink when its final path is `finalPath` (or either is not
+// known: an empty `finalPath`, or a final path the system cannot give for its
+// length), Link when it is another object's, Unknown when the system cannot
+// tell. An open that a link swapped in since the check has led elsewhere is
+// caught here, after the open and before any use of the handle.
+LinkCheck HandleLeadsTo(HANDLE handle, const std::wstring& finalPath);
 
 }  // namespace morvane

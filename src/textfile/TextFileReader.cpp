@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "filesystem/FileHandle.h"
+#include "filesystem/LinkCheck.h"
 #include "textfile/EncodingDetector.h"
 #include "textfile/RoundTrip.h"
 
@@ -161,11 +162,20 @@ std::wstring DecodeText(const unsigned char* bytes, std::size_t count, TextEncod
     return text;
 }
 
-ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content) {
+ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
+                         const std::wstring& leadsTo) {
     try {
         const FileHandle file = OpenForReading(path);
         if (!file.IsValid()) {
             return IsMissing(::GetLastError()) ? ReadOutcome::Missing : ReadOutcome::Failed;
+        }
+        switch (HandleLeadsTo(file.Get(), leadsTo)) {
+            case LinkCheck::NoLink:
+                break;
+            case LinkCheck::Link:
+                return ReadOutcome::LedElsewhere;
+            default:
+                return ReadOutcome::Failed;
         }
         std::size_t size = 0;
         if (!SizeOf(file, size)) return ReadOutcome::Failed;

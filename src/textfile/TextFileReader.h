@@ -15,6 +15,9 @@ enum class ReadOutcome {
     Read,     // the file was read; its content is filled in
     Missing,  // the system reports no such file, or no such folder on its path
     Failed,   // anything else: the file is there, or cannot be told not to be
+    // The open led elsewhere than the caller's link check found: a link was
+    // swapped in since. Nothing was read.
+    LedElsewhere,
 };
 
 // What one read of a text file gives.
@@ -35,8 +38,12 @@ struct TextFileContent {
 // every other failure of the open, the size or the read is Failed, as is a
 // file of 4 GiB or more (its 32-bit size would cut it short), a file whose
 // bytes convert to no text, and a file too large for the memory its text
-// needs. `content` is replaced only on Read. Never raises.
-ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content);
+// needs. `content` is replaced only on Read. With `leadsTo` (where a link
+// check made right before found the path to lead, CheckForLinks), the open
+// handle must lead there too, else nothing is read (HandleLeadsTo: Link gives
+// LedElsewhere, Unknown Failed). Never raises.
+ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
+                         const std::wstring& leadsTo = std::wstring());
 
 // The same read in the shape of the other file operations: true on Read, with
 // `text` replaced; `encoding` is set either way (Ansi when nothing could be

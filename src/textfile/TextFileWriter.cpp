@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "filesystem/FileHandle.h"
+#include "filesystem/LinkCheck.h"
 
 namespace morvane {
 namespace {
@@ -68,11 +69,11 @@ bool WriteAll(const FileHandle& file, const void* bytes, std::size_t count) {
 // a code outside the seven, no memory) must not leave an empty file behind.
 class EncodingWriter final : public TextSink {
   public:
-    EncodingWriter(const std::wstring& path, TextEncoding encoding, bool createNew)
-        : path_(path), encoding_(encoding), createNew_(createNew) {}
+    EncodingWriter(const std::wstring& path, TextEncoding encoding, const WriteMode& mode)
+        : path_(path), encoding_(encoding), mode_(mode) {}
 
-    // Whether the open of a file to create found its name taken.
-    bool NameTaken() const { return nameTaken_; }
+    // What made the open fail, where it can tell.
+    const WriteFailure& Failure() const { return failure_; }
 
     bool Append(const wchar_t* units, std::size_t count) override {
         while (count > 0) {
@@ -86,18 +87,32 @@ class EncodingWriter final : public TextSink {
     }
 
     // Writes what is left; the file is opened now if no piece came before.
-    bool Finish() { return WritePending(true) && (file_.IsValid() || Open()); }
+    // An existing file, written over from its start, ends where the text does.
+    bool Finish() {
+        if (!WritePending(true) || (!file_.IsValid() && !Open())) return false;
+        return mode_.createNew || ::SetEndOfFile(file_.Get()) != FALSE;
+    }
 
   private:
+    // An existing file is not truncated by its open: the handle is checked
+    // first, and a file that a link leads to must not lose a byte.
     bool Open() {
         file_ = FileHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
-                                         createNew_ ? CREATE_NEW : TRUNCATE_EXISTING,
+                                         mode_.createNew ? CREATE_NEW : OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file_.IsValid()) {
             const DWORD error = ::GetLastError();
-            nameTaken_ =
-                createNew_ && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+            failure_.nameTaken =
+                mode_.createNew && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
             return false;
+        }
+        if (!mode_.createNew) {
+            const LinkCheck where = HandleLeadsTo(file_.Get(), mode_.leadsTo);
+            if (where != LinkCheck::NoLink) {
+                failure_.ledElsewhere = where == LinkCheck::Link;
+                file_ = FileHandle();
+                return false;
+            }
         }
         const unsigned char* mark = MarkOf(encoding_);
         return mark == nullptr || WriteAll(file_, mark, MarkLengthOf(encoding_));
@@ -119,10 +134,10 @@ class EncodingWriter final : public TextSink {
 
     const std::wstring& path_;
     const TextEncoding encoding_;
-    const bool createNew_;
+    const WriteMode& mode_;
     FileHandle file_;
     std::wstring pending_;
-    bool nameTaken_ = false;
+    WriteFailure failure_;
 };
 
 }  // namespace
@@ -133,14 +148,14 @@ std::string EncodeText(const std::wstring& text, TextEncoding encoding) {
 }
 
 bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
-                   bool createNew, bool& nameTaken) {
-    nameTaken = false;
+                   const WriteMode& mode, WriteFailure& failure) {
+    failure = WriteFailure();
     try {
         // A code outside the seven converts no unit, so only an empty text
         // is written in it (no mark, no bytes).
-        EncodingWriter writer(path, encoding, createNew);
+        EncodingWriter writer(path, encoding, mode);
         const bool written = text.SendTo(writer) && writer.Finish();
-        nameTaken = writer.NameTaken();
+        failure = writer.Failure();
         return written;
     } catch (...) {
         return false;
@@ -149,8 +164,10 @@ bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncodin
 
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
                    bool createNew) {
-    bool nameTaken = false;
-    return WriteTextFile(path, WholeText(text), encoding, createNew, nameTaken);
+    WriteMode mode;
+    mode.createNew = createNew;
+    WriteFailure failure;
+    return WriteTextFile(path, WholeText(text), encoding, mode, failure);
 }
 
 std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage) {

@@ -17,21 +17,41 @@ namespace morvane {
 // million units at a time, so that a large text's bytes are never held whole
 // beside it. With `createNew` the file is created and must not exist yet (a
 // file made meanwhile is not written over, nor is a link that leads nowhere
-// followed); without it the file must exist and is truncated. Returns true when the open succeeded
-// and every write wrote all its bytes: a write that reports fewer bytes written than asked (a full
-// disk) is a failed write. A non-empty text whose first piece converts to no bytes (a failed
-// conversion, a code outside the seven, or no memory) is refused before the file is opened, so the
-// file keeps its content. After a later failure the file is left empty, holding only the mark, or
-// cut short. Never raises.
+// followed); without it the file must exist, and is written over from its
+// start and then cut where the text ends. Returns true when the open
+// succeeded and every write wrote all its bytes: a write that reports fewer
+// bytes written than asked (a full disk) is a failed write. A non-empty text
+// whose first piece converts to no bytes (a failed conversion, a code outside
+// the seven, or no memory) is refused before the file is opened, so the file
+// keeps its content. After a later failure the file holds the new bytes
+// written so far and the old ones after them. Never raises.
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
                    bool createNew);
 
+// Where and how a text is written.
+struct WriteMode {
+    // The file is created and must not exist yet; else it must exist.
+    bool createNew = false;
+    // For a file that exists: the object the link check made right before
+    // found the path to lead to (CheckForLinks). The open handle must lead
+    // there too, else nothing is written; empty: not compared.
+    std::wstring leadsTo;
+};
+
+// Why a write failed, where it can tell.
+struct WriteFailure {
+    // The file to create was not: something had its name by then.
+    bool nameTaken = false;
+    // The open led elsewhere than `leadsTo`: a link was swapped in.
+    bool ledElsewhere = false;
+};
+
 // The same for a text given in pieces, which need not exist whole: a text
 // that raises while it is made, or whose sink is refused, is a failed write.
-// `nameTaken` tells, after a failed write with `createNew`, that the file was
-// not created because something had its name.
+// An existing file is opened without truncation, checked against
+// `mode.leadsTo`, written over and then cut at the text's end.
 bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
-                   bool createNew, bool& nameTaken);
+                   const WriteMode& mode, WriteFailure& failure);
 
 // `count` units as bytes in `codePage`, converted by the system with flags 0
 // and no default character: a character the code page lacks becomes that code

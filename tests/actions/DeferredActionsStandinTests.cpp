@@ -361,12 +361,11 @@ TEST(DeferredConfig, FileNoRuleChangesIsNotBackedUpRecordedOrWritten) {
     EXPECT_TRUE(standin::CallsOf("CopyFileW").empty());
     EXPECT_TRUE(standin::CallsOf("WriteFile").empty());
     EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey));
-    // One open tells that the file exists, and one read gives its text. The
-    // other opens only look for links: each asks for the final path of what
-    // it opened.
-    EXPECT_EQ(standin::CallsOf("CreateFileW").size() -
-                  standin::CallsOf("GetFinalPathNameByHandleW").size(),
-              1u);
+    // One read gives the text. Every open, the read's and those that look
+    // for links, asks for the final path of what it opened, and none does
+    // anything else.
+    EXPECT_EQ(standin::CallsOf("CreateFileW").size(),
+              standin::CallsOf("GetFinalPathNameByHandleW").size());
     EXPECT_EQ(standin::CallsOf("ReadFile").size(), 1u);
 }
 

@@ -92,14 +92,16 @@ TEST(TextFileStandin, AFailedConversionIsNotTakenAsEmptyText) {
     EXPECT_EQ(text, L"kept");
 }
 
-TEST(TextFileStandin, AFailingWriteLeavesWhatTheOpenLeft) {
+// The file is written over from its start, not truncated by its open: a
+// failed write leaves the bytes written so far over the old ones.
+TEST(TextFileStandin, AFailingWriteLeavesWhatWasWrittenOverTheOldBytes) {
     const struct {
         const char* name;
         const char* function;
         int nth;
         std::string left;
     } cases[] = {
-        {"mark", "WriteFile", 1, ""},
+        {"mark", "WriteFile", 1, "old"},
         {"payload", "WriteFile", 2, "\xEF\xBB\xBF"},
         {"open", "CreateFileW", 1, "old"},
         // The text is converted before the file is opened, so a failed
@@ -139,8 +141,10 @@ TEST(TextFileStandin, AWriteThatRunsShortIsAFailedWrite) {
         bool written;
         std::string left;
     } cases[] = {
-        {"no space at all", 0, false, ""},
-        {"part of the mark", 2, false, "\xEF\xBB"},
+        {"no space at all", 0, false, "old"},
+        {"part of the mark", 2, false,
+         "\xEF\xBB"
+         "d"},
         {"the mark and part of the text", 5, false, "\xEF\xBB\xBFne"},
         {"one byte short", 10, false, "\xEF\xBB\xBFnew tex"},
         {"just enough", 11, true, "\xEF\xBB\xBFnew text"},

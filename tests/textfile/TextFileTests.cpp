@@ -9,6 +9,7 @@
 #include <string>
 
 #include "filesystem/FileHandle.h"
+#include "filesystem/LinkCheck.h"
 #include "filesystem/Win32Api.h"
 #include "support/TestFiles.h"
 #include "textfile/EncodingDetector.h"
@@ -404,11 +405,35 @@ TEST(TextFile, ALargeTextIsWrittenInPiecesByteForByte) {
     ASSERT_TRUE(WriteTextFile(path, text, TextEncoding::Utf16BeBom, false));
     EXPECT_TRUE(ReadBytes(path) == utf16be);
     for (const std::size_t cut : {std::size_t{3}, piece}) {
-        bool nameTaken = false;
+        WriteFailure failure;
         ASSERT_TRUE(
-            WriteTextFile(path, CutText(text, cut), TextEncoding::Utf8Bom, false, nameTaken));
+            WriteTextFile(path, CutText(text, cut), TextEncoding::Utf8Bom, WriteMode(), failure));
         EXPECT_TRUE(ReadBytes(path) == utf8) << "cut " << cut;
     }
+}
+
+// An existing file is written over and then ends where the new text does;
+// when its open leads elsewhere than its link check found, not a byte of
+// what it leads to changes.
+TEST(TextFile, AnExistingFileIsWrittenOnlyWhereItsCheckFoundIt) {
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"a.txt", "a much longer text than the new one");
+    WriteBytes(dir + L"b.txt", "b");
+    std::wstring finalOfA;
+    std::wstring finalOfB;
+    ASSERT_EQ(CheckForLinks(dir + L"a.txt", dir, finalOfA), LinkCheck::NoLink);
+    ASSERT_EQ(CheckForLinks(dir + L"b.txt", dir, finalOfB), LinkCheck::NoLink);
+    WriteMode mode;
+    mode.leadsTo = finalOfB;
+    WriteFailure failure;
+    EXPECT_FALSE(
+        WriteTextFile(dir + L"a.txt", WholeText(L"short"), TextEncoding::Ansi, mode, failure));
+    EXPECT_TRUE(failure.ledElsewhere);
+    EXPECT_EQ(ReadBytes(dir + L"a.txt"), "a much longer text than the new one");
+    mode.leadsTo = finalOfA;
+    EXPECT_TRUE(
+        WriteTextFile(dir + L"a.txt", WholeText(L"short"), TextEncoding::Ansi, mode, failure));
+    EXPECT_EQ(ReadBytes(dir + L"a.txt"), "short");
 }
 
 // A text that fails while it is made is a failed write; when it fails before
@@ -431,10 +456,10 @@ TEST(TextFile, ATextThatFailsWhileItIsMadeIsAFailedWrite) {
     const std::wstring dir = NewTestDirectory();
     for (const std::size_t units : {std::size_t{0}, std::size_t{3} << 20}) {
         WriteBytes(dir + L"a.txt", "keep me");
-        bool nameTaken = true;
-        EXPECT_FALSE(
-            WriteTextFile(dir + L"a.txt", Failing(units), TextEncoding::Utf8, false, nameTaken));
-        EXPECT_FALSE(nameTaken);
+        WriteFailure failure;
+        EXPECT_FALSE(WriteTextFile(dir + L"a.txt", Failing(units), TextEncoding::Utf8, WriteMode(),
+                                   failure));
+        EXPECT_FALSE(failure.nameTaken || failure.ledElsewhere);
         if (units == 0) {
             EXPECT_EQ(ReadBytes(dir + L"a.txt"), "keep me");
         }
@@ -449,14 +474,16 @@ TEST(TextFile, WriteWithoutCreateNeedsTheFileAndCreateNeedsItGone) {
     EXPECT_FALSE(FileExists(dir + L"gone.txt"));
     EXPECT_FALSE(WriteTextFile(dir + L"nodir\\a.txt", L"text", TextEncoding::Utf8, true));
     WriteBytes(dir + L"there.txt", "someone else's");
-    bool nameTaken = false;
+    WriteMode create;
+    create.createNew = true;
+    WriteFailure failure;
     EXPECT_FALSE(
-        WriteTextFile(dir + L"there.txt", WholeText(L"text"), TextEncoding::Utf8, true, nameTaken));
-    EXPECT_TRUE(nameTaken);
+        WriteTextFile(dir + L"there.txt", WholeText(L"text"), TextEncoding::Utf8, create, failure));
+    EXPECT_TRUE(failure.nameTaken);
     EXPECT_EQ(ReadBytes(dir + L"there.txt"), "someone else's");
     EXPECT_TRUE(
-        WriteTextFile(dir + L"new.txt", WholeText(L"text"), TextEncoding::Utf8, true, nameTaken));
-    EXPECT_FALSE(nameTaken);
+        WriteTextFile(dir + L"new.txt", WholeText(L"text"), TextEncoding::Utf8, create, failure));
+    EXPECT_FALSE(failure.nameTaken);
 }
 
 // A text that converts to no bytes must not leave an empty file behind a

@@ -35,14 +35,14 @@ bool PreviewTarget::RecordCreated(FileEntry& entry, const std::wstring&) {
 }
 
 bool PreviewTarget::Write(const FileEntry& entry, const TextSource& source, TextEncoding encoding,
-                          bool createNew, bool& nameTaken) {
+                          const WriteMode& mode, WriteFailure& failure) {
     const auto found = changes_.find(entry.Path);
     if (found == changes_.end()) return false;  // the pass backs up or records first
     // The preview shows the whole text, so it is made whole.
     std::wstring text;
     StringSink collected(text);
     if (!source.SendTo(collected)) return false;
-    if (!WriteTextFile(entry.Path, WholeText(text), encoding, createNew, nameTaken)) return false;
+    if (!WriteTextFile(entry.Path, WholeText(text), encoding, mode, failure)) return false;
     found->second.after = text;
     found->second.encoding = encoding;
     return true;

@@ -33,7 +33,7 @@ class PreviewTarget final : public UpdateTarget {
     bool BackUp(FileEntry& entry, const std::wstring& productCode) override;
     bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
-               bool createNew, bool& nameTaken) override;
+               const WriteMode& mode, WriteFailure& failure) override;
     bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override;
     void Restore(const FileEntry& entry, const std::wstring& productCode,
                  MSIHANDLE install) override;

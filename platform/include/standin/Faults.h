@@ -23,8 +23,13 @@ void ThrowOnCall(const std::string& function);
 // next one) only; the calls before and after it run as usual.
 void ThrowOnCall(const std::string& function, int nth);
 
-// Forgets every failure and raise armed by FailCall and ThrowOnCall, keeping
-// the call log and the state of the stand-ins.
+// Runs `action` once, right before the `nth` next call of `function` (1 = the
+// very next one) does anything; "Function:Word" counts as in FailCall. For
+// tests of what changes between two calls of the product code.
+void BeforeCall(const std::string& function, int nth, std::function<void()> action);
+
+// Forgets every failure, raise and action armed by FailCall, ThrowOnCall and
+// BeforeCall, keeping the call log and the state of the stand-ins.
 void ClearFaults();
 
 // The names of the platform calls made since the last reset or ClearCallLog,

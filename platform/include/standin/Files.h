@@ -150,6 +150,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+// Makes the file end where the handle's position is; needs write access.
+BOOL WINAPI SetEndOfFile(HANDLE hFile);
 // The low 32 bits of the size; the high 32 bits go to *lpFileSizeHigh when given.
 // A size whose low part is all ones while no high pointer is given reads as
 // INVALID_FILE_SIZE, as on Windows.
