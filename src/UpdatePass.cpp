@@ -75,9 +75,9 @@ struct FileUpdate {
 // again right before it: the rules may have taken a while since the read.
 // Answers where the file leads (CheckForLinks), for the write's own check of
 // the handle it opens.
-std::wstring RefuseLinks(const FileEntry& entry, const FileSet& set) {
+std::wstring RefuseLinks(const FileEntry& entry, LinkChecker& links) {
     std::wstring finalPath;
-    switch (CheckForLinks(entry.Path, set.Directory, finalPath)) {
+    switch (links.Check(entry.Path, finalPath)) {
         case LinkCheck::NoLink:
         case LinkCheck::Missing:
             return finalPath;
@@ -149,22 +149,27 @@ bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedR
 // records and creates a missing one. The record entry is written before the
 // file changes, so a failure while writing still leaves what rollback needs.
 void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set,
-                 const FileUpdate& update, const StreamedRules& text, UpdateTarget& target) {
+                 const FileUpdate& update, const StreamedRules& text, UpdateTarget& target,
+                 LinkChecker& links) {
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
     if (update.existed) {
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
         if (!update.content.roundTrips) Fail(__LINE__, kCannotRead, entry.Path);
-        RefuseLinks(entry, set);
-        if (!target.BackUp(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
+        // The backup is copied by name, so the name is checked right before;
+        // the write checks the handle it opens against the same answer.
         WriteMode mode;
-        mode.leadsTo = RefuseLinks(entry, set);
+        mode.leadsTo = RefuseLinks(entry, links);
+        if (!target.BackUp(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
+        // Where the system gives no final path (a long one, under Wine), the
+        // name is all there is to check, once more.
+        if (mode.leadsTo.empty()) mode.leadsTo = RefuseLinks(entry, links);
         WriteFailure failure;
         if (!target.Write(entry, text, encoding, mode, failure)) {
             Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
         }
     } else {
-        RefuseLinks(entry, set);
+        RefuseLinks(entry, links);
         if (!target.RecordCreated(entry, manager.ProductCode)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
@@ -191,6 +196,31 @@ void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line) noexcept {
         const std::optional<Exception> caught = CaughtException(line);
         if (caught) target.Report(*caught, install);
     } catch (...) {
+    }
+}
+
+// Update, with the links below the set's folder looked for by `links`.
+bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
+                UpdateTarget& target, LinkChecker& links) {
+    try {
+        CheckFileName(entry);
+        const std::wstring leadsTo = RefuseLinks(entry, links);
+        FileUpdate update;
+        RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry, leadsTo); });
+        std::optional<TextBeforeRules> before;
+        RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
+        RunStep(__LINE__, kRuleFailed, entry.Path, [&] { ApplySetRules(set, entry, update); });
+
+        const StreamedRules result(update.content.text, update.left.rules);
+        if (Unchanged(entry, update, result, *before)) return true;
+        before.reset();
+
+        RunStep(__LINE__, kCannotWrite, entry.Path,
+                [&] { WriteUpdate(entry, manager, set, update, result, target, links); });
+        return true;
+    } catch (...) {
+        ReportCaught(target, manager.InstallHandle, __LINE__);
+        return false;
     }
 }
 
@@ -221,10 +251,11 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
         if (!HasUsableFolder(set, manager, target))
             return (set.Options & SetOption::StopOnError) == 0;
         if (set.Files.empty()) set.ResolveFiles();
+        LinkChecker links(set.Directory);
         for (FileEntry& entry : set.Files) {
             // Not asked for by the set: it is what gives another file back.
             if (backups.Names(entry.Path)) continue;
-            if (Update(entry, manager, set, target)) {
+            if (UpdateFile(entry, manager, set, target, links)) {
                 if (IsBackupPath(entry.BackupPath)) backups.Add(entry.BackupPath);
                 continue;
             }
@@ -239,26 +270,8 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
 }
 
 bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set, UpdateTarget& target) {
-    try {
-        CheckFileName(entry);
-        const std::wstring leadsTo = RefuseLinks(entry, set);
-        FileUpdate update;
-        RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry, leadsTo); });
-        std::optional<TextBeforeRules> before;
-        RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
-        RunStep(__LINE__, kRuleFailed, entry.Path, [&] { ApplySetRules(set, entry, update); });
-
-        const StreamedRules result(update.content.text, update.left.rules);
-        if (Unchanged(entry, update, result, *before)) return true;
-        before.reset();
-
-        RunStep(__LINE__, kCannotWrite, entry.Path,
-                [&] { WriteUpdate(entry, manager, set, update, result, target); });
-        return true;
-    } catch (...) {
-        ReportCaught(target, manager.InstallHandle, __LINE__);
-        return false;
-    }
+    LinkChecker links(set.Directory);
+    return UpdateFile(entry, manager, set, target, links);
 }
 
 }  // namespace morvane

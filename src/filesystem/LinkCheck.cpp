@@ -179,27 +179,40 @@ LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFol
 
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder,
                         std::wstring& finalPath) {
+    LinkChecker checker(trustedFolder);
+    return checker.Check(path, finalPath);
+}
+
+LinkCheck LinkChecker::Check(const std::wstring& path, std::wstring& finalPath) {
     finalPath.clear();
     std::wstring full;
     if (!IsFullyQualifiedPath(path) || !CanonicalPathOf(path, full)) return LinkCheck::Unknown;
-    if (trustedFolder.empty()) return CheckBelow(full, std::wstring(), std::wstring(), &finalPath);
+    if (trustedFolder_.empty()) return CheckBelow(full, std::wstring(), std::wstring(), &finalPath);
 
-    std::wstring trustedFull;
-    if (!IsFullyQualifiedPath(trustedFolder) || !CanonicalPathOf(trustedFolder, trustedFull)) {
-        return LinkCheck::Unknown;
+    if (!trustedKnown_) {
+        std::wstring trustedFull;
+        if (!IsFullyQualifiedPath(trustedFolder_) ||
+            !CanonicalPathOf(trustedFolder_, trustedFull)) {
+            return LinkCheck::Unknown;
+        }
+        if (!IsSameOrBelow(full, trustedFull)) return LinkCheck::Unknown;
+        // The trusted folder itself must be no link; where it really lies
+        // (the system's folders above it may be links) is where everything
+        // below must lead.
+        std::wstring trustedFinal;
+        const LinkCheck trusted = Examine(trustedFull, trustedFinal);
+        if (trusted != LinkCheck::NoLink) return trusted;
+        // A root's final path keeps its backslash; so does its full form.
+        if (trustedFull.back() == kBackslash && !trustedFinal.empty() &&
+            trustedFinal.back() != kBackslash) {
+            trustedFinal += kBackslash;
+        }
+        trustedFull_ = std::move(trustedFull);
+        trustedFinal_ = std::move(trustedFinal);
+        trustedKnown_ = true;
     }
-    if (!IsSameOrBelow(full, trustedFull)) return LinkCheck::Unknown;
-    // The trusted folder itself must be no link; where it really lies (the
-    // system's folders above it may be links) is where everything below must
-    // lead.
-    std::wstring trustedFinal;
-    const LinkCheck trusted = Examine(trustedFull, trustedFinal);
-    if (trusted != LinkCheck::NoLink) return trusted;
-    // A root's final path keeps its backslash; so does its full form.
-    if (trustedFull.back() == kBackslash && trustedFinal.back() != kBackslash) {
-        trustedFinal += kBackslash;
-    }
-    return CheckBelow(full, trustedFull, trustedFinal, &finalPath);
+    if (!IsSameOrBelow(full, trustedFull_)) return LinkCheck::Unknown;
+    return CheckBelow(full, trustedFull_, trustedFinal_, &finalPath);
 }
 
 LinkCheck HandleLeadsTo(HANDLE handle, const std::wstring& finalPath) {

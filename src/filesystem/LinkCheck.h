@@ -47,6 +47,24 @@ LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFol
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder,
                         std::wstring& finalPath);
 
+// CheckForLinks for many paths below one trusted folder, which is looked at
+// in full only until one look finds it no link: where it leads is kept, and
+// each path below must lead to the same place below it. A folder swapped for
+// a link after that look makes every path below it lead elsewhere, which the
+// check of each path then finds.
+class LinkChecker {
+  public:
+    explicit LinkChecker(std::wstring trustedFolder) : trustedFolder_(std::move(trustedFolder)) {}
+
+    LinkCheck Check(const std::wstring& path, std::wstring& finalPath);
+
+  private:
+    std::wstring trustedFolder_;
+    bool trustedKnown_ = false;  // the folder was found no link; the two below hold
+    std::wstring trustedFull_;   // its full form
+    std::wstring trustedFinal_;  // where it leads
+};
+
 // Whether the open `handle` is on the object CheckForLinks found at the end
 // of a path: NoLink when its final path is `finalPath` (or either is not
 // known: an empty `finalPath`, or a final path the system cannot give for its

@@ -15,11 +15,13 @@ bool IsTop(const std::wstring& path) {
     return path.empty() || path.back() == L':' || path.find(L'\\') == std::wstring::npos;
 }
 
-// GetLongPathNameW by its protocol: asked for the size first, then with a
-// buffer of that size, again while the answer grows. ERROR_SUCCESS or the
+// GetLongPathNameW by its protocol: asked with a buffer, then with one of
+// the size it asks for, again while the answer grows. ERROR_SUCCESS or the
 // call's error.
 DWORD AskLongPath(const std::wstring& path, std::wstring& out) {
-    DWORD size = GetLongPathNameW(path.c_str(), nullptr, 0);
+    // Most paths fit the first buffer, so one call answers (each call looks
+    // at every folder on the way, slowly under Wine).
+    DWORD size = MAX_PATH + 1;
     // The name can change between the calls; a few rounds settle it.
     for (int round = 0; round < 4; ++round) {
         if (size == 0) return GetLastError();
@@ -88,6 +90,13 @@ std::wstring Canonical(const std::wstring& path) {
 
 bool LongPathName(const std::wstring& path, std::wstring& longPath) {
     const std::wstring normalized = NormalizePath(Canonical(path));
+    // Only a name with a tilde can be an 8.3 alias: a path without one is its
+    // own long form, letter case aside, and the system need not look at each
+    // folder on the way.
+    if (normalized.find(L'~') == std::wstring::npos) {
+        longPath = normalized;
+        return true;
+    }
     // A long path is only found with the prefix; the answer goes back to the
     // form it was asked in.
     const std::wstring asked = ToLongPath(normalized);
