@@ -278,4 +278,26 @@ TEST_F(LinkedTree, AFileSwappedForALinkJustBeforeItIsOpenedIsLeftAlone) {
     }
 }
 
+// The set's folder is looked at once; swapped for a link after its first
+// file, it leads every later file elsewhere, and each is left alone.
+TEST_F(LinkedTree, ASetsFolderSwappedForALinkMidwayLeadsNoLaterFileElsewhere) {
+    const std::wstring base = tree + L"swapped";
+    const std::wstring dir = base + L"\\";
+    WriteBytes(dir + L"a.txt", "before");
+    WriteBytes(dir + L"b.txt", "before");
+    WriteBytes(outside + L"b.txt", "before");
+    standin::BeforeCall("CreateFileW:" + Narrow(dir + L"b.txt"), 1, [&] {
+        MovePath(base, tree + L"moved");
+        MakeLink(base, outside.substr(0, outside.size() - 1));
+    });
+    MSIHANDLE session = 0;
+    EXPECT_EQ(Config({{L"S", L"*.txt", L"", dir, kOnInstall}},
+                     {{L"S", L"before", L"after", 0, 1, 0}}, session),
+              0u);
+    EXPECT_EQ(ReadBytes(tree + L"moved\\a.txt"), "after");
+    EXPECT_EQ(ReadBytes(outside + L"b.txt"), "before");
+    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4119|" + dir + L"b.txt"}))
+        << Show(ErrorsOf(session));
+}
+
 }  // namespace
