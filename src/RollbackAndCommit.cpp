@@ -8,6 +8,7 @@
 #include "errors/ErrorReport.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
+#include "filesystem/FileDeletion.h"
 #include "filesystem/FileErrors.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/LongPathName.h"
@@ -37,18 +38,54 @@ void ReportEntryLeft(MSIHANDLE install, int line, const std::wstring& path) {
                L"The entry of " + path + L" in the backup record could not be removed.");
 }
 
+void ReportLink(const std::wstring& path, MSIHANDLE install, int line) {
+    ReportException(
+        Exception(kEngineSourceFile, line, MessageNumber::BehindLink, {path.c_str(), nullptr}),
+        install);
+}
+
+// What the check of a recorded path found, for the use right after it.
+struct CheckedPath {
+    bool missing = false;    // nothing is there
+    std::wstring finalPath;  // where it leads, when the system tells
+};
+
 // A file or folder swapped for a link after the update must not be written or
 // deleted through: it could lead to a system file. The record does not say
 // which folders were the set's, so the whole path counts; a path whose state
 // cannot be told counts as a link. A missing file is fine: its folders hold no
 // link. Reported (4119) with `path`.
-bool LeadsThroughLink(const std::wstring& path, MSIHANDLE install, int line) {
-    const LinkCheck check = CheckForLinks(path, std::wstring());
+bool LeadsThroughLink(const std::wstring& path, MSIHANDLE install, int line, CheckedPath& checked) {
+    const LinkCheck check = CheckForLinks(path, std::wstring(), checked.finalPath);
+    checked.missing = check == LinkCheck::Missing;
     if (check != LinkCheck::Link && check != LinkCheck::Unknown) return false;
-    ReportException(
-        Exception(kEngineSourceFile, line, MessageNumber::BehindLink, {path.c_str(), nullptr}),
-        install);
+    ReportLink(path, install, line);
     return true;
+}
+
+// Deletes a recorded file (a created file, or a backup) through a handle that
+// must lead where its check found it to; a link swapped in since is reported
+// (4119) and the file stays. What the check found missing is not looked for
+// again: whatever has the name now was not recorded. False with the system's
+// last error when the file stays.
+bool DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, MSIHANDLE install,
+                        int line) {
+    if (checked.missing) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    ClearReadOnly(path);
+    switch (DeleteFileLeadingTo(path, checked.finalPath)) {
+        case Deletion::Deleted:
+            return true;
+        case Deletion::LedElsewhere:
+            ReportLink(path, install, line);
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        case Deletion::Failed:
+            break;
+    }
+    return false;
 }
 
 // Runs `attempt` until it succeeds, fails for another reason than the file
@@ -72,10 +109,11 @@ enum class Ending {
     Kept,        // not given back: the entry and the backup stay
 };
 
-Ending DeleteCreatedFile(const std::wstring& path, MSIHANDLE install, const InUseRetry& retry) {
+Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, MSIHANDLE install,
+                         const InUseRetry& retry) {
     DWORD error = ERROR_SUCCESS;
     if (TryWhileInUse(
-            retry, [&] { return DeleteBackupFile(path); }, error) ||
+            retry, [&] { return DeleteRecordedFile(path, checked, install, __LINE__); }, error) ||
         IsNotFound(error)) {
         return Ending::GivenBack;
     }
@@ -126,9 +164,13 @@ Ending CopyBackupBack(const std::wstring& path, const std::wstring& backup, MSIH
     return Ending::Kept;
 }
 
-// Deletes a backup that is no longer needed; false, reported, when it stays.
-bool DropBackup(const std::wstring& backup, const std::wstring& path, MSIHANDLE install) {
-    if (DeleteBackupFile(backup) || IsNotFound(GetLastError())) return true;
+// Deletes a backup that is no longer needed, as its link check found it;
+// false, reported, when it stays.
+bool DropBackup(const std::wstring& backup, const CheckedPath& checked, const std::wstring& path,
+                MSIHANDLE install) {
+    if (DeleteRecordedFile(backup, checked, install, __LINE__) || IsNotFound(GetLastError())) {
+        return true;
+    }
     ReportBackupLeft(install, __LINE__, backup, path);
     return false;
 }
@@ -143,16 +185,20 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath,
               const InUseRetry& retry) {
     Ending ending = Ending::GivenBack;
     // Left alone, entry and backup kept, for a rollback once the link is gone.
-    if (LeadsThroughLink(path, install, __LINE__)) return;
-    if (IsBackupPath(backupPath) && LeadsThroughLink(backupPath, install, __LINE__)) return;
+    CheckedPath file;
+    CheckedPath backup;
+    if (LeadsThroughLink(path, install, __LINE__, file)) return;
+    if (IsBackupPath(backupPath) && LeadsThroughLink(backupPath, install, __LINE__, backup)) {
+        return;
+    }
     if (backupPath == kCreatedFileMarker) {
-        ending = DeleteCreatedFile(path, install, retry);
+        ending = DeleteCreatedFile(path, file, install, retry);
     } else if (IsBackupPath(backupPath)) {
         ending = CopyBackupBack(path, backupPath, install, retry, recordName != nullptr);
     }
     if (ending == Ending::Kept || recordName == nullptr) return;
     if (ending == Ending::GivenBack && IsBackupPath(backupPath) &&
-        !DropBackup(backupPath, path, install)) {
+        !DropBackup(backupPath, backup, path, install)) {
         return;
     }
     if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(install, __LINE__, path);
@@ -180,9 +226,10 @@ void Commit(const std::wstring& productCode, MSIHANDLE install) {
         // A backup that stays loses its entry all the same: the update is
         // final, and no later rollback may give that backup back. One
         // swapped for a link stays too (Wine would delete what it leads to).
+        CheckedPath backup;
         if (!entry.KeepBackup && IsBackupPath(entry.BackupPath) &&
-            !LeadsThroughLink(entry.BackupPath, install, __LINE__)) {
-            DropBackup(entry.BackupPath, entry.Path, install);
+            !LeadsThroughLink(entry.BackupPath, install, __LINE__, backup)) {
+            DropBackup(entry.BackupPath, backup, entry.Path, install);
         }
         if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(install, __LINE__, entry.Path);
     }

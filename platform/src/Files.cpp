@@ -39,6 +39,7 @@ struct OpenInstance {
 struct OpenFile {
     int fd;
     OpenInstance instance;
+    bool deleteOnClose = false;
 };
 
 struct State {
@@ -193,13 +194,17 @@ Target Resolve(LPCWSTR pathText) {
 bool SharingAllows(const struct stat& st, DWORD access, DWORD share) {
     const bool wantsRead = (access & GENERIC_READ) != 0;
     const bool wantsWrite = (access & GENERIC_WRITE) != 0;
+    const bool wantsDelete = (access & DELETE) != 0;
     for (const OpenInstance& other : InstancesOf(KeyOf(st))) {
         const bool otherReads = (other.access & GENERIC_READ) != 0;
         const bool otherWrites = (other.access & GENERIC_WRITE) != 0;
+        const bool otherDeletes = (other.access & DELETE) != 0;
         if (wantsRead && !(other.share & FILE_SHARE_READ)) return false;
         if (wantsWrite && !(other.share & FILE_SHARE_WRITE)) return false;
+        if (wantsDelete && !(other.share & FILE_SHARE_DELETE)) return false;
         if (otherReads && !(share & FILE_SHARE_READ)) return false;
         if (otherWrites && !(share & FILE_SHARE_WRITE)) return false;
+        if (otherDeletes && !(share & FILE_SHARE_DELETE)) return false;
     }
     return true;
 }
@@ -448,8 +453,35 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const auto it = S().handles.find(reinterpret_cast<std::uintptr_t>(hObject));
     if (it == S().handles.end()) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    // A file marked for deletion goes with its handle, by its resolved name.
+    std::string doomed;
+    struct stat st {};
+    if (it->second.deleteOnClose &&
+        (!ResolvedHostPathOf(hObject, doomed) || fstat(it->second.fd, &st) != 0)) {
+        doomed.clear();
+    }
     close(it->second.fd);
     S().handles.erase(it);
+    if (!doomed.empty() && unlink(doomed.c_str()) == 0) ForgetAttributes(st);
+    return TRUE;
+}
+
+BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                       LPVOID lpFileInformation, DWORD dwBufferSize) {
+    if (standin::Enter("SetFileInformationByHandle")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    OpenFile* const file = Find(hFile);
+    if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (FileInformationClass != FileDispositionInfo || lpFileInformation == nullptr ||
+        dwBufferSize < sizeof(FILE_DISPOSITION_INFO))
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (!(file->instance.access & DELETE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    struct stat st;
+    if (fstat(file->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    const bool doDelete = static_cast<FILE_DISPOSITION_INFO*>(lpFileInformation)->DeleteFile != 0;
+    if (doDelete && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    file->deleteOnClose = doDelete;
     return TRUE;
 }
 

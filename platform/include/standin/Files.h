@@ -152,6 +152,20 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
 // Makes the file end where the handle's position is; needs write access.
 BOOL WINAPI SetEndOfFile(HANDLE hFile);
+
+constexpr DWORD DELETE = 0x00010000;
+
+enum FILE_INFO_BY_HANDLE_CLASS { FileDispositionInfo = 4 };
+struct FILE_DISPOSITION_INFO {
+    BOOLEAN DeleteFile;
+};
+
+// Only FileDispositionInfo: with DeleteFile set the file goes when the
+// handle is closed, as Wine does it, by the name the handle's path resolves
+// to (no link is left on the way, so what the handle is open on goes). Needs
+// DELETE access; a read-only file is refused (ERROR_ACCESS_DENIED).
+BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                       LPVOID lpFileInformation, DWORD dwBufferSize);
 // The low 32 bits of the size; the high 32 bits go to *lpFileSizeHigh when given.
 // A size whose low part is all ones while no high pointer is given reads as
 // INVALID_FILE_SIZE, as on Windows.

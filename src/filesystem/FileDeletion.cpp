@@ -1,0 +1,44 @@
+#include "filesystem/FileDeletion.h"
+
+#include "filesystem/FileHandle.h"
+#include "filesystem/LinkCheck.h"
+#include "filesystem/Win32Api.h"
+
+namespace morvane {
+
+Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath) {
+    Deletion outcome = Deletion::Failed;
+    DWORD error = ERROR_SUCCESS;
+    {
+        // Windows opens a link itself with FILE_FLAG_OPEN_REPARSE_POINT, so
+        // what goes is at most the link; Wine opens what it leads to, which
+        // the check of the handle then refuses.
+        const FileHandle file(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                            nullptr));
+        if (!file.IsValid()) return Deletion::Failed;
+        switch (HandleLeadsTo(file.Get(), finalPath)) {
+            case LinkCheck::NoLink: {
+                // The file goes when its handle closes, at the end of this scope.
+                FILE_DISPOSITION_INFO disposition{TRUE};
+                if (::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition,
+                                                 sizeof disposition)) {
+                    outcome = Deletion::Deleted;
+                }
+                break;
+            }
+            case LinkCheck::Link:
+                outcome = Deletion::LedElsewhere;
+                break;
+            default:
+                break;
+        }
+        error = ::GetLastError();
+    }
+    // Closing the handle must not hide why the deletion failed.
+    if (outcome != Deletion::Deleted) ::SetLastError(error);
+    return outcome;
+}
+
+}  // namespace morvane

@@ -1,0 +1,27 @@
+// Deleting a file through a handle that is checked first: a link swapped in
+// after the check by name leads the deletion nowhere. By name, the system
+// would delete whatever the name leads to by then, and Wine deletes what a
+// link to a file leads to, not the link.
+#pragma once
+
+#include <string>
+
+namespace morvane {
+
+enum class Deletion {
+    Deleted,
+    // Not deleted; the system's last error says why (not found, in use,
+    // read-only).
+    Failed,
+    // Not deleted: the open led elsewhere than the check had found.
+    LedElsewhere,
+};
+
+// Deletes the file at `path`, which the link check right before found to
+// lead to `finalPath` (CheckForLinks; empty: not compared). The file is
+// opened for deletion with every kind of sharing, so a file another process
+// holds without letting it go fails as DeleteFileW fails (in use). Never
+// raises beyond running out of memory.
+Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath);
+
+}  // namespace morvane
