@@ -8,6 +8,7 @@
 #include "errors/ErrorReport.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
+#include "filesystem/FileCopy.h"
 #include "filesystem/FileDeletion.h"
 #include "filesystem/FileErrors.h"
 #include "filesystem/LinkCheck.h"
@@ -131,18 +132,30 @@ Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, M
     return Ending::Kept;
 }
 
-// Copies the backup over the file. A file still in use after the tries gets
-// the backup moved over it at the next restart, when `mayWaitForRestart`
-// (the entry can be forgotten, so no commit deletes the move's source).
-Ending CopyBackupBack(const std::wstring& path, const std::wstring& backup, MSIHANDLE install,
-                      const InUseRetry& retry, bool mayWaitForRestart) {
+// Copies the backup over the file through handles checked against where
+// their checks found them (a link swapped in since is reported, 4119, and
+// nothing is written). A file still in use after the tries gets the backup
+// moved over it at the next restart, when `mayWaitForRestart` (the entry can
+// be forgotten, so no commit deletes the move's source).
+Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const std::wstring& backup,
+                      const CheckedPath& checkedBackup, MSIHANDLE install, const InUseRetry& retry,
+                      bool mayWaitForRestart) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     ClearReadOnly(path);
     DWORD error = ERROR_SUCCESS;
-    if (TryWhileInUse(
-            retry, [&] { return CopyFileW(backup.c_str(), path.c_str(), FALSE) != FALSE; },
-            error)) {
-        return Ending::GivenBack;
+    bool ledElsewhere = false;
+    const CopyEnd from{backup, checkedBackup.finalPath, checkedBackup.missing};
+    const CopyEnd to{path, file.finalPath, file.missing};
+    const auto copy = [&] {
+        const Copy outcome = CopyFileLeadingTo(from, to);
+        ledElsewhere = outcome == Copy::LedElsewhere;
+        if (ledElsewhere) SetLastError(ERROR_ACCESS_DENIED);
+        return outcome == Copy::Copied;
+    };
+    if (TryWhileInUse(retry, copy, error)) return Ending::GivenBack;
+    if (ledElsewhere) {
+        ReportLink(path, install, __LINE__);
+        return Ending::Kept;
     }
     // The copy would have set the attributes; without it the file keeps its
     // own.
@@ -194,7 +207,8 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath,
     if (backupPath == kCreatedFileMarker) {
         ending = DeleteCreatedFile(path, file, install, retry);
     } else if (IsBackupPath(backupPath)) {
-        ending = CopyBackupBack(path, backupPath, install, retry, recordName != nullptr);
+        ending =
+            CopyBackupBack(path, file, backupPath, backup, install, retry, recordName != nullptr);
     }
     if (ending == Ending::Kept || recordName == nullptr) return;
     if (ending == Ending::GivenBack && IsBackupPath(backupPath) &&

@@ -399,9 +399,21 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
                                            lpNumberOfBytesWritten, lpOverlapped, GENERIC_WRITE);
     if (file == nullptr) return FALSE;
     DWORD wanted = nNumberOfBytesToWrite;
+    // Only bytes past the file's end take space: the bytes written over are
+    // the file's own.
+    std::uint64_t inside = 0;
     if (S().diskSpace.has_value()) {
-        if (*S().diskSpace == 0 && wanted > 0) return Fail(ERROR_DISK_FULL, FALSE);
-        wanted = static_cast<DWORD>(std::min<std::uint64_t>(wanted, *S().diskSpace));
+        struct stat st;
+        const off_t at = lseek(file->fd, 0, SEEK_CUR);
+        if (at >= 0 && fstat(file->fd, &st) == 0 && st.st_size > at) {
+            inside = std::min<std::uint64_t>(wanted, static_cast<std::uint64_t>(st.st_size - at));
+        }
+        if (*S().diskSpace == 0 && wanted > inside) {
+            if (inside == 0) return Fail(ERROR_DISK_FULL, FALSE);
+            wanted = static_cast<DWORD>(inside);
+        } else {
+            wanted = static_cast<DWORD>(std::min<std::uint64_t>(wanted, inside + *S().diskSpace));
+        }
     }
     DWORD total = 0;
     const char* in = static_cast<const char*>(lpBuffer);
@@ -415,7 +427,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
         }
         total += static_cast<DWORD>(n);
     }
-    if (S().diskSpace.has_value()) *S().diskSpace -= total;
+    if (S().diskSpace.has_value()) *S().diskSpace -= total > inside ? total - inside : 0;
     *lpNumberOfBytesWritten = total;
     return TRUE;
 }
@@ -466,22 +478,94 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     return TRUE;
 }
 
+namespace {
+
+// 100 ns ticks between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochTicks = 116444736000000000LL;
+
+std::int64_t TicksOf(const struct timespec& t) {
+    return kEpochTicks + static_cast<std::int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
+}
+
+struct timespec TimeOfTicks(std::int64_t ticks) {
+    const std::int64_t since = ticks - kEpochTicks;
+    struct timespec t {};
+    t.tv_sec = static_cast<time_t>(since / 10000000);
+    t.tv_nsec = static_cast<long>((since % 10000000) * 100);
+    return t;
+}
+
+BOOL SetDisposition(OpenFile& file, const struct stat& st, const FILE_DISPOSITION_INFO& info) {
+    if (!(file.instance.access & DELETE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    const bool doDelete = info.DeleteFile != 0;
+    if (doDelete && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    file.deleteOnClose = doDelete;
+    return TRUE;
+}
+
+BOOL SetBasic(HANDLE handle, OpenFile& file, const struct stat& st, const FILE_BASIC_INFO& info) {
+    if (!(file.instance.access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (info.LastWriteTime.QuadPart != 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          TimeOfTicks(info.LastWriteTime.QuadPart)};
+        if (futimens(file.fd, times) != 0) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    }
+    if (info.FileAttributes != 0 && !S_ISDIR(st.st_mode)) {
+        std::string host;
+        if (!ResolvedHostPathOf(handle, host)) return Fail(ERROR_INVALID_HANDLE, FALSE);
+        constexpr DWORD kKept =
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+        S().extraAttributes[KeyOf(st)] = info.FileAttributes & kKept;
+        SetReadOnly(host, (info.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                        LPVOID lpFileInformation, DWORD dwBufferSize) {
-    if (standin::Enter("SetFileInformationByHandle")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (standin::Enter("SetFileInformationByHandle", std::to_wstring(FileInformationClass)))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = Find(hFile);
     if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (FileInformationClass != FileDispositionInfo || lpFileInformation == nullptr ||
-        dwBufferSize < sizeof(FILE_DISPOSITION_INFO))
-        return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (!(file->instance.access & DELETE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     struct stat st;
     if (fstat(file->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    const bool doDelete = static_cast<FILE_DISPOSITION_INFO*>(lpFileInformation)->DeleteFile != 0;
-    if (doDelete && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
-        return Fail(ERROR_ACCESS_DENIED, FALSE);
-    file->deleteOnClose = doDelete;
+    if (lpFileInformation == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (FileInformationClass == FileDispositionInfo &&
+        dwBufferSize >= sizeof(FILE_DISPOSITION_INFO)) {
+        return SetDisposition(*file, st, *static_cast<FILE_DISPOSITION_INFO*>(lpFileInformation));
+    }
+    if (FileInformationClass == FileBasicInfo && dwBufferSize >= sizeof(FILE_BASIC_INFO)) {
+        return SetBasic(hFile, *file, st, *static_cast<FILE_BASIC_INFO*>(lpFileInformation));
+    }
+    return Fail(ERROR_INVALID_PARAMETER, FALSE);
+}
+
+BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile,
+                                         FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                         LPVOID lpFileInformation, DWORD dwBufferSize) {
+    if (standin::Enter("GetFileInformationByHandleEx")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    OpenFile* const file = Find(hFile);
+    if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (FileInformationClass != FileBasicInfo || lpFileInformation == nullptr ||
+        dwBufferSize < sizeof(FILE_BASIC_INFO))
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    Target t;
+    if (fstat(file->fd, &t.st) != 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    t.exists = true;
+    t.isDirectory = S_ISDIR(t.st.st_mode);
+    FILE_BASIC_INFO info{};
+    const std::int64_t written = TicksOf(t.st.st_mtim);
+    info.CreationTime.QuadPart = written;
+    info.LastAccessTime.QuadPart = written;
+    info.LastWriteTime.QuadPart = written;
+    info.ChangeTime.QuadPart = written;
+    info.FileAttributes = AttributesOf(t);
+    *static_cast<FILE_BASIC_INFO*>(lpFileInformation) = info;
     return TRUE;
 }
 

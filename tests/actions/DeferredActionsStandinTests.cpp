@@ -305,13 +305,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "RegSetValueExW", false, 4116, true},
         FailureCase{"wildcard name of a creating set", SetOption::ApplyOnInstall, L"n*.txt",
                     L"text", RuleOption::CreateIfMissing, nullptr, false, 4158, false},
-        // The disk holds 5 more bytes: WriteFile succeeds with fewer
-        // bytes written than asked, then the disk is full for b.txt too.
-        FailureCase{"write runs short on a full disk", SetOption::ApplyOnInstall, L"*.txt",
-                    L"alpha", 0, nullptr, false, 4116, false, nullptr, 5},
-        FailureCase{"write runs short on a full disk, stop",
-                    SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"alpha", 0,
+        // The disk holds 5 more bytes, and every "a" becomes "omega": the
+        // text grows past them, WriteFile succeeds with fewer bytes written
+        // than asked, then the disk is full for b.txt too. The backup goes
+        // back over the file's own bytes, which takes no space.
+        FailureCase{"write runs short on a full disk", SetOption::ApplyOnInstall, L"*.txt", L"a", 0,
                     nullptr, false, 4116, false, nullptr, 5},
+        FailureCase{"write runs short on a full disk, stop",
+                    SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"a", 0, nullptr,
+                    false, 4116, false, nullptr, 5},
         // A file too large for the memory of its text or of its bytes.
         FailureCase{"no memory to decode the text", SetOption::ApplyOnInstall, L"*.txt", L"alpha",
                     0, nullptr, false, 4112, false, "MultiByteToWideChar"},

@@ -225,10 +225,10 @@ TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
         bool backupStays;
     };
     const Case cases[] = {
-        {"the copy back fails", "CopyFileW", 2, true, false, true},
+        {"the copy back fails", "WriteFile", 2, true, false, true},
         {"the entry cannot be enumerated", "RegEnumValueW", 2, false, false, true},
         {"the entry cannot be read", "RegQueryValueExW", 4, false, false, true},
-        {"the backup cannot be deleted", "SetFileInformationByHandle", 2, false, true, true},
+        {"the backup cannot be deleted", "SetFileInformationByHandle:4", 2, false, true, true},
         {"the entry cannot be removed", "RegDeleteValueW", 2, false, true, false},
     };
     for (const Case& c : cases) {

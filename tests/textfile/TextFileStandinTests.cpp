@@ -141,13 +141,11 @@ TEST(TextFileStandin, AWriteThatRunsShortIsAFailedWrite) {
         bool written;
         std::string left;
     } cases[] = {
-        {"no space at all", 0, false, "old"},
-        {"part of the mark", 2, false,
-         "\xEF\xBB"
-         "d"},
-        {"the mark and part of the text", 5, false, "\xEF\xBB\xBFne"},
-        {"one byte short", 10, false, "\xEF\xBB\xBFnew tex"},
-        {"just enough", 11, true, "\xEF\xBB\xBFnew text"},
+        // The mark goes over the old bytes, which takes no space.
+        {"no space at all", 0, false, "\xEF\xBB\xBF"},
+        {"part of the text", 5, false, "\xEF\xBB\xBFnew t"},
+        {"one byte short", 7, false, "\xEF\xBB\xBFnew tex"},
+        {"just enough", 8, true, "\xEF\xBB\xBFnew text"},
     };
     const std::wstring path = NewTestDirectory() + L"a.txt";
     for (const auto& c : cases) {

@@ -155,17 +155,39 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile);
 
 constexpr DWORD DELETE = 0x00010000;
 
-enum FILE_INFO_BY_HANDLE_CLASS { FileDispositionInfo = 4 };
+// Only the part of the SDK's union that the product uses.
+struct LARGE_INTEGER {
+    std::int64_t QuadPart;
+};
+
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0, FileDispositionInfo = 4 };
 struct FILE_DISPOSITION_INFO {
     BOOLEAN DeleteFile;
 };
+// Times in 100 ns since 1601; 0 in a time or the attributes asks for no
+// change when set.
+struct FILE_BASIC_INFO {
+    LARGE_INTEGER CreationTime;
+    LARGE_INTEGER LastAccessTime;
+    LARGE_INTEGER LastWriteTime;
+    LARGE_INTEGER ChangeTime;
+    DWORD FileAttributes;
+};
 
-// Only FileDispositionInfo: with DeleteFile set the file goes when the
-// handle is closed, as Wine does it, by the name the handle's path resolves
-// to (no link is left on the way, so what the handle is open on goes). Needs
-// DELETE access; a read-only file is refused (ERROR_ACCESS_DENIED).
+// FileDispositionInfo: with DeleteFile set the file goes when the handle is
+// closed, as Wine does it, by the name the handle's path resolves to (no link
+// is left on the way, so what the handle is open on goes). Needs DELETE
+// access; a read-only file is refused (ERROR_ACCESS_DENIED).
+// FileBasicInfo: the last write time and the attributes (as
+// SetFileAttributesW keeps them); the other times are accepted and not kept.
+// Needs write access.
 BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                        LPVOID lpFileInformation, DWORD dwBufferSize);
+// Only FileBasicInfo: the file's last write time (also given as the other
+// times) and its attributes, as GetFileAttributesW gives them.
+BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile,
+                                         FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                         LPVOID lpFileInformation, DWORD dwBufferSize);
 // The low 32 bits of the size; the high 32 bits go to *lpFileSizeHigh when given.
 // A size whose low part is all ones while no high pointer is given reads as
 // INVALID_FILE_SIZE, as on Windows.

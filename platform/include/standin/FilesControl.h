@@ -41,7 +41,9 @@ bool HoldFileOpen(const std::wstring& path);
 void ReleaseFile(const std::wstring& path);
 
 // Models a disk that is close to full: from now until the next reset, the
-// WriteFile calls together write at most `bytes` more bytes. A call that asks
+// WriteFile calls together write at most `bytes` more bytes past the ends of
+// the files they write (bytes written over a file's own take no space). A
+// call that asks
 // for more than is left writes what is left and still succeeds, reporting the
 // shorter count, as Wine's WriteFile does on a full disk; a call that finds
 // nothing left fails with ERROR_DISK_FULL.

@@ -1,7 +1,8 @@
-// Rollback and commit delete a recorded file through a handle they check
-// first: a name swapped for a link after their check by name, right before
-// the deletion opens it, leads the deletion nowhere (under Wine a deletion by
-// name would delete what the link leads to).
+// Rollback and commit copy a backup back and delete a recorded file through
+// handles they check first: a name swapped for a link after their check by
+// name, right before the copy or the deletion opens it, leads it nowhere
+// (by name, the copy would write what the link leads to, and under Wine a
+// deletion would delete it).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,12 +19,13 @@ namespace {
 const std::wstring kProduct = L"{0BAC0000-1111-2222-3333-4444555522FF}";
 const std::wstring kProductKey = test::BackupRecordKey(kProduct);
 
-TEST(DeletionRace, ALinkSwappedInRightBeforeTheDeletionLeadsItNowhere) {
+TEST(EndingRace, ALinkSwappedInRightBeforeTheCopyOrTheDeletionLeadsItNowhere) {
     const struct {
         const char* name;
-        const wchar_t* victim;  // the recorded file the ending deletes
+        const wchar_t* victim;  // the recorded file the ending writes or deletes
         bool commit;
     } cases[] = {
+        {"rollback copies the backup back", L"a.txt", false},
         {"rollback deletes the created file", L"new.txt", false},
         {"commit deletes the backup", L"a.txt.back", true},
     };
@@ -43,7 +45,8 @@ TEST(DeletionRace, ALinkSwappedInRightBeforeTheDeletionLeadsItNowhere) {
         test::WriteBytes(app + L"new.txt", "created");
         test::WriteBytes(system + L"target.txt", "system file");
 
-        // The first open is the check's, the second the deletion's.
+        // The first open is the check's, the second the copy's or the
+        // deletion's.
         const std::wstring victim = app + c.victim;
         standin::BeforeCall("CreateFileW:" + test::Narrow(victim), 2, [&] {
             test::RemoveFile(victim);

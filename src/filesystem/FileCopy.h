@@ -1,0 +1,37 @@
+// Copying a file over another through handles that are checked first: a
+// link swapped in after the checks by name leads the copy nowhere. By name,
+// the system would write whatever the target's name leads to by then.
+#pragma once
+
+#include <string>
+
+namespace morvane {
+
+enum class Copy {
+    Copied,
+    // Not copied, or not wholly; the system's last error says why (not
+    // found, in use, no space).
+    Failed,
+    // Nothing copied: an open led elsewhere than its check had found.
+    LedElsewhere,
+};
+
+// One end of a copy, as the link check made right before found it
+// (CheckForLinks): where it leads (empty: not compared), and whether nothing
+// was there.
+struct CopyEnd {
+    std::wstring path;
+    std::wstring leadsTo;
+    bool missing = false;
+};
+
+// Copies the bytes of `source` over `target`, which is opened without
+// sharing and, when it was missing, created (never through a name taken
+// meanwhile); then the target ends where the source does and takes the
+// source's last write time and attributes, as CopyFileW gives them. A
+// target another process holds fails as CopyFileW fails (in use). After a
+// failure part way the target holds the source's first bytes. Never raises
+// beyond running out of memory.
+Copy CopyFileLeadingTo(const CopyEnd& source, const CopyEnd& target);
+
+}  // namespace morvane
