@@ -30,10 +30,15 @@ Copy OpenChecked(const CopyEnd& end, DWORD access, DWORD share, DWORD dispositio
 }
 
 bool CopyBytes(const FileHandle& from, const FileHandle& to) {
-    std::vector<char> piece(kPieceBytes);
+    // A piece no larger than the file (most are small), and one byte more,
+    // so that a file of one piece takes one read and then finds its end.
+    const DWORD size = ::GetFileSize(from.Get(), nullptr);
+    const DWORD pieceBytes =
+        size == INVALID_FILE_SIZE || size >= kPieceBytes ? kPieceBytes : size + 1;
+    std::vector<char> piece(pieceBytes);
     for (;;) {
         DWORD read = 0;
-        if (!::ReadFile(from.Get(), piece.data(), kPieceBytes, &read, nullptr)) return false;
+        if (!::ReadFile(from.Get(), piece.data(), pieceBytes, &read, nullptr)) return false;
         if (read == 0) return true;
         DWORD written = 0;
         // On a full disk WriteFile can succeed with fewer bytes written.
