@@ -2,6 +2,7 @@
 
 #include "BackupFiles.h"
 #include "FreshBackup.h"
+#include "filesystem/FileCopy.h"
 #include "filesystem/FileErrors.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
@@ -102,13 +103,15 @@ bool Abandon(const std::wstring& productCode) {
     return false;
 }
 
-// Copies `source` to the first backup name of `path` that nothing has yet.
-// Empty when no copy could be made. A name is looked at before the copy, so
-// that a copy which fails for another reason than a taken name is known to
-// have made whatever is at the name now (a copy cut short by a full disk
-// leaves part of the file): that is deleted, and no other name is tried,
-// since none would cure it.
-std::wstring CopyToFreeName(const std::wstring& source, const std::wstring& path) {
+// Copies `source` (through a handle that must lead to `leadsTo`, where its
+// link check found it) to the first backup name of `path` that nothing has
+// yet, created exclusively. Empty when no copy could be made. A name is
+// looked at before the copy, so that a copy which fails for another reason
+// than a taken name is known to have made whatever is at the name now (a
+// copy cut short by a full disk leaves part of the file): that is deleted,
+// and no other name is tried, since none would cure it.
+std::wstring CopyToFreeName(const std::wstring& source, const std::wstring& leadsTo,
+                            const std::wstring& path) {
     const std::wstring stem = FileStemOf(path);
     const std::wstring extension = FileExtensionOf(path);
     // The long-path prefix depends on the directory alone, not on the name.
@@ -117,7 +120,18 @@ std::wstring CopyToFreeName(const std::wstring& source, const std::wstring& path
         std::wstring candidate = BackupCandidate(directory, stem, extension, number);
         if (GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
         if (!IsNotFound(GetLastError())) return std::wstring();
-        if (CopyFileW(source.c_str(), candidate.c_str(), TRUE)) return candidate;
+        Copy outcome = Copy::Failed;
+        try {
+            outcome = CopyFileLeadingTo(CopyEnd{source, leadsTo, false},
+                                        CopyEnd{candidate, std::wstring(), true});
+        } catch (...) {
+            // What the copy made at the name goes with it.
+            DeleteBackupFile(candidate);
+            throw;
+        }
+        if (outcome == Copy::Copied) return candidate;
+        // Nothing was made when the source led elsewhere.
+        if (outcome == Copy::LedElsewhere) return std::wstring();
         const DWORD error = GetLastError();
         // Taken between the look and the copy.
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -129,7 +143,7 @@ std::wstring CopyToFreeName(const std::wstring& source, const std::wstring& path
 
 }  // namespace
 
-bool CreateBackup(FileEntry& entry, const std::wstring& productCode) {
+bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
     if (!IsFullyQualifiedPath(entry.Path)) return false;
@@ -139,7 +153,7 @@ bool CreateBackup(FileEntry& entry, const std::wstring& productCode) {
     if (step != Step::Make) return step == Step::Done || Abandon(productCode);
 
     // The source is the path as given: it names the file the update reads.
-    FreshBackup backup(CopyToFreeName(entry.Path, NormalizePath(entry.Path)));
+    FreshBackup backup(CopyToFreeName(entry.Path, leadsTo, NormalizePath(entry.Path)));
     if (backup.Path().empty()) return Abandon(productCode);
     std::wstring backupPath = backup.Path();
     const std::wstring data = entry.KeepBackup ? backupPath + kKeepMarker : backupPath;

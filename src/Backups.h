@@ -37,8 +37,12 @@ struct InUseRetry {
 // qualified (nothing is copied), when no backup could be made (any copy
 // failure other than a taken name, or no free name), or when the record could
 // not be read or written: no backup of this call is left, entry.BackupPath is
-// left unchanged, and the file must not be written.
-bool CreateBackup(FileEntry& entry, const std::wstring& productCode);
+// left unchanged, and the file must not be written. The file is read through
+// a handle that must lead to `leadsTo` (where its link check found it;
+// empty: not compared), and the backup is created exclusively, so that the
+// copy goes through no link swapped in since.
+bool CreateBackup(FileEntry& entry, const std::wstring& productCode,
+                  const std::wstring& leadsTo = std::wstring());
 
 // The backups the product's record names now, as it holds them (created-file
 // markers and entries without a backup left out); empty without a record. An

@@ -160,7 +160,9 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         // the write checks the handle it opens against the same answer.
         WriteMode mode;
         mode.leadsTo = RefuseLinks(entry, links);
-        if (!target.BackUp(entry, manager.ProductCode)) Fail(__LINE__, kCannotWrite, entry.Path);
+        if (!target.BackUp(entry, manager.ProductCode, mode.leadsTo)) {
+            Fail(__LINE__, kCannotWrite, entry.Path);
+        }
         // Where the system gives no final path (a long one, under Wine), the
         // name is all there is to check, once more.
         if (mode.leadsTo.empty()) mode.leadsTo = RefuseLinks(entry, links);

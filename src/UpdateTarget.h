@@ -24,10 +24,12 @@ class UpdateTarget {
     // The backups that the product's record names when a pass begins; the
     // pass never updates them.
     virtual std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) = 0;
-    // Before an existing file is written: its backup and its record entry.
-    // On success entry.BackupPath names the backup. False when the file must
-    // not be written.
-    virtual bool BackUp(FileEntry& entry, const std::wstring& productCode) = 0;
+    // Before an existing file is written: its backup and its record entry,
+    // the file read through a handle that must lead to `leadsTo` (where its
+    // link check found it). On success entry.BackupPath names the backup.
+    // False when the file must not be written.
+    virtual bool BackUp(FileEntry& entry, const std::wstring& productCode,
+                        const std::wstring& leadsTo) = 0;
     // Before a missing file is created: its record entry ("*"). False when
     // the file must not be created.
     virtual bool RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;

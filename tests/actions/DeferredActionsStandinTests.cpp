@@ -238,6 +238,8 @@ struct FailureCase {
     const char* throwCall = nullptr;
     // Bytes WriteFile may still write (a full disk); negative: no limit.
     long long diskSpace = -1;
+    // Which call of failCall fails: the backup's copy writes before the file.
+    int failNth = 1;
 };
 
 class FailingFile : public ::testing::TestWithParam<FailureCase> {};
@@ -255,7 +257,7 @@ TEST_P(FailingFile, IsReportedWithItsPathAndLeftOrPutBackAsItWas) {
     if (c.holdOpen) {
         ASSERT_TRUE(standin::HoldFileOpen(dir + L"a.txt"));
     }
-    if (c.failCall != nullptr) standin::FailCall(c.failCall);
+    if (c.failCall != nullptr) standin::FailCall(c.failCall, c.failNth);
     if (c.throwCall != nullptr) standin::ThrowOnCall(c.throwCall);
     if (c.diskSpace >= 0) standin::LimitDiskSpace(static_cast<std::uint64_t>(c.diskSpace));
 
@@ -295,25 +297,26 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"held open elsewhere", SetOption::ApplyOnInstall, L"*.txt", L"alpha", 0,
                     nullptr, true, 4112, true},
         FailureCase{"write fails after backup", SetOption::ApplyOnInstall, L"*.txt", L"alpha", 0,
-                    "WriteFile", false, 4116, true},
+                    "WriteFile", false, 4116, true, nullptr, -1, 2},
         FailureCase{"write fails after backup, stop",
                     SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"alpha", 0,
-                    "WriteFile", false, 4116, false},
+                    "WriteFile", false, 4116, false, nullptr, -1, 2},
         FailureCase{"backup cannot be made", SetOption::ApplyOnInstall, L"*.txt", L"alpha", 0,
-                    "CopyFileW", false, 4116, true},
+                    "WriteFile", false, 4116, true},
         FailureCase{"record cannot be written", SetOption::ApplyOnInstall, L"*.txt", L"alpha", 0,
                     "RegSetValueExW", false, 4116, true},
         FailureCase{"wildcard name of a creating set", SetOption::ApplyOnInstall, L"n*.txt",
                     L"text", RuleOption::CreateIfMissing, nullptr, false, 4158, false},
-        // The disk holds 5 more bytes, and every "a" becomes "omega": the
-        // text grows past them, WriteFile succeeds with fewer bytes written
-        // than asked, then the disk is full for b.txt too. The backup goes
-        // back over the file's own bytes, which takes no space.
+        // The disk holds the backup of a.txt (16 bytes) and 5 more, and
+        // every "a" becomes "omega": the text grows past them, WriteFile
+        // succeeds with fewer bytes written than asked, then the disk is full
+        // for b.txt's backup. The backup goes back over the file's own
+        // bytes, which takes no space.
         FailureCase{"write runs short on a full disk", SetOption::ApplyOnInstall, L"*.txt", L"a", 0,
-                    nullptr, false, 4116, false, nullptr, 5},
+                    nullptr, false, 4116, false, nullptr, 21},
         FailureCase{"write runs short on a full disk, stop",
                     SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"a", 0, nullptr,
-                    false, 4116, false, nullptr, 5},
+                    false, 4116, false, nullptr, 21},
         // A file too large for the memory of its text or of its bytes.
         FailureCase{"no memory to decode the text", SetOption::ApplyOnInstall, L"*.txt", L"alpha",
                     0, nullptr, false, 4112, false, "MultiByteToWideChar"},

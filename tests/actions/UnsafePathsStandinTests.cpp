@@ -236,16 +236,17 @@ TEST_F(LinkedTree, AFileToCreateIsNotMadeThroughALinkThatLeadsNowhere) {
     }
 }
 
-// A file swapped for a link after its check by name, right before the read
-// or the write opens it: each looks at the handle it opened, finds where it
-// leads, and neither reads nor writes there.
+// A file swapped for a link after its check by name, right before the read,
+// the backup's copy or the write opens it: each looks at the handle it
+// opened, finds where it leads, and neither reads nor writes there.
 TEST_F(LinkedTree, AFileSwappedForALinkJustBeforeItIsOpenedIsLeftAlone) {
     const auto update = [](const std::wstring& dir, MSIHANDLE& session) {
         return Config({{L"S", L"swap.txt", L"", dir, kOnInstall}},
                       {{L"S", L"before", L"after", 0, 1, 0}}, session);
     };
     // The same update elsewhere first, to count the opens of the file: the
-    // read's is the last before the first ReadFile, the write's the last.
+    // read's is the last before the first ReadFile, the backup's the last
+    // before its backup is made, the write's the last.
     const std::wstring trial = tree + L"trial\\";
     WriteBytes(trial + L"swap.txt", "before");
     standin::ClearCallLog();
@@ -254,15 +255,18 @@ TEST_F(LinkedTree, AFileSwappedForALinkJustBeforeItIsOpenedIsLeftAlone) {
     ASSERT_EQ(ReadBytes(trial + L"swap.txt"), "after");
     const std::string open = "CreateFileW " + Narrow(trial + L"swap.txt");
     int readOpen = 0;
+    int backupOpen = 0;
     int writeOpen = 0;
     for (const std::string& call : standin::CallLog()) {
         if (call.compare(0, 8, "ReadFile") == 0 && readOpen == 0) readOpen = writeOpen;
+        if (call == open + ".back" && backupOpen == 0) backupOpen = writeOpen;
         if (call == open) ++writeOpen;
     }
     ASSERT_GT(readOpen, 0);
-    ASSERT_GT(writeOpen, readOpen);
+    ASSERT_GT(backupOpen, readOpen);
+    ASSERT_GT(writeOpen, backupOpen);
 
-    for (const int nth : {readOpen, writeOpen}) {
+    for (const int nth : {readOpen, backupOpen, writeOpen}) {
         const std::wstring dir = tree + L"real" + std::to_wstring(nth) + L"\\";
         WriteBytes(dir + L"swap.txt", "before");
         standin::BeforeCall("CreateFileW:" + Narrow(dir + L"swap.txt"), nth, [&] {
@@ -272,9 +276,18 @@ TEST_F(LinkedTree, AFileSwappedForALinkJustBeforeItIsOpenedIsLeftAlone) {
         EXPECT_EQ(update(dir, session), 0u) << "open " << nth;
         EXPECT_EQ(ReadBytes(outside + L"secret.txt"), "secret") << "open " << nth;
         EXPECT_EQ(ReadBytes(dir + L"moved.txt"), "before") << "open " << nth;
+        // Nor is what the link leads to copied into a backup beside it (a
+        // backup made before the swap stays, for a later rollback).
+        const std::wstring backup = dir + L"swap.txt.back";
+        EXPECT_TRUE(!FileExists(backup) || ReadBytes(backup) == "before") << "open " << nth;
         const std::vector<std::wstring> errors = ErrorsOf(session);
-        ASSERT_FALSE(errors.empty()) << "open " << nth;
-        EXPECT_EQ(errors.front(), L"4119|" + dir + L"swap.txt") << Show(errors);
+        if (errors.empty()) {
+            ADD_FAILURE() << "no error, open " << nth;
+            continue;
+        }
+        // No backup can be made of what the file leads to now (4116).
+        const wchar_t* const number = nth == backupOpen ? L"4116|" : L"4119|";
+        EXPECT_EQ(errors.front(), number + dir + L"swap.txt") << Show(errors);
     }
 }
 

@@ -30,7 +30,7 @@ TEST(BackupPlaces, ARootedPathGetsNoBackupRelativeToTheCurrentFolder) {
     entry.Path = L"\\" + name + L"\\a.txt";
     EXPECT_FALSE(CreateBackup(entry, kProduct));
     EXPECT_TRUE(entry.BackupPath.empty());
-    EXPECT_TRUE(standin::CallsOf("CopyFileW").empty());
+    EXPECT_TRUE(standin::CallsOf("CreateFileW").empty());
     EXPECT_TRUE(test::EntriesOf(dir + L"current\\" + name).empty());
     EXPECT_EQ(test::EntriesOf(dir), (std::vector<std::wstring>{L"a.txt", L"current"}));
     EXPECT_TRUE(standin::RegistryValueNames(kProductKey).empty());

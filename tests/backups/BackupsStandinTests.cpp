@@ -64,13 +64,18 @@ TEST(BackupsStandin, ACopyThatFailsLeavesNothingAndTriesNoOtherName) {
         const std::wstring dir = test::NewTestDirectory();
         WriteBytes(dir + L"a.txt", std::string(100000, 'x'));
         if (c.cutShort) {
-            standin::CutCopiesShort(70000);
+            standin::LimitDiskSpace(70000);
         } else {
-            standin::FailCall("CopyFileW");
+            standin::FailCall("WriteFile");
         }
         FileEntry entry = EntryFor(dir + L"a.txt");
         EXPECT_FALSE(CreateBackup(entry, kProduct)) << "case: " << c.name;
-        EXPECT_EQ(standin::CallsOf("CopyFileW").size(), 1u) << "case: " << c.name;
+        // One backup name is made, and no other tried.
+        std::size_t backupsMade = 0;
+        for (const std::string& call : standin::CallsOf("CreateFileW")) {
+            backupsMade += call.size() > 5 && call.compare(call.size() - 5, 5, ".back") == 0;
+        }
+        EXPECT_EQ(backupsMade, 1u) << "case: " << c.name;
         EXPECT_TRUE(entry.BackupPath.empty()) << "case: " << c.name;
         EXPECT_EQ(test::EntriesOf(dir), std::vector<std::wstring>{L"a.txt"}) << "case: " << c.name;
         EXPECT_FALSE(standin::RegistryKeyExists(kProductKey)) << "case: " << c.name;

@@ -6,7 +6,7 @@
 
 namespace morvane::tool {
 
-bool PreviewTarget::BackUp(FileEntry& entry, const std::wstring&) {
+bool PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const std::wstring&) {
     // No backup is made: the copy's text is kept in memory instead, for the
     // diff and for Restore.
     Snapshot snapshot;
