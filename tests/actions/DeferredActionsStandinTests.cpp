@@ -363,7 +363,7 @@ TEST(DeferredConfig, FileNoRuleChangesIsNotBackedUpRecordedOrWritten) {
     EXPECT_EQ(Config(ActionData({{L"S", L"a.txt", L"", dir, SetOption::ApplyOnInstall}},
                                 {{L"S", L"absent", L"x", 0, 1, 0}})),
               0u);
-    EXPECT_TRUE(standin::CallsOf("CopyFileW").empty());
+    EXPECT_TRUE(BackFilesIn(dir).empty());
     EXPECT_TRUE(standin::CallsOf("WriteFile").empty());
     EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey));
     // One read gives the text. Every open, the read's and those that look
