@@ -1,17 +1,17 @@
 #include "BenchHost.h"
 
-#include "Backups.h"
 #include "actions/DeferredActions.h"
+#include "backup/Backups.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
 #ifdef _WIN32
-#include "TxtManager.h"
-#include "UpdatePass.h"
 #include "actiondata/ActionDataReader.h"
 #include "filesystem/RedirectionGuard.h"
+#include "model/TxtManager.h"
+#include "update/UpdatePass.h"
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>

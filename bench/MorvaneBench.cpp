@@ -12,9 +12,9 @@
 #include "LargeFile.h"
 #include "PlainCopy.h"
 
-#include "FileSet.h"
-#include "UpdateRule.h"
 #include "matcher/MatchPath.h"
+#include "model/FileSet.h"
+#include "model/UpdateRule.h"
 #include "support/ActionDataText.h"
 
 #include <algorithm>

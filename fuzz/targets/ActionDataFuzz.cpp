@@ -7,9 +7,9 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 
-#include "TxtManager.h"
 #include "actiondata/ActionDataFormat.h"
 #include "actiondata/ActionDataReader.h"
+#include "model/TxtManager.h"
 #include "standin/Faults.h"
 
 #include <cstddef>

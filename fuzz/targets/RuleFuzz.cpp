@@ -15,8 +15,8 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 
-#include "ReplaceRule.h"
-#include "UpdateRule.h"
+#include "model/ReplaceRule.h"
+#include "model/UpdateRule.h"
 #include "standin/Faults.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 // value instead of writing it (CannotBeCarried).
 //
 // The positions of sections and fields are named here, once; the writer
-// (installer/TableSerializer) and the reader's caller (the loader of the
+// (actiondata/TableSerializer) and the reader's caller (the loader of the
 // update model) both use these names.
 #pragma once
 

@@ -1,11 +1,11 @@
 #include "actions/DeferredActions.h"
 
-#include "Backups.h"
-#include "TxtManager.h"
-#include "UpdatePass.h"
 #include "actiondata/ActionDataReader.h"
 #include "actions/ExportBoundary.h"
+#include "backup/Backups.h"
 #include "filesystem/RedirectionGuard.h"
+#include "model/TxtManager.h"
+#include "update/UpdatePass.h"
 
 namespace morvane {
 namespace {

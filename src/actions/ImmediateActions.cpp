@@ -1,6 +1,7 @@
 #include "actions/ImmediateActions.h"
 
 #include "actiondata/ActionDataFormat.h"
+#include "actiondata/TableSerializer.h"
 #include "actions/ExportBoundary.h"
 #include "actions/KeepRowForComponentState.h"
 #include "errors/ErrorReport.h"
@@ -8,7 +9,6 @@
 #include "errors/MessageNumbers.h"
 #include "installer/DatabaseView.h"
 #include "installer/InstallerServices.h"
-#include "installer/TableSerializer.h"
 
 #include <iterator>
 

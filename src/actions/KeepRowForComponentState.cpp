@@ -1,7 +1,7 @@
 #include "actions/KeepRowForComponentState.h"
 
-#include "FieldNumber.h"
-#include "FileSet.h"
+#include "model/FieldNumber.h"
+#include "model/FileSet.h"
 
 namespace morvane {
 namespace {

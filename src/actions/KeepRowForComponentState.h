@@ -8,8 +8,8 @@
 
 namespace morvane {
 
-// A RowFilter (see installer/TableSerializer.h). Rows of every table but QX_MorvaneSet (exact name)
-// are kept. A file set is kept when its Options has ApplyOnInstall and its Component is being
+// A RowFilter (see actiondata/TableSerializer.h). Rows of every table but QX_MorvaneSet (exact
+// name) are kept. A file set is kept when its Options has ApplyOnInstall and its Component is being
 // installed (action state local or source, or default while installed local or source), or has
 // ApplyOnUninstall and its component, installed local or from source, is being removed (action
 // state absent or removed). Options is read as the C library's base-10 conversion reads it (empty

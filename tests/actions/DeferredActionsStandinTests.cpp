@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "support/ActionDataText.h"
-#include "FileSet.h"
-#include "UpdateRule.h"
 #include "actions/DeferredActions.h"
+#include "model/FileSet.h"
+#include "model/UpdateRule.h"
 #include "standin/Faults.h"
 #include "standin/FilesControl.h"
 #include "standin/ModulesControl.h"
 #include "standin/MsiControl.h"
 #include "standin/RegistryControl.h"
+#include "support/ActionDataText.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
 

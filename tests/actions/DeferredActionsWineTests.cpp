@@ -3,12 +3,12 @@
 // action), on real files and the real registry of the test prefix.
 #include "actions/DeferredActions.h"
 
+#include "model/FileSet.h"
+#include "model/UpdateRule.h"
 #include "support/ActionDataText.h"
-#include "FileSet.h"
-#include "TestSession.h"
-#include "UpdateRule.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
+#include "TestSession.h"
 
 #include <gtest/gtest.h>
 

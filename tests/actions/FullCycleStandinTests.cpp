@@ -2,9 +2,9 @@
 // whose database holds both tables, then each action it scheduled run as a
 // script action with the CustomActionData it captured, ending in a committed
 // install or in a rolled-back one.
-#include "FileSet.h"
 #include "actions/DeferredActions.h"
 #include "actions/ImmediateActions.h"
+#include "model/FileSet.h"
 
 #include "standin/MsiConditionsControl.h"
 #include "standin/MsiControl.h"

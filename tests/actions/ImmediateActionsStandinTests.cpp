@@ -1,10 +1,10 @@
 // OnMorvaneInstall and TestMorvaneDataReader over the stand-in installer: the
 // ActionData they build, the three properties and actions in their order, and
 // the failure of each installer call on the way.
-#include "FileSet.h"
-#include "UpdateRule.h"
 #include "actiondata/ActionDataFormat.h"
 #include "actions/ImmediateActions.h"
+#include "model/FileSet.h"
+#include "model/UpdateRule.h"
 
 #include "TestSession.h"
 #include "standin/Faults.h"

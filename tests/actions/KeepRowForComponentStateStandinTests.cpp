@@ -1,7 +1,7 @@
 // The install-time row filter over the stand-in installer's component states.
 #include "actions/KeepRowForComponentState.h"
 
-#include "FileSet.h"
+#include "model/FileSet.h"
 
 #include "standin/Faults.h"
 #include "standin/MsiConditionsControl.h"

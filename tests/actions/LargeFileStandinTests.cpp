@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "FileSet.h"
-#include "UpdateRule.h"
 #include "actions/DeferredActions.h"
+#include "model/FileSet.h"
+#include "model/UpdateRule.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
 #include "support/ActionDataText.h"

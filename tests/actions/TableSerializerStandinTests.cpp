@@ -2,8 +2,8 @@
 // missing tables, empty fields, rows with fewer or more columns than the
 // descriptor, and installer calls that fail.
 #include "actiondata/ActionDataFormat.h"
+#include "actiondata/TableSerializer.h"
 #include "installer/DatabaseView.h"
-#include "installer/TableSerializer.h"
 
 #include "TestSession.h"
 #include "standin/Faults.h"

@@ -2,10 +2,10 @@
 // stand-in session in the native build, the real package opened with
 // MsiOpenPackageW under Wine. Both must give the same text.
 #include "actiondata/ActionDataFormat.h"
+#include "actiondata/TableSerializer.h"
 #include "actions/ImmediateActions.h"
 #include "actions/KeepRowForComponentState.h"
 #include "installer/DatabaseView.h"
-#include "installer/TableSerializer.h"
 
 #include "TestSession.h"
 #include "support/TestFiles.h"

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "RandomCases.h"
-#include "ReplaceRule.h"
 #include "matcher/LargeStackThread.h"
 #include "matcher/MatchPath.h"
 #include "matcher/RegexReplace.h"
+#include "model/ReplaceRule.h"
+#include "RandomCases.h"
 #include "support/TestFiles.h"
 
 using morvane::test::Narrow;

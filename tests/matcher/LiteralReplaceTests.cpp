@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "RandomCases.h"
-#include "ReplaceRule.h"
-#include "UpdateRule.h"
 #include "matcher/LiteralReplace.h"
 #include "matcher/RegexReplace.h"
+#include "model/ReplaceRule.h"
+#include "model/UpdateRule.h"
+#include "RandomCases.h"
 
 namespace morvane {
 namespace {

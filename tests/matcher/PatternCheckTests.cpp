@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "ReplaceRule.h"
 #include "matcher/GuardedIterator.h"
 #include "matcher/PatternCheck.h"
 #include "matcher/PatternLimits.h"
+#include "model/ReplaceRule.h"
 #include "support/TestFiles.h"
 
 using morvane::test::Narrow;

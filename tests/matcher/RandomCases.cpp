@@ -1,6 +1,6 @@
 #include "RandomCases.h"
 
-#include "ReplaceRule.h"
+#include "model/ReplaceRule.h"
 
 namespace morvane::test {
 namespace {

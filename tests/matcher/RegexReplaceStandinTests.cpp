@@ -8,7 +8,7 @@
 #include <string>
 
 #include "matcher/LargeStackThread.h"
-#include "ReplaceRule.h"
+#include "model/ReplaceRule.h"
 #include "standin/Faults.h"
 #include "standin/Threads.h"
 #include "standin/ThreadsControl.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "ReplaceRule.h"
+#include "model/ReplaceRule.h"
 
 namespace morvane {
 namespace {

@@ -15,7 +15,7 @@
 #include <regex>
 #include <string>
 
-#include "ReplaceRule.h"
+#include "model/ReplaceRule.h"
 #include "support/TestFiles.h"
 
 using morvane::test::Narrow;

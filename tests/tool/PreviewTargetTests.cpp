@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "ContentRule.h"
-#include "ReplaceRule.h"
-#include "TxtManager.h"
-#include "UpdatePass.h"
+#include "model/ContentRule.h"
+#include "model/ReplaceRule.h"
+#include "model/TxtManager.h"
 #include "preview/PreviewTarget.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
+#include "update/UpdatePass.h"
 
 namespace morvane::tool {
 namespace {

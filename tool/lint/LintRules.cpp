@@ -4,16 +4,16 @@
 #include <optional>
 #include <set>
 
-#include "FieldNumber.h"
-#include "FileSet.h"
-#include "ReplaceRule.h"
-#include "UpdateRule.h"
 #include "actiondata/ActionDataFormat.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/PathUtils.h"
 #include "lint/FindingKinds.h"
 #include "lint/FormatReferences.h"
 #include "lint/PatternCheck.h"
+#include "model/FieldNumber.h"
+#include "model/FileSet.h"
+#include "model/ReplaceRule.h"
+#include "model/UpdateRule.h"
 
 namespace morvane::tool {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "UpdateTarget.h"
 #include "errors/Exception.h"
+#include "update/UpdateTarget.h"
 
 namespace morvane::tool {
 

@@ -1,11 +1,11 @@
 #include "windows/PackageReader.h"
 
-#include "FieldNumber.h"
 #include "installer/DatabaseView.h"
 #include "installer/InstallerServices.h"
 #include "installer/MsiHandle.h"
 #include "lint/DllExports.h"
 #include "lint/FormatReferences.h"
+#include "model/FieldNumber.h"
 
 namespace morvane::tool {
 namespace {

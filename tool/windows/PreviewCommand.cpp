@@ -4,14 +4,14 @@
 
 #include <set>
 
-#include "FileSet.h"
-#include "TxtManager.h"
-#include "UpdatePass.h"
 #include "actiondata/ActionDataReader.h"
 #include "actions/ImmediateActions.h"
+#include "model/FileSet.h"
+#include "model/TxtManager.h"
 #include "preview/DriveRootMap.h"
 #include "preview/PathMap.h"
 #include "preview/PreviewTarget.h"
+#include "update/UpdatePass.h"
 #include "windows/Console.h"
 #include "windows/PackageFiles.h"
 #include "windows/PackageReader.h"

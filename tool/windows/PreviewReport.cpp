@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "FileSet.h"
 #include "errors/ErrorReport.h"
 #include "filesystem/PathUtils.h"
 #include "installer/DatabaseView.h"
+#include "model/FileSet.h"
 #include "preview/UnifiedDiff.h"
 
 namespace morvane::tool {

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "TxtManager.h"
 #include "installer/MsiApi.h"
+#include "model/TxtManager.h"
 #include "preview/PathMap.h"
 #include "preview/PreviewTarget.h"
 #include "windows/Console.h"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "FileSet.h"
 #include "filesystem/DirectoryEnumeration.h"
 #include "filesystem/PathUtils.h"
+#include "model/FileSet.h"
 #include "preview/DriveRootMap.h"
 #include "windows/ScratchFolder.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TxtManager.h"
+#include "model/TxtManager.h"
 #include "preview/PathMap.h"
 
 namespace morvane::tool {

@@ -1,0 +1,184 @@
+#include "actiondata/TableSerializer.h"
+
+#include "actiondata/ActionDataFormat.h"
+#include "installer/InstallerServices.h"
+
+#include <array>
+
+namespace morvane {
+namespace {
+
+using SetColumnList = std::array<ColumnDescriptor, SetField::Count + 1>;
+using RuleColumnList = std::array<ColumnDescriptor, RuleField::Count + 1>;
+
+// Every position below Count named; the entry at Count, left empty, ends the
+// list.
+template <std::size_t N>
+constexpr bool EveryFieldNamed(const std::array<ColumnDescriptor, N>& columns) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (columns[i].name == nullptr) return false;
+    }
+    return columns[N - 1].name == nullptr;
+}
+
+// The columns by the positions the loader reads them from.
+constexpr SetColumnList SetColumns() {
+    SetColumnList columns{};
+    columns[SetField::Key] = {L"Key", false, false};
+    columns[SetField::Component] = {L"Component", false, false};
+    columns[SetField::FileName] = {L"FileName", false, false};
+    columns[SetField::ExcludedFileName] = {L"ExcludedFileName", false, false};
+    columns[SetField::Directory] = {L"Directory", false, true};
+    columns[SetField::Options] = {L"Options", false, false};
+    return columns;
+}
+
+constexpr RuleColumnList RuleColumns() {
+    RuleColumnList columns{};
+    columns[RuleField::SetKey] = {L"MorvaneSet", false, false};
+    columns[RuleField::FindPattern] = {L"FindPattern", true, false};
+    columns[RuleField::ReplacePattern] = {L"ReplacePattern", true, false};
+    columns[RuleField::Options] = {L"Options", false, false};
+    columns[RuleField::Order] = {L"Order", false, false};
+    columns[RuleField::FileEncoding] = {L"FileEncoding", false, false};
+    return columns;
+}
+
+constexpr SetColumnList kSetColumns = SetColumns();
+constexpr RuleColumnList kRuleColumns = RuleColumns();
+static_assert(EveryFieldNamed(kSetColumns), "a field of the file-set section has no column");
+static_assert(EveryFieldNamed(kRuleColumns), "a field of the rule section has no column");
+
+const wchar_t* const kNoOrder[] = {nullptr};
+const wchar_t* const kByOrder[] = {L"Order", nullptr};
+const wchar_t* const kSetKey[] = {L"Key", nullptr};
+const wchar_t* const kRuleKey[] = {L"MorvaneSet", L"Order", nullptr};
+
+bool IsTrueCondition(MSIHANDLE install, const std::wstring& condition) {
+    return MsiEvaluateConditionW(install, condition.c_str()) == MSICONDITION_TRUE;
+}
+
+std::wstring ComponentCondition(const std::wstring& c) {
+    return L"((?" + c + L"=2) AND ($" + c + L"=3))" + L" OR " + L"(?" + c + L" = $" + c + L")";
+}
+
+bool PassesRowChecks(const TableDescriptor& table, MSIHANDLE install, const TableRow& row,
+                     const RowFilter& filter) {
+    if (filter && !filter(table.name, install, row)) return false;
+    if (table.conditionColumn != nullptr &&
+        !IsTrueCondition(install, DatabaseView::FieldOf(row, table.conditionColumn))) {
+        return false;
+    }
+    if (table.componentColumn != nullptr &&
+        !IsTrueCondition(install,
+                         ComponentCondition(DatabaseView::FieldOf(row, table.componentColumn)))) {
+        return false;
+    }
+    return true;
+}
+
+// A key value as a report shows it: a control character would end up in the
+// installer's log as it is, so it is shown as '?'.
+std::wstring Printable(std::wstring text) {
+    for (wchar_t& c : text) {
+        if (c < L' ') c = L'?';
+    }
+    return text;
+}
+
+// "table T, row (K1, K2), column C". Only key values and names: the value
+// itself may be a secret formatted into a pattern, and stays out of the log.
+std::wstring ValueName(const TableDescriptor& table, const TableRow& row, std::size_t rowNumber,
+                       const wchar_t* column) {
+    std::wstring key;
+    for (const wchar_t* const* name = table.keyColumns; name != nullptr && *name != nullptr;
+         ++name) {
+        if (!key.empty()) key += L", ";
+        key += Printable(DatabaseView::FieldOf(row, *name));
+    }
+    if (key.empty()) key = std::to_wstring(rowNumber);
+    return L"table " + std::wstring(table.name) + L", row (" + key + L"), column " + column;
+}
+
+// Appends the row's fields to `out.text`, stopping at a value that holds a
+// separator.
+void WriteRow(const TableDescriptor& table, MSIHANDLE install, const TableRow& row,
+              std::size_t rowNumber, SerializedText& out) {
+    // A fetched row with fewer columns than the descriptor ends the row early.
+    std::size_t written = 0;
+    for (const ColumnDescriptor* column = table.columns;
+         column != nullptr && column->name != nullptr && written < row.size(); ++column) {
+        std::wstring value = DatabaseView::FieldOf(row, column->name);
+        if (column->directory && !value.empty()) value = GetProperty(install, value);
+        if (column->format) value = FormatText(install, value);
+        if (CannotBeCarried(value)) {
+            out.refused = ValueName(table, row, rowNumber, column->name);
+            return;
+        }
+        if (written > 0) out.text += kFieldSeparator;
+        out.text += value;
+        ++written;
+    }
+}
+
+void WriteSection(const TableDescriptor& table, DatabaseView& view, MSIHANDLE install,
+                  const RowFilter& filter, SerializedText& out) {
+    // A table that is missing or cannot be read simply has no rows.
+    view.Query(table.name, table.orderBy, nullptr);
+    bool first = true;
+    std::size_t rowNumber = 0;
+    for (const TableRow& row : view.Rows()) {
+        ++rowNumber;
+        if (!PassesRowChecks(table, install, row, filter)) continue;
+        if (!first) out.text += kRowSeparator;
+        WriteRow(table, install, row, rowNumber, out);
+        if (out.Refused()) return;
+        first = false;
+    }
+}
+
+}  // namespace
+
+const TableDescriptor TableDescriptors[] = {
+    {L"QX_MorvaneSet", kSetColumns.data(), kNoOrder, nullptr, nullptr, kSetKey},
+    {L"QX_Morvane", kRuleColumns.data(), kByOrder, nullptr, nullptr, kRuleKey},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const wchar_t* const SerializedPropertyNames[] = {
+    L"ProductCode", L"RollbackDisabled", L"QX_TEST_MORVANE_FILE_NAME", L"QX_TEST_MORVANE_DIRECTORY",
+    nullptr,
+};
+
+void SerializeProperties(MSIHANDLE install, SerializedText& output) {
+    if (output.Refused()) return;
+    if (!output.text.empty()) output.text += kSectionSeparator;
+    for (const wchar_t* const* name = SerializedPropertyNames; *name != nullptr; ++name) {
+        const std::wstring value = GetProperty(install, *name);
+        if (CannotBeCarried(value)) {
+            output.refused = L"property " + std::wstring(*name);
+            return;
+        }
+        if (name != SerializedPropertyNames) output.text += kRowSeparator;
+        output.text += *name;
+        output.text += kFieldSeparator;
+        output.text += value;
+    }
+}
+
+SerializedText SerializeTables(DatabaseView& view, MSIHANDLE install, const RowFilter& filter) {
+    return SerializeTables(TableDescriptors, view, install, filter);
+}
+
+SerializedText SerializeTables(const TableDescriptor* descriptors, DatabaseView& view,
+                               MSIHANDLE install, const RowFilter& filter) {
+    SerializedText result;
+    for (const TableDescriptor* table = descriptors; table->name != nullptr; ++table) {
+        if (table != descriptors) result.text += kSectionSeparator;
+        WriteSection(*table, view, install, filter, result);
+        if (result.Refused()) break;
+    }
+    return result;
+}
+
+}  // namespace morvane

@@ -1,0 +1,97 @@
+// Backups that make the text update undoable, and their end by rollback or
+// commit. Before the update pass writes over a file it copies the file to a
+// backup next to it and records the pair in the product's backup record; a
+// file it is about to create is recorded with the created-file marker "*".
+// One file has at most one entry, the first one made for it: it holds the
+// state before the installation, which is what rollback gives back. Rollback
+// and commit work from the record alone, never from the model, and end only
+// what they could: an entry they could not deal with stays, with its backup,
+// for the product's next rollback or commit. They report what they could not
+// do; making a backup reports nothing and answers false instead.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "installer/MsiApi.h"
+#include "model/FileEntry.h"
+
+namespace morvane {
+
+// How a restore waits for a file that another process has open: this many
+// tries in all, with a pause between two of them. Tests shorten the pause.
+struct InUseRetry {
+    int Tries = 5;
+    unsigned PauseMilliseconds = 500;
+};
+
+// Makes sure the product's record can give entry.Path back, before the file
+// is written. When the record already has an entry for the file (under its
+// LongPathName, letter case aside) that is a created-file marker or names a
+// backup that exists, the entry stands and no backup is made; a set with
+// KeepBackup marks it kept. Otherwise the file is copied to a new backup in
+// its directory, named stem.extension.back, or stem_1.extension.back,
+// stem_2... when the name is taken, and recorded (with "|1" when
+// entry.KeepBackup). On success entry.BackupPath is the backup's path, or "*"
+// for a standing created-file entry. False for a path that is not fully
+// qualified (nothing is copied), when no backup could be made (any copy
+// failure other than a taken name, or no free name), or when the record could
+// not be read or written: no backup of this call is left, entry.BackupPath is
+// left unchanged, and the file must not be written. The file is read through
+// a handle that must lead to `leadsTo` (where its link check found it;
+// empty: not compared), and the backup is created exclusively, so that the
+// copy goes through no link swapped in since.
+bool CreateBackup(FileEntry& entry, const std::wstring& productCode,
+                  const std::wstring& leadsTo = std::wstring());
+
+// The backups the product's record names now, as it holds them (created-file
+// markers and entries without a backup left out); empty without a record. An
+// entry that cannot be read is left out.
+std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode);
+
+// Records entry.Path as a file the update creates ("*"), unless an entry for
+// the file stands (as in CreateBackup); on success entry.BackupPath is what
+// the record holds for it. False when the record could not be read or
+// written: the file must then not be created.
+bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
+
+// Drops the created-file entry of `entry` again: the file was not created
+// after all, since something else had its name by then, which neither
+// rollback nor a restore may delete. False when the entry could not be
+// dropped.
+bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode);
+
+// Gives one file back on the spot, as rollback would, after its update failed:
+// deletes a created file ("*"), or copies the backup over the file (clearing
+// the file's read-only attribute first), then forgets its record entry and
+// deletes the backup. Nothing for an entry without backup. A file in use is
+// tried again and then left to the next restart; what cannot be done is
+// reported through `install` and stays recorded.
+void RestoreFile(const FileEntry& entry, const std::wstring& productCode, MSIHANDLE install,
+                 const InUseRetry& retry = InUseRetry());
+
+// Gives back every file of the product's record, in the record's enumeration
+// order, each as RestoreFile does, and removes the record once no entry is
+// left in it. Reports through `install`:
+// - 4118 (file, backup) for a file still in use after the tries: the backup
+//   replaces it at the next restart, and its entry goes;
+// - 4117 (file, backup) for a file that could not be given back otherwise:
+//   the backup and the entry stay; also for an entry whose backup is missing,
+//   which goes;
+// - 4119 (the file, or its backup) when either is a link or lies behind one
+//   anywhere on its path, or that cannot be told: nothing is written or
+//   deleted there, and the backup and the entry stay;
+// - a message for a created file that could not be deleted (left to the
+//   next restart when it is in use, else kept recorded), and for a backup or
+//   entry left over after a file was given back.
+void Rollback(const std::wstring& productCode, MSIHANDLE install,
+              const InUseRetry& retry = InUseRetry());
+
+// Ends the product's update for good: deletes every backup of the record
+// that is not kept (created files stay), forgets each entry, then removes the
+// record once no entry is left in it. A backup that cannot be deleted stays on
+// disk, unrecorded, and is reported through `install` with its path; so does
+// a backup that is a link or lies behind one (4119).
+void Commit(const std::wstring& productCode, MSIHANDLE install);
+
+}  // namespace morvane

@@ -1,0 +1,54 @@
+#include "backup/OwnBackups.h"
+
+#include "filesystem/LongPathName.h"
+#include "filesystem/PathUtils.h"
+#include "filesystem/Win32Api.h"
+
+namespace morvane {
+namespace {
+
+// The text in upper case, as the registry compares names. False when the
+// platform would not map it.
+bool Folded(const std::wstring& text, std::wstring& folded) {
+    folded = text;
+    if (folded.empty()) return true;
+    const DWORD length = static_cast<DWORD>(folded.size());
+    return CharUpperBuffW(&folded[0], length) == length;
+}
+
+// The record holds a long backup's path with the long-path prefix, while a
+// set lists its files as its Directory gives them.
+std::wstring WithoutLongPathPrefix(const std::wstring& path) {
+    if (path.compare(0, 4, kLongPathPrefix) != 0) return path;
+    if (path.compare(4, 4, L"UNC\\") == 0) return L"\\\\" + path.substr(8);
+    return path.substr(4);
+}
+
+bool PathKey(const std::wstring& path, std::wstring& key) {
+    std::wstring longPath;
+    if (!LongPathName(path, longPath)) return false;
+    return Folded(WithoutLongPathPrefix(longPath), key);
+}
+
+}  // namespace
+
+OwnBackups::OwnBackups(const std::vector<std::wstring>& backupPaths) {
+    for (const std::wstring& path : backupPaths) Add(path);
+}
+
+void OwnBackups::Add(const std::wstring& backupPath) {
+    std::wstring key;
+    if (!PathKey(backupPath, key)) return;
+    names_.insert(FileNameOf(key));
+    paths_.insert(std::move(key));
+}
+
+bool OwnBackups::Names(const std::wstring& path) const {
+    if (paths_.empty()) return false;
+    std::wstring name;
+    if (!Folded(FileNameOf(NormalizePath(path)), name) || names_.count(name) == 0) return false;
+    std::wstring key;
+    return PathKey(path, key) && paths_.count(key) != 0;
+}
+
+}  // namespace morvane

@@ -1,0 +1,253 @@
+// The end of an update: rollback gives every recorded file back, commit
+// drops the backups. Both forget an entry only once it is dealt with, so that
+// the record keeps whatever a later rollback or commit still has to do.
+#include <cstdint>
+
+#include "backup/BackupFiles.h"
+#include "backup/Backups.h"
+#include "errors/ErrorReport.h"
+#include "errors/Exception.h"
+#include "errors/MessageNumbers.h"
+#include "filesystem/FileCopy.h"
+#include "filesystem/FileDeletion.h"
+#include "filesystem/FileErrors.h"
+#include "filesystem/LinkCheck.h"
+#include "filesystem/LongPathName.h"
+#include "filesystem/Win32Api.h"
+#include "registry/BackupStore.h"
+
+namespace morvane {
+namespace {
+
+void ReportNumber(MSIHANDLE install, int line, std::int32_t number, const std::wstring& file,
+                  const std::wstring& backup) {
+    ReportException(Exception(kEngineSourceFile, line, number, {file.c_str(), backup.c_str()}),
+                    install);
+}
+
+void ReportText(MSIHANDLE install, int line, const std::wstring& text) {
+    ReportException(Exception(line, text), install);
+}
+
+void ReportBackupLeft(MSIHANDLE install, int line, const std::wstring& backup,
+                      const std::wstring& path) {
+    ReportText(install, line, L"The backup " + backup + L" of " + path + L" could not be deleted.");
+}
+
+void ReportEntryLeft(MSIHANDLE install, int line, const std::wstring& path) {
+    ReportText(install, line,
+               L"The entry of " + path + L" in the backup record could not be removed.");
+}
+
+void ReportLink(const std::wstring& path, MSIHANDLE install, int line) {
+    ReportException(
+        Exception(kEngineSourceFile, line, MessageNumber::BehindLink, {path.c_str(), nullptr}),
+        install);
+}
+
+// What the check of a recorded path found, for the use right after it.
+struct CheckedPath {
+    bool missing = false;    // nothing is there
+    std::wstring finalPath;  // where it leads, when the system tells
+};
+
+// A file or folder swapped for a link after the update must not be written or
+// deleted through: it could lead to a system file. The record does not say
+// which folders were the set's, so the whole path counts; a path whose state
+// cannot be told counts as a link. A missing file is fine: its folders hold no
+// link. Reported (4119) with `path`.
+bool LeadsThroughLink(const std::wstring& path, MSIHANDLE install, int line, CheckedPath& checked) {
+    const LinkCheck check = CheckForLinks(path, std::wstring(), checked.finalPath);
+    checked.missing = check == LinkCheck::Missing;
+    if (check != LinkCheck::Link && check != LinkCheck::Unknown) return false;
+    ReportLink(path, install, line);
+    return true;
+}
+
+// Deletes a recorded file (a created file, or a backup) through a handle that
+// must lead where its check found it to; a link swapped in since is reported
+// (4119) and the file stays. What the check found missing is not looked for
+// again: whatever has the name now was not recorded. False with the system's
+// last error when the file stays.
+bool DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, MSIHANDLE install,
+                        int line) {
+    if (checked.missing) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    ClearReadOnly(path);
+    switch (DeleteFileLeadingTo(path, checked.finalPath)) {
+        case Deletion::Deleted:
+            return true;
+        case Deletion::LedElsewhere:
+            ReportLink(path, install, line);
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        case Deletion::Failed:
+            break;
+    }
+    return false;
+}
+
+// Runs `attempt` until it succeeds, fails for another reason than the file
+// being in use, or has been made retry.Tries times. False with the last
+// failure's error in `error`.
+template <typename Attempt>
+bool TryWhileInUse(const InUseRetry& retry, Attempt attempt, DWORD& error) {
+    for (int tried = 1;; ++tried) {
+        if (attempt()) return true;
+        error = GetLastError();
+        if (!IsInUse(error) || tried >= retry.Tries) return false;
+        Sleep(retry.PauseMilliseconds);
+    }
+}
+
+// What became of one recorded file.
+enum class Ending {
+    GivenBack,   // as before the update: the entry and the backup may go
+    Unrecorded,  // left to the restart, or nothing to give it back from: the
+                 // entry goes, the backup (if any) stays
+    Kept,        // not given back: the entry and the backup stay
+};
+
+Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, MSIHANDLE install,
+                         const InUseRetry& retry) {
+    DWORD error = ERROR_SUCCESS;
+    if (TryWhileInUse(
+            retry, [&] { return DeleteRecordedFile(path, checked, install, __LINE__); }, error) ||
+        IsNotFound(error)) {
+        return Ending::GivenBack;
+    }
+    if (IsInUse(error) && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        ReportText(install, __LINE__,
+                   path +
+                       L" was created by the installation and is in use; it will be "
+                       L"deleted when the computer restarts.");
+        return Ending::Unrecorded;
+    }
+    ReportText(install, __LINE__,
+               path +
+                   L" was created by the installation and could not be deleted; its entry "
+                   L"in the backup record is kept.");
+    return Ending::Kept;
+}
+
+// Copies the backup over the file through handles checked against where
+// their checks found them (a link swapped in since is reported, 4119, and
+// nothing is written). A file still in use after the tries gets the backup
+// moved over it at the next restart, when `mayWaitForRestart` (the entry can
+// be forgotten, so no commit deletes the move's source).
+Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const std::wstring& backup,
+                      const CheckedPath& checkedBackup, MSIHANDLE install, const InUseRetry& retry,
+                      bool mayWaitForRestart) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    ClearReadOnly(path);
+    DWORD error = ERROR_SUCCESS;
+    bool ledElsewhere = false;
+    const CopyEnd from{backup, checkedBackup.finalPath, checkedBackup.missing};
+    const CopyEnd to{path, file.finalPath, file.missing};
+    const auto copy = [&] {
+        const Copy outcome = CopyFileLeadingTo(from, to);
+        ledElsewhere = outcome == Copy::LedElsewhere;
+        if (ledElsewhere) SetLastError(ERROR_ACCESS_DENIED);
+        return outcome == Copy::Copied;
+    };
+    if (TryWhileInUse(retry, copy, error)) return Ending::GivenBack;
+    if (ledElsewhere) {
+        ReportLink(path, install, __LINE__);
+        return Ending::Kept;
+    }
+    // The copy would have set the attributes; without it the file keeps its
+    // own.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        SetFileAttributesW(path.c_str(), attributes);
+    }
+    if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        IsNotFound(GetLastError())) {
+        ReportNumber(install, __LINE__, MessageNumber::RestoreFailed, path, backup);
+        return Ending::Unrecorded;
+    }
+    if (mayWaitForRestart && IsInUse(error) &&
+        MoveFileExW(backup.c_str(), path.c_str(),
+                    MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        ReportNumber(install, __LINE__, MessageNumber::RestoreAtRestart, path, backup);
+        return Ending::Unrecorded;
+    }
+    ReportNumber(install, __LINE__, MessageNumber::RestoreFailed, path, backup);
+    return Ending::Kept;
+}
+
+// Deletes a backup that is no longer needed, as its link check found it;
+// false, reported, when it stays.
+bool DropBackup(const std::wstring& backup, const CheckedPath& checked, const std::wstring& path,
+                MSIHANDLE install) {
+    if (DeleteRecordedFile(backup, checked, install, __LINE__) || IsNotFound(GetLastError())) {
+        return true;
+    }
+    ReportBackupLeft(install, __LINE__, backup, path);
+    return false;
+}
+
+// Gives one recorded file back, then deletes its backup and forgets its entry
+// (`recordName`, null when it is not known). The backup goes first: one that
+// cannot be deleted (or whose deletion raises) keeps its entry, so that the
+// next rollback or commit still finds it. Without a known entry the backup
+// stays, for the rollback or commit that the entry is left to.
+void EndEntry(const std::wstring& path, const std::wstring& backupPath,
+              const std::wstring* recordName, const std::wstring& productCode, MSIHANDLE install,
+              const InUseRetry& retry) {
+    Ending ending = Ending::GivenBack;
+    // Left alone, entry and backup kept, for a rollback once the link is gone.
+    CheckedPath file;
+    CheckedPath backup;
+    if (LeadsThroughLink(path, install, __LINE__, file)) return;
+    if (IsBackupPath(backupPath) && LeadsThroughLink(backupPath, install, __LINE__, backup)) {
+        return;
+    }
+    if (backupPath == kCreatedFileMarker) {
+        ending = DeleteCreatedFile(path, file, install, retry);
+    } else if (IsBackupPath(backupPath)) {
+        ending =
+            CopyBackupBack(path, file, backupPath, backup, install, retry, recordName != nullptr);
+    }
+    if (ending == Ending::Kept || recordName == nullptr) return;
+    if (ending == Ending::GivenBack && IsBackupPath(backupPath) &&
+        !DropBackup(backupPath, backup, path, install)) {
+        return;
+    }
+    if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(install, __LINE__, path);
+}
+
+}  // namespace
+
+void RestoreFile(const FileEntry& entry, const std::wstring& productCode, MSIHANDLE install,
+                 const InUseRetry& retry) {
+    if (entry.BackupPath.empty()) return;
+    std::wstring name;
+    const bool named = LongPathName(entry.Path, name);
+    EndEntry(entry.Path, entry.BackupPath, named ? &name : nullptr, productCode, install, retry);
+}
+
+void Rollback(const std::wstring& productCode, MSIHANDLE install, const InUseRetry& retry) {
+    for (const RecordEntry& entry : ReadAllRecords(productCode)) {
+        EndEntry(entry.Path, entry.BackupPath, &entry.Path, productCode, install, retry);
+    }
+    RemoveBackupRecord(productCode);
+}
+
+void Commit(const std::wstring& productCode, MSIHANDLE install) {
+    for (const RecordEntry& entry : ReadAllRecords(productCode)) {
+        // A backup that stays loses its entry all the same: the update is
+        // final, and no later rollback may give that backup back. One
+        // swapped for a link stays too (Wine would delete what it leads to).
+        CheckedPath backup;
+        if (!entry.KeepBackup && IsBackupPath(entry.BackupPath) &&
+            !LeadsThroughLink(entry.BackupPath, install, __LINE__, backup)) {
+            DropBackup(entry.BackupPath, backup, entry.Path, install);
+        }
+        if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(install, __LINE__, entry.Path);
+    }
+    RemoveBackupRecord(productCode);
+}
+
+}  // namespace morvane

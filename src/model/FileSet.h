@@ -1,0 +1,74 @@
+// A file set: one row of the QX_MorvaneSet table. It names its files through a
+// directory, a file name or mask and a mask of files to leave out; it owns the
+// entries of the files it resolves to and refers to the rules that apply to
+// them, which the TxtManager owns.
+#pragma once
+
+#include "model/FileEntry.h"
+#include "model/UpdateRule.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// Bits of QX_MorvaneSet.Options (no other bit is read).
+struct SetOption {
+    // The install-time filter keeps the set when its component is installed.
+    static constexpr std::int32_t ApplyOnInstall = 0x01;
+    // The filter keeps the set when its component is removed.
+    static constexpr std::int32_t ApplyOnUninstall = 0x02;
+    // The masks are matched in the subdirectories too, down to 100 levels.
+    static constexpr std::int32_t Recursive = 0x04;
+    // Every entry of the set keeps its backup at commit.
+    static constexpr std::int32_t KeepBackup = 0x08;
+    // A failed file fails the update action instead of being restored.
+    static constexpr std::int32_t StopOnError = 0x10;
+};
+
+// How deep a Recursive set looks below its Directory.
+constexpr int kRecursiveDepth = 100;
+
+class FileSet {
+  public:
+    // Fills Files: with CreatesMissingFile, one entry for FullPath (FileName
+    // taken as a name, the file need not exist); otherwise an entry for every
+    // file that FileName matches in Directory (and with Recursive its
+    // subdirectories), in listing order, except those ExcludedFileName
+    // matches there (same depth; exact, case-sensitive comparison of whole
+    // paths). Each entry gets Path and KeepBackup; nothing else. A missing
+    // directory or a mask matching nothing gives no entries. Never raises
+    // beyond running out of memory.
+    void ResolveFiles();
+
+    // Whether the set names one file to create when it is missing: the first
+    // rule of Rules (load order) whose Kind is 0 has CreateIfMissing. False
+    // without a ContentRule.
+    bool CreatesMissingFile() const;
+
+    // Directory, with a backslash appended when it is non-empty and lacks
+    // one, followed by FileName.
+    std::wstring FullPath() const;
+
+    // A copy of Rules sorted ascending by Order (signed); the order of rules
+    // with equal Order is not defined.
+    std::vector<const UpdateRule*> SortedRules() const;
+
+    // Column Key.
+    std::wstring Key;
+    // Column FileName, or the file-name test override: one name or one mask.
+    std::wstring FileName;
+    // Column ExcludedFileName: one mask of files to leave out; may be empty.
+    std::wstring ExcludedFileName;
+    // Column Directory, resolved to a path, or the directory test override.
+    std::wstring Directory;
+    // Column Options (SetOption bits).
+    std::int32_t Options = 0;
+    // The set's files: empty until ResolveFiles fills it, once.
+    std::vector<FileEntry> Files;
+    // The rules whose SetKey is Key, in load order; owned by the TxtManager.
+    std::vector<const UpdateRule*> Rules;
+};
+
+}  // namespace morvane

@@ -1,0 +1,47 @@
+#include "model/ReplaceRule.h"
+
+#include "matcher/CaseTable.h"
+#include "matcher/RuleMatcher.h"
+
+namespace morvane {
+
+std::wstring ReplaceRule::Pattern() const {
+    std::wstring pattern =
+        (Options & RuleOption::RegularExpression) != 0 ? FindPattern : EscapeRegex(FindPattern);
+    if ((Options & RuleOption::WholeWord) != 0) pattern = L"\\b" + pattern + L"\\b";
+    return pattern;
+}
+
+bool ReplaceRule::Apply(std::wstring& text) const {
+    try {
+        const CaseTable table;
+        RuleMatchOptions options;
+        options.matchCase = (Options & RuleOption::MatchCase) != 0;
+        options.wholeWord = (Options & RuleOption::WholeWord) != 0;
+        options.firstOnly = (Options & RuleOption::FirstOnly) != 0;
+        if ((Options & RuleOption::RegularExpression) != 0) {
+            return ReplaceExpression(text, FindPattern, ReplacePattern, options, table);
+        }
+        // Plain text is searched for as it is; only the empty text, which
+        // matches between every two characters, is left to the expression.
+        if (!FindPattern.empty()) {
+            return ReplacePlainText(text, FindPattern, ReplacePattern, options, table);
+        }
+        return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::wstring EscapeRegex(const std::wstring& text) {
+    static const std::wstring kMetacharacters = L"^$\\.*+?()[]{}|";
+    std::wstring escaped;
+    escaped.reserve(text.size() * 2);
+    for (const wchar_t c : text) {
+        if (kMetacharacters.find(c) != std::wstring::npos) escaped += L'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace morvane

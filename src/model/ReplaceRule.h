@@ -1,0 +1,46 @@
+// A find-and-replace rule: its FindPattern, plain text or an ECMAScript
+// regular expression, is replaced in a file's text by its ReplacePattern.
+#pragma once
+
+#include "model/UpdateRule.h"
+
+#include <string>
+
+namespace morvane {
+
+class ReplaceRule : public UpdateRule {
+  public:
+    ReplaceRule(std::wstring setKey, std::int32_t options, std::int32_t order,
+                std::wstring findPattern, std::wstring replacePattern)
+        : UpdateRule(std::move(setKey), options, order),
+          FindPattern(std::move(findPattern)),
+          ReplacePattern(std::move(replacePattern)) {}
+
+    int Kind() const override { return RuleKind::Replace; }
+
+    // The regular expression the rule matches: FindPattern as it is with
+    // RegularExpression, else EscapeRegex of it; enclosed in "\b" with
+    // WholeWord.
+    std::wstring Pattern() const;
+
+    // Replaces the matches of Pattern in `text` from left to right without
+    // overlapping, every one or with FirstOnly the first one, by
+    // ReplacePattern read as an ECMAScript format string ($1, $&, $$, ...;
+    // also when FindPattern is plain text). Without MatchCase, letters of
+    // every script match either case. The expression is built anew on each
+    // call. Answers false, with `text` unchanged, when the pattern is not a
+    // valid expression or the replace cannot finish within its stack and
+    // step limits; never raises.
+    bool Apply(std::wstring& text) const;
+
+    // Column FindPattern, after the installer's formatting.
+    std::wstring FindPattern;
+    // Column ReplacePattern, after the installer's formatting.
+    std::wstring ReplacePattern;
+};
+
+// `text` with a backslash before each of the fourteen characters
+// ^ $ \ . * + ? ( ) [ ] { } |, so that it matches itself literally.
+std::wstring EscapeRegex(const std::wstring& text);
+
+}  // namespace morvane

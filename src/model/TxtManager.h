@@ -1,0 +1,69 @@
+// The root of the text update engine: the file sets and update rules of one
+// deferred action, built from the ActionData it received. It owns its file
+// sets and rules; a file set owns its entries and refers to its rules.
+#pragma once
+
+#include "actiondata/ActionDataReader.h"
+#include "installer/MsiApi.h"
+#include "model/FileSetList.h"
+#include "model/UpdateRule.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// The modes of Load, one per deferred action.
+struct LoadMode {
+    static constexpr int Apply = 0;     // OnMorvaneConfig: the update pass
+    static constexpr int Commit = 1;    // OnMorvaneCommit
+    static constexpr int Rollback = 2;  // OnMorvaneRollback
+};
+
+// The property names Load reads from section 0 of the ActionData.
+extern const wchar_t* const kTestDirectoryProperty;  // QX_TEST_MORVANE_DIRECTORY
+extern const wchar_t* const kTestFileNameProperty;   // QX_TEST_MORVANE_FILE_NAME
+
+class TxtManager {
+  public:
+    // An empty model that keeps `install` for error reports.
+    explicit TxtManager(MSIHANDLE install) : InstallHandle(install) {}
+    // Destroys every FileSet (and with it its entries, not its rules), then
+    // every rule.
+    ~TxtManager();
+    TxtManager(const TxtManager&) = delete;
+    TxtManager& operator=(const TxtManager&) = delete;
+
+    // Fills the model from the parsed `data`; call once. Every mode reads
+    // ProductCode and RollbackDisabled from section 0. In LoadMode::Apply it
+    // also makes a FileSet of each row of section 1 (the first row of a Key
+    // wins; the two test properties, when non-empty, replace every set's
+    // Directory and FileName) and a rule of each row of section 2 (a
+    // ContentRule when its Options has CreateIfMissing or AppendText, else a
+    // ReplaceRule), listed in the set its SetKey names, if that set was
+    // loaded. Sets keep the order of section 1, which is the order the update
+    // pass runs them in. A missing section or field reads as empty, a malformed number
+    // as FieldNumber reads it. Reports nothing, raises nothing beyond running
+    // out of memory.
+    void Load(const ActionDataReader& data, int mode);
+
+    // The file sets in the order of the action data, each Key once. The
+    // update pass visits them in this order.
+    FileSetList FileSets;
+    // Every rule loaded, in load order, also those whose set was not loaded.
+    std::vector<std::unique_ptr<UpdateRule>> Rules;
+    // The installer handle given at construction; only for error reports.
+    MSIHANDLE InstallHandle = 0;
+    // Names the product's record in the backup registry store.
+    std::wstring ProductCode;
+    // Any non-empty value means that rollback is disabled.
+    std::wstring RollbackDisabled;
+
+  private:
+    void LoadSets(const ActionDataReader& data, const ActionDataSection& rows,
+                  const std::wstring& directoryOverride, const std::wstring& fileNameOverride);
+    void LoadRules(const ActionDataReader& data, const ActionDataSection& rows);
+};
+
+}  // namespace morvane

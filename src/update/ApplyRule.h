@@ -1,0 +1,42 @@
+// How the update pass applies a set's rules to a file's text.
+#pragma once
+
+#include "model/FileEntry.h"
+#include "model/FileSet.h"
+#include "model/ReplaceRule.h"
+#include "model/UpdateRule.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// Applies `rule` by its Kind: 0 as a ContentRule (with `entry` and
+// `existed`, whether the file was there when its update began), 1 as a
+// ReplaceRule. A rule of any other kind, or one whose type is not of the kind
+// it reports (a bare UpdateRule), is skipped and gives true. Answers what the
+// rule's Apply answers: false means the file failed.
+bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text);
+
+// Applies the rules of `set` to `text` in ascending Order (SortedRules), each
+// by ApplyRule, and stops at the first that fails: false then, with `text` as
+// the rules before it left it. True when every rule succeeded.
+bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text);
+
+// The rules ApplyRulesBeforeStream left for the text to go through as it is
+// written.
+struct RulesLeft {
+    std::vector<const ReplaceRule*> rules;
+    // Whether a rule was applied to the text before them.
+    bool afterOthers = false;
+};
+
+// Applies the rules of `set` as ApplyRules does, but stops before the
+// streamable rules that end the list (AsStreamableRule, StreamedRules.h) when
+// the text they would begin on has more than `limit` units: those are put in
+// `left`, in order, unapplied. `left` is empty when every rule was applied.
+bool ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
+                            std::size_t limit, RulesLeft& left);
+
+}  // namespace morvane

@@ -1,0 +1,48 @@
+// The target of an installation's update pass: the disk and the registry.
+#include "backup/Backups.h"
+#include "errors/ErrorReport.h"
+#include "textfile/TextFileWriter.h"
+#include "update/UpdateTarget.h"
+
+namespace morvane {
+namespace {
+
+class Disk final : public UpdateTarget {
+  public:
+    std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
+        return RecordedBackupPaths(productCode);
+    }
+    bool BackUp(FileEntry& entry, const std::wstring& productCode,
+                const std::wstring& leadsTo) override {
+        return CreateBackup(entry, productCode, leadsTo);
+    }
+    bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
+        return RecordCreatedFile(entry, productCode);
+    }
+    bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
+               const WriteMode& mode, WriteFailure& failure) override {
+        return WriteTextFile(entry.Path, text, encoding, mode, failure);
+    }
+    bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override {
+        return ForgetCreatedFile(entry, productCode);
+    }
+    void Restore(const FileEntry& entry, const std::wstring& productCode,
+                 MSIHANDLE install) override {
+        RestoreFile(entry, productCode, install);
+    }
+    void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override {
+        Commit(productCode, install);
+    }
+    void Report(const Exception& failure, MSIHANDLE install) override {
+        ReportException(failure, install);
+    }
+};
+
+}  // namespace
+
+UpdateTarget& DiskTarget() {
+    static Disk disk;
+    return disk;
+}
+
+}  // namespace morvane

@@ -1,0 +1,20 @@
+#include "update/TextBeforeRules.h"
+
+#include "textfile/TextFileReader.h"
+
+namespace morvane {
+
+TextBeforeRules::TextBeforeRules(const std::wstring& text, std::size_t copyLimit)
+    : length_(text.size()), copied_(text.size() <= copyLimit) {
+    if (copied_) copy_ = text;
+}
+
+bool TextBeforeRules::Unchanged(const std::wstring& text, const std::wstring& path,
+                                TextEncoding encoding, bool& readable) const {
+    readable = true;
+    if (text.size() != length_) return false;
+    if (copied_) return text == copy_;
+    return FileHoldsText(path, encoding, text, readable);
+}
+
+}  // namespace morvane

@@ -1,0 +1,279 @@
+// The update pass: every file set, every file of a set, one file at a time.
+// Each level catches everything raised inside it, reports it once and answers
+// with its own failure value; the file's set decides by StopOnError whether a
+// failed file fails the whole action or is restored on the spot.
+#include "update/UpdatePass.h"
+
+#include "backup/BackupFiles.h"
+#include "errors/CaughtFailure.h"
+#include "errors/Exception.h"
+#include "errors/MessageNumbers.h"
+#include "filesystem/LinkCheck.h"
+#include "filesystem/PathUtils.h"
+#include "textfile/TextFileReader.h"
+#include "update/ApplyRule.h"
+#include "update/StreamedRules.h"
+#include "update/TextBeforeRules.h"
+
+#include <exception>
+#include <optional>
+
+namespace morvane {
+namespace {
+
+constexpr std::int32_t kInvalidFileName = MessageNumber::InvalidFileName;
+constexpr std::int32_t kCannotRead = MessageNumber::CannotRead;
+constexpr std::int32_t kRuleFailed = MessageNumber::RuleFailed;
+constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
+constexpr std::int32_t kBehindLink = MessageNumber::BehindLink;
+
+[[noreturn]] void Fail(int line, std::int32_t number, const std::wstring& path) {
+    throw Exception(kEngineSourceFile, line, number, {path.c_str(), nullptr});
+}
+
+// A folder that depends on the current directory or drive (an empty or
+// relative Directory, typically a property that was not set) would send
+// every look-up, backup and created file to wherever the installer happens to
+// run, often a system folder.
+bool HasUsableFolder(const FileSet& set, const TxtManager& manager, UpdateTarget& target) {
+    if (IsFullyQualifiedPath(set.Directory)) return true;
+    target.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::FolderNotAbsolute,
+                            {set.Key.c_str(), set.Directory.c_str(), nullptr}),
+                  manager.InstallHandle);
+    return false;
+}
+
+// Runs one step of a file's update. A standard-library failure inside it (no
+// memory for a large file's text, its copy or its bytes) fails the file with
+// the step's own number, so that the file is reported, not skipped unseen.
+template <typename Step>
+void RunStep(int line, std::int32_t number, const std::wstring& path, Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+        Fail(line, number, path);
+    }
+}
+
+// What one file's update works on, from its read to its write.
+struct FileUpdate {
+    // Whether the file was there when its update began; decided once, by the
+    // read, and handed to every later step.
+    bool existed = false;
+    // The text (empty for a missing file), the detected encoding and whether
+    // the text comes back as the bytes read. The rules are applied to the
+    // text in place, except those left for the write.
+    TextFileContent content;
+    // The rules that a large text goes through only as it is written.
+    RulesLeft left;
+};
+
+// The file, and every folder from the set's Directory down to it, must be no
+// link whenever the file is read, backed up or written: anyone who can write
+// such a folder could have put a link there, leading to a system file. A
+// check that cannot be made fails the file as unreadable. Each use checks
+// again right before it: the rules may have taken a while since the read.
+// Answers where the file leads (CheckForLinks), for the write's own check of
+// the handle it opens.
+std::wstring RefuseLinks(const FileEntry& entry, LinkChecker& links) {
+    std::wstring finalPath;
+    switch (links.Check(entry.Path, finalPath)) {
+        case LinkCheck::NoLink:
+        case LinkCheck::Missing:
+            return finalPath;
+        case LinkCheck::Link:
+            Fail(__LINE__, kBehindLink, entry.Path);
+        case LinkCheck::Unknown:
+            break;
+    }
+    Fail(__LINE__, kCannotRead, entry.Path);
+}
+
+void CheckFileName(const FileEntry& entry) {
+    if (!IsValidFileName(FileNameOf(NormalizePath(entry.Path)))) {
+        Fail(__LINE__, kInvalidFileName, entry.Path);
+    }
+}
+
+// Reads the file as it is before the update: with one open, which also tells
+// whether it exists. Only "not found" means missing; a file whose read fails
+// in any other way (locked, no access, too large) fails with 4112, and one
+// whose open leads elsewhere than `leadsTo` (RefuseLinks) with 4119.
+FileUpdate ReadForUpdate(FileEntry& entry, const std::wstring& leadsTo) {
+    FileUpdate update;
+    switch (ReadTextFile(entry.Path, update.content, leadsTo)) {
+        case ReadOutcome::Missing:
+            break;
+        case ReadOutcome::Read:
+            update.existed = true;
+            entry.Encoding = update.content.encoding;
+            break;
+        case ReadOutcome::Failed:
+            Fail(__LINE__, kCannotRead, entry.Path);
+        case ReadOutcome::LedElsewhere:
+            Fail(__LINE__, kBehindLink, entry.Path);
+    }
+    return update;
+}
+
+void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update) {
+    if (!ApplyRulesBeforeStream(set, entry, update.existed, update.content.text, kStreamedTextLimit,
+                                update.left)) {
+        Fail(__LINE__, kRuleFailed, entry.Path);
+    }
+}
+
+// Whether the rules left the file's text as it was. The rules left for the
+// write go through the text once here, which also finds a rule that fails
+// before anything is written. When they change the text after other rules
+// did, the file counts as changed, without asking whether together they gave
+// the text before back.
+bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedRules& result,
+               const TextBeforeRules& before) {
+    bool same = true;
+    try {
+        same = result.LeaveTextAsItIs();
+    } catch (...) {
+        Fail(__LINE__, kRuleFailed, entry.Path);
+    }
+    if (!same) return false;
+    if (!result.Empty() && !update.left.afterOthers) return true;
+    bool readable = true;
+    const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
+    if (before.Unchanged(update.content.text, entry.Path, encoding, readable)) return true;
+    if (!readable) Fail(__LINE__, kCannotRead, entry.Path);
+    return false;
+}
+
+// Records, backs up and writes an existing file whose text changed, or
+// records and creates a missing one. The record entry is written before the
+// file changes, so a failure while writing still leaves what rollback needs.
+void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set,
+                 const FileUpdate& update, const StreamedRules& text, UpdateTarget& target,
+                 LinkChecker& links) {
+    const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
+    if (update.existed) {
+        // Rules change only what they match: bytes that the decoding would
+        // not give back as they are would be altered in parts no rule touched.
+        if (!update.content.roundTrips) Fail(__LINE__, kCannotRead, entry.Path);
+        // The backup is copied by name, so the name is checked right before;
+        // the write checks the handle it opens against the same answer.
+        WriteMode mode;
+        mode.leadsTo = RefuseLinks(entry, links);
+        if (!target.BackUp(entry, manager.ProductCode, mode.leadsTo)) {
+            Fail(__LINE__, kCannotWrite, entry.Path);
+        }
+        // Where the system gives no final path (a long one, under Wine), the
+        // name is all there is to check, once more.
+        if (mode.leadsTo.empty()) mode.leadsTo = RefuseLinks(entry, links);
+        WriteFailure failure;
+        if (!target.Write(entry, text, encoding, mode, failure)) {
+            Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
+        }
+    } else {
+        RefuseLinks(entry, links);
+        if (!target.RecordCreated(entry, manager.ProductCode)) {
+            Fail(__LINE__, kCannotWrite, entry.Path);
+        }
+        WriteMode mode;
+        mode.createNew = true;
+        WriteFailure failure;
+        if (set.CreatesMissingFile() && !target.Write(entry, text, encoding, mode, failure)) {
+            // What has the name now is not the update's to delete: neither
+            // the restore of this file nor a rollback may take it for the
+            // file the record says was created.
+            if (failure.nameTaken) {
+                target.ForgetCreated(entry, manager.ProductCode);
+                entry.BackupPath.clear();
+            }
+            Fail(__LINE__, kCannotWrite, entry.Path);
+        }
+    }
+}
+
+// What a level of the pass caught, reported through the target. Called inside
+// the catch block; never raises, since the caller fails anyway.
+void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line) noexcept {
+    try {
+        const std::optional<Exception> caught = CaughtException(line);
+        if (caught) target.Report(*caught, install);
+    } catch (...) {
+    }
+}
+
+// Update, with the links below the set's folder looked for by `links`.
+bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
+                UpdateTarget& target, LinkChecker& links) {
+    try {
+        CheckFileName(entry);
+        const std::wstring leadsTo = RefuseLinks(entry, links);
+        FileUpdate update;
+        RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry, leadsTo); });
+        std::optional<TextBeforeRules> before;
+        RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
+        RunStep(__LINE__, kRuleFailed, entry.Path, [&] { ApplySetRules(set, entry, update); });
+
+        const StreamedRules result(update.content.text, update.left.rules);
+        if (Unchanged(entry, update, result, *before)) return true;
+        before.reset();
+
+        RunStep(__LINE__, kCannotWrite, entry.Path,
+                [&] { WriteUpdate(entry, manager, set, update, result, target, links); });
+        return true;
+    } catch (...) {
+        ReportCaught(target, manager.InstallHandle, __LINE__);
+        return false;
+    }
+}
+
+}  // namespace
+
+UINT Run(TxtManager& manager) { return Run(manager, DiskTarget()); }
+
+UINT Run(TxtManager& manager, UpdateTarget& target) {
+    try {
+        if (manager.FileSets.empty()) return ERROR_SUCCESS;
+        OwnBackups backups(target.RecordedBackups(manager.ProductCode));
+        for (FileSet& set : manager.FileSets) {
+            if (!Process(set, manager, target, backups)) return ERROR_INSTALL_FAILURE;
+        }
+        if (!manager.RollbackDisabled.empty()) {
+            // No rollback will come to use the backups: finish as a commit does.
+            target.FinishWithoutRollback(manager.ProductCode, manager.InstallHandle);
+        }
+        return ERROR_SUCCESS;
+    } catch (...) {
+        ReportCaught(target, manager.InstallHandle, __LINE__);
+        return ERROR_INSTALL_FAILURE;
+    }
+}
+
+bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnBackups& backups) {
+    try {
+        if (!HasUsableFolder(set, manager, target))
+            return (set.Options & SetOption::StopOnError) == 0;
+        if (set.Files.empty()) set.ResolveFiles();
+        LinkChecker links(set.Directory);
+        for (FileEntry& entry : set.Files) {
+            // Not asked for by the set: it is what gives another file back.
+            if (backups.Names(entry.Path)) continue;
+            if (UpdateFile(entry, manager, set, target, links)) {
+                if (IsBackupPath(entry.BackupPath)) backups.Add(entry.BackupPath);
+                continue;
+            }
+            if ((set.Options & SetOption::StopOnError) != 0) return false;
+            target.Restore(entry, manager.ProductCode, manager.InstallHandle);
+        }
+        return true;
+    } catch (...) {
+        ReportCaught(target, manager.InstallHandle, __LINE__);
+        return false;
+    }
+}
+
+bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set, UpdateTarget& target) {
+    LinkChecker links(set.Directory);
+    return UpdateFile(entry, manager, set, target, links);
+}
+
+}  // namespace morvane

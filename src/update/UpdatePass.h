@@ -1,0 +1,49 @@
+// The update pass that the deferred update action runs over a TxtManager
+// loaded in apply mode. Three levels, each catching everything raised inside
+// it and reporting it once through the manager's InstallHandle: the whole
+// run, a file set, one file.
+#pragma once
+
+#include "backup/OwnBackups.h"
+#include "installer/MsiApi.h"
+#include "model/FileEntry.h"
+#include "model/FileSet.h"
+#include "model/TxtManager.h"
+#include "update/UpdateTarget.h"
+
+namespace morvane {
+
+// Processes every file set in the order of FileSets, after reading once which
+// backups the product's record names. 0 when every set
+// succeeded; with RollbackDisabled non-empty the backups that are not kept
+// and the product's record are then dropped at once, as a commit would. 1603
+// when a set failed: the later sets are not processed. Never raises.
+UINT Run(TxtManager& manager);
+// The same pass, with what it does carried out by `target`; the one above
+// uses DiskTarget.
+UINT Run(TxtManager& manager, UpdateTarget& target);
+
+// Resolves the set's files if that has not been done, then updates each in
+// turn, except the files that `backups` names, which are left as they are;
+// each backup an update makes joins `backups`. A set whose Directory is not a fully qualified path
+// changes nothing: it is reported (4120 with the set's Key and Directory) and fails the action only
+// with StopOnError. A failed file fails the set when it has StopOnError; otherwise it is restored
+// on the spot and the set goes on. False when the action must fail. Never raises.
+bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnBackups& backups);
+
+// Reads the file (if it exists), applies the set's rules in Order and, when
+// the text changed, records and backs up the file before writing the new text
+// in the file's encoding, or records and creates a missing file. The file is
+// opened once to read it, and that open alone decides whether it exists: only
+// "file not found" or "path not found" make it missing. A file that fails
+// raises one of the Error table numbers 4158 (invalid name), 4112 (cannot be
+// read, also for its size, its bytes would not survive being written back, or
+// whether it lies behind a link cannot be told), 4119 (the file, or a folder
+// from the set's Directory down to it, is a link: checked before the file is
+// read, backed up and written), 4159 (a rule failed, also for the file's size) or 4116 (no backup,
+// no record entry, or the write failed or ran short), which is reported here; the answer is then
+// false. Never raises.
+bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set,
+            UpdateTarget& target = DiskTarget());
+
+}  // namespace morvane

@@ -1,0 +1,65 @@
+// Where the update pass puts what it does. The pass decides, from the files
+// as they are and the rules, what each file becomes; a target carries that
+// out. The installation's target is the disk with the backups next to each
+// file and the product's record in the registry (DiskTarget); a preview
+// keeps the same steps for itself and changes nothing of the machine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "errors/Exception.h"
+#include "installer/MsiApi.h"
+#include "model/FileEntry.h"
+#include "textfile/TextEncoding.h"
+#include "textfile/TextFileWriter.h"
+#include "textfile/TextPieces.h"
+
+namespace morvane {
+
+class UpdateTarget {
+  public:
+    virtual ~UpdateTarget() = default;
+
+    // The backups that the product's record names when a pass begins; the
+    // pass never updates them.
+    virtual std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) = 0;
+    // Before an existing file is written: its backup and its record entry,
+    // the file read through a handle that must lead to `leadsTo` (where its
+    // link check found it). On success entry.BackupPath names the backup.
+    // False when the file must not be written.
+    virtual bool BackUp(FileEntry& entry, const std::wstring& productCode,
+                        const std::wstring& leadsTo) = 0;
+    // Before a missing file is created: its record entry ("*"). False when
+    // the file must not be created.
+    virtual bool RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
+    // The file's new text in `encoding`, written as `mode` says (a file to
+    // create, or one that exists and where its link check found it to lead;
+    // TextFileWriter.h). The text may be made only as it is taken (a large
+    // file's last rules). False when the text was not written; `failure` then
+    // tells what the write could tell of why.
+    virtual bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
+                       const WriteMode& mode, WriteFailure& failure) = 0;
+    // After a Write that found the name taken: the entry RecordCreated wrote
+    // goes again. False when it could not.
+    virtual bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) = 0;
+    // Undoes the update of one failed file of a set without StopOnError;
+    // what cannot be undone is reported through `install`.
+    virtual void Restore(const FileEntry& entry, const std::wstring& productCode,
+                         MSIHANDLE install) = 0;
+    // After a successful pass when no rollback will come: the backups that
+    // are not kept and the product's record go, as at commit; what cannot go
+    // is reported through `install`.
+    virtual void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) = 0;
+    // Reports a failure of the pass (a file, a set or the whole run) that
+    // the installer handle `install` would log.
+    virtual void Report(const Exception& failure, MSIHANDLE install) = 0;
+};
+
+// The installation's target: backups beside the files and the record in the
+// registry (Backups.h), texts written in their encodings (TextFileWriter.h),
+// failures reported to the installer (ErrorReport.h). One for the process;
+// it holds no state.
+UpdateTarget& DiskTarget();
+
+}  // namespace morvane

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include "backup/Backups.h"
+#include "filesystem/Win32Api.h"
+#include "registry/RegistryApi.h"
+#include "support/TestFiles.h"
+#include "support/TestRegistry.h"
+
+namespace morvane {
+namespace {
+
+using test::FileExists;
+using test::Narrow;
+using test::ReadBytes;
+using test::WriteBytes;
+
+const std::wstring kVelmora = L"Software\\Velmora";
+const std::wstring kProduct = L"{0BAC0000-1111-2222-3333-444455556666}";
+const std::wstring kProductKey = test::BackupRecordKey(kProduct);
+
+FileEntry EntryFor(const std::wstring& path, bool keep = false) {
+    FileEntry entry;
+    entry.Path = path;
+    entry.KeepBackup = keep;
+    return entry;
+}
+
+bool IsReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+void SetReadOnly(const std::wstring& path, bool readOnly) {
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(),
+                                   readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL))
+        << Narrow(path);
+}
+
+// The update's own write of a file: read-only files are written too, as the
+// update pass does under an installer running with full rights.
+void Update(const std::wstring& path, const std::string& bytes) {
+    const bool readOnly = IsReadOnly(path);
+    if (readOnly) SetReadOnly(path, false);
+    WriteBytes(path, bytes);
+    if (readOnly) SetReadOnly(path, true);
+}
+
+class BackupsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::DeleteRegistryTree(kVelmora);
+        dir_ = test::NewTestDirectory();
+    }
+    void TearDown() override {
+        // Read-only files would outlive the test folder's clean-up.
+        for (const std::wstring& name : test::EntriesOf(dir_)) {
+            SetFileAttributesW((dir_ + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        test::DeleteRegistryTree(kVelmora);
+    }
+    std::wstring Recorded(const std::wstring& path) {
+        return test::RegistryText(kProductKey, path);
+    }
+
+    std::wstring dir_;
+};
+
+TEST_F(BackupsTest, BackupNamesAvoidTakenNames) {
+    struct Case {
+        const char* name;
+        const wchar_t* file;
+        const wchar_t* first;
+        const wchar_t* second;
+        const wchar_t* third;
+    };
+    const Case cases[] = {
+        {"extension", L"a.txt", L"a.txt.back", L"a_1.txt.back", L"a_2.txt.back"},
+        {"two dots", L"a.b.c", L"a.b.c.back", L"a.b_1.c.back", L"a.b_2.c.back"},
+        {"no extension", L"README", L"README..back", L"README_1..back", L"README_2..back"},
+        {"leading dot", L".profile", L".profile.back", L"_1.profile.back", L"_2.profile.back"},
+    };
+    for (const Case& c : cases) {
+        for (int taken = 0; taken <= 2; ++taken) {
+            const std::wstring dir = test::NewTestDirectory();
+            const std::wstring path = dir + c.file;
+            const std::wstring names[] = {dir + c.first, dir + c.second, dir + c.third};
+            WriteBytes(path, "original");
+            for (int i = 0; i < taken; ++i) WriteBytes(names[i], "stray");
+            FileEntry entry = EntryFor(path);
+            ASSERT_TRUE(CreateBackup(entry, kProduct)) << "case: " << c.name << ", " << taken;
+            EXPECT_EQ(entry.BackupPath, names[taken]) << "case: " << c.name << ", " << taken;
+            EXPECT_EQ(ReadBytes(names[taken]), "original") << "case: " << c.name << ", " << taken;
+            EXPECT_EQ(Recorded(path), names[taken]) << "case: " << c.name << ", " << taken;
+            // What had the names before stays as it was.
+            for (int i = 0; i < taken; ++i) {
+                EXPECT_EQ(ReadBytes(names[i]), "stray") << "case: " << c.name << ", " << taken;
+            }
+            test::DeleteRegistryTree(kVelmora);
+        }
+    }
+}
+
+TEST_F(BackupsTest, AFileChangedAgainKeepsItsFirstEntry) {
+    // The first entry of a file holds its state before the installation; a
+    // later change of the file, by another set or through another path to
+    // it, makes no backup of its own, and rollback returns to the first.
+    struct Case {
+        const char* name;
+        bool existed;           // the first change backed the file up; else created it
+        const wchar_t* second;  // the path of the second change, below the folder
+    };
+    const Case cases[] = {
+        {"same path", true, L"a.txt"},
+        {"other letter case", true, L"A.TXT"},
+        {"surplus backslash", true, L"a.txt\\"},
+        {"created, then changed", false, L"a.txt"},
+        {"created, then changed through another case", false, L"A.txt"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring dir = test::NewTestDirectory();
+        const std::wstring path = dir + L"a.txt";
+        FileEntry first = EntryFor(path);
+        if (c.existed) {
+            WriteBytes(path, "original");
+            ASSERT_TRUE(CreateBackup(first, kProduct)) << "case: " << c.name;
+        } else {
+            ASSERT_TRUE(RecordCreatedFile(first, kProduct)) << "case: " << c.name;
+        }
+        WriteBytes(path, "first change");
+
+        FileEntry second = EntryFor(dir + c.second, true);
+        ASSERT_TRUE(CreateBackup(second, kProduct)) << "case: " << c.name;
+        EXPECT_EQ(second.BackupPath, first.BackupPath) << "case: " << c.name;
+        WriteBytes(path, "second change");
+        EXPECT_EQ(test::RegistryValueNames(kProductKey).size(), 1u) << "case: " << c.name;
+        if (c.existed) {
+            EXPECT_EQ(test::EntriesOf(dir), (std::vector<std::wstring>{L"a.txt", L"a.txt.back"}))
+                << "case: " << c.name;
+            // The second set keeps its backups: the one backup is kept now.
+            EXPECT_EQ(Recorded(path), dir + L"a.txt.back|1") << "case: " << c.name;
+        } else {
+            EXPECT_EQ(Recorded(path), L"*") << "case: " << c.name;
+        }
+
+        Rollback(kProduct, 0);
+        if (c.existed) {
+            EXPECT_EQ(ReadBytes(path), "original") << "case: " << c.name;
+            EXPECT_EQ(test::EntriesOf(dir), std::vector<std::wstring>{L"a.txt"})
+                << "case: " << c.name;
+        } else {
+            EXPECT_FALSE(FileExists(path)) << "case: " << c.name;
+        }
+        EXPECT_FALSE(test::RegistryKeyExists(kVelmora)) << "case: " << c.name;
+    }
+}
+
+#ifdef _WIN32
+TEST_F(BackupsTest, AFileReachedThroughItsShortNameHasOneEntry) {
+    const std::wstring folder = dir_ + L"A folder with a long name";
+    test::MakeDirectories(folder);
+    const std::wstring path = folder + L"\\settings of the product.ini";
+    WriteBytes(path, "original");
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_NE(Narrow(shortPath), Narrow(path));
+    FileEntry first = EntryFor(shortPath);
+    ASSERT_TRUE(CreateBackup(first, kProduct));
+    WriteBytes(path, "first change");
+    FileEntry second = EntryFor(path);
+    ASSERT_TRUE(CreateBackup(second, kProduct));
+    EXPECT_EQ(second.BackupPath, first.BackupPath);
+    // The record names the file by its long name, however it was reached.
+    EXPECT_EQ(test::RegistryValueNames(kProductKey).size(), 1u);
+    EXPECT_EQ(Narrow(Recorded(path)), Narrow(first.BackupPath));
+    Rollback(kProduct, 0);
+    EXPECT_EQ(ReadBytes(path), "original");
+}
+#endif
+
+TEST_F(BackupsTest, AnEarlierEntryStandsOnlyWhileItsBackupExists) {
+    // Entries left by an installation that never finished: one whose backup
+    // is there holds the older state and stands; one whose backup is gone is
+    // replaced by a fresh backup of the file as it is.
+    const std::wstring kept = dir_ + L"kept.txt";
+    const std::wstring lost = dir_ + L"lost.txt";
+    WriteBytes(kept, "changed by the unfinished install");
+    WriteBytes(dir_ + L"older.back", "as it was before");
+    WriteBytes(lost, "as it is");
+    test::SetRegistryText(kProductKey, kept, REG_SZ, dir_ + L"older.back");
+    test::SetRegistryText(kProductKey, lost, REG_SZ, dir_ + L"gone.back");
+
+    FileEntry a = EntryFor(kept);
+    FileEntry b = EntryFor(lost);
+    ASSERT_TRUE(CreateBackup(a, kProduct));
+    ASSERT_TRUE(CreateBackup(b, kProduct));
+    EXPECT_EQ(a.BackupPath, dir_ + L"older.back");
+    EXPECT_EQ(b.BackupPath, dir_ + L"lost.txt.back");
+    EXPECT_EQ(Recorded(lost), dir_ + L"lost.txt.back");
+    WriteBytes(kept, "updated");
+    WriteBytes(lost, "updated");
+
+    Rollback(kProduct, 0);
+    EXPECT_EQ(ReadBytes(kept), "as it was before");
+    EXPECT_EQ(ReadBytes(lost), "as it is");
+    EXPECT_EQ(test::EntriesOf(dir_), (std::vector<std::wstring>{L"kept.txt", L"lost.txt"}));
+}
+
+TEST_F(BackupsTest, KeptBackupIsMarkedInTheRecordOnly) {
+    const std::wstring path = dir_ + L"kept.txt";
+    WriteBytes(path, "original");
+    FileEntry entry = EntryFor(path, true);
+    ASSERT_TRUE(CreateBackup(entry, kProduct));
+    EXPECT_EQ(entry.BackupPath, dir_ + L"kept.txt.back");
+    EXPECT_EQ(Recorded(path), dir_ + L"kept.txt.back|1");
+    // Restoring on the spot uses the path alone and gives the content back.
+    Update(path, "changed");
+    RestoreFile(entry, kProduct, 0);
+    EXPECT_EQ(ReadBytes(path), "original");
+    EXPECT_FALSE(FileExists(entry.BackupPath));
+    // The file is as it was: nothing is left for rollback.
+    EXPECT_TRUE(test::RegistryValueNames(kProductKey).empty());
+}
+
+TEST_F(BackupsTest, DirectoryOf248CharactersGetsTheLongPathPrefix) {
+    std::wstring dir = dir_;
+    while (dir.size() < 250) dir += L"long-directory-name\\";
+    dir.pop_back();  // no trailing backslash: the directory alone is measured
+    ASSERT_GE(dir.size(), 248u);
+    test::MakeDirectories(dir);
+    // The test folder's clean-up may not reach this deep under Wine; a backup
+    // left by an earlier run would take the first name.
+    DeleteFileW((L"\\\\?\\" + dir + L"\\f.txt.back").c_str());
+    const std::wstring path = dir + L"\\f.txt";
+    WriteBytes(path, "deep");
+    FileEntry entry = EntryFor(path);
+    ASSERT_TRUE(CreateBackup(entry, kProduct));
+    EXPECT_EQ(Narrow(entry.BackupPath), Narrow(L"\\\\?\\" + dir + L"\\f.txt.back"));
+    EXPECT_EQ(Recorded(path), entry.BackupPath);
+    EXPECT_EQ(ReadBytes(dir + L"\\f.txt.back"), "deep");
+
+    Update(path, "changed");
+    Rollback(kProduct, 0);
+    EXPECT_EQ(ReadBytes(path), "deep");
+    EXPECT_FALSE(FileExists(dir + L"\\f.txt.back"));
+}
+
+TEST_F(BackupsTest, RollbackRestoresChangedFilesAndDeletesCreatedOnes) {
+    const std::wstring changed = dir_ + L"changed.txt";
+    const std::wstring readOnly = dir_ + L"readonly.ini";
+    const std::wstring created = dir_ + L"created.txt";
+    WriteBytes(changed, "changed before");
+    WriteBytes(readOnly, "read-only before");
+    SetReadOnly(readOnly, true);
+
+    FileEntry a = EntryFor(changed);
+    FileEntry b = EntryFor(readOnly);
+    FileEntry c = EntryFor(created);
+    ASSERT_TRUE(CreateBackup(a, kProduct));
+    ASSERT_TRUE(CreateBackup(b, kProduct));
+    ASSERT_TRUE(RecordCreatedFile(c, kProduct));
+    EXPECT_EQ(c.BackupPath, L"*");
+    EXPECT_EQ(Recorded(created), L"*");
+    Update(changed, "changed after");
+    Update(readOnly, "read-only after");
+    WriteBytes(created, "new");
+
+    Rollback(kProduct, 0);
+
+    EXPECT_EQ(ReadBytes(changed), "changed before");
+    EXPECT_EQ(ReadBytes(readOnly), "read-only before");
+#ifndef _WIN32
+    // Windows gives a copied file the attributes of its source, so the file is
+    // read-only again like its backup. Wine 8 does so for a new target only:
+    // a target it overwrites keeps its own (here cleared) attributes.
+    EXPECT_TRUE(IsReadOnly(readOnly));
+#endif
+    EXPECT_FALSE(FileExists(created));
+    // Every backup is gone, the read-only one included.
+    EXPECT_EQ(test::EntriesOf(dir_), (std::vector<std::wstring>{L"changed.txt", L"readonly.ini"}));
+    EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
+}
+
+TEST_F(BackupsTest, RollbackWithAMissingBackupLeavesTheFileAndRemovesTheRecord) {
+    const std::wstring path = dir_ + L"a.txt";
+    WriteBytes(path, "before");
+    FileEntry entry = EntryFor(path);
+    ASSERT_TRUE(CreateBackup(entry, kProduct));
+    Update(path, "after");
+    test::RemoveFile(entry.BackupPath);
+    Rollback(kProduct, 0);
+    EXPECT_EQ(ReadBytes(path), "after");
+    EXPECT_FALSE(test::RegistryKeyExists(kProductKey));
+}
+
+TEST_F(BackupsTest, CommitDeletesBackupsNotKeptAndLeavesFiles) {
+    const std::wstring plain = dir_ + L"plain.txt";
+    const std::wstring kept = dir_ + L"kept.txt";
+    const std::wstring readOnly = dir_ + L"readonly.txt";
+    const std::wstring created = dir_ + L"created.txt";
+    WriteBytes(plain, "p");
+    WriteBytes(kept, "k");
+    WriteBytes(readOnly, "r");
+    SetReadOnly(readOnly, true);
+    FileEntry a = EntryFor(plain);
+    FileEntry b = EntryFor(kept, true);
+    FileEntry c = EntryFor(readOnly);
+    FileEntry d = EntryFor(created);
+    ASSERT_TRUE(CreateBackup(a, kProduct));
+    ASSERT_TRUE(CreateBackup(b, kProduct));
+    ASSERT_TRUE(CreateBackup(c, kProduct));
+    ASSERT_TRUE(RecordCreatedFile(d, kProduct));
+    WriteBytes(created, "new");
+
+    Commit(kProduct, 0);
+
+    EXPECT_EQ(test::EntriesOf(dir_),
+              (std::vector<std::wstring>{L"created.txt", L"kept.txt", L"kept.txt.back",
+                                         L"plain.txt", L"readonly.txt"}));
+    EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
+}
+
+TEST_F(BackupsTest, ProductWithoutRecordChangesNothing) {
+    WriteBytes(dir_ + L"a.txt.back", "stray");
+    Rollback(kProduct, 0);
+    Commit(kProduct, 0);
+    EXPECT_TRUE(FileExists(dir_ + L"a.txt.back"));
+    EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
+}
+
+TEST_F(BackupsTest, ACopyThatNoNameCuresFailsWithoutRecord) {
+    FileEntry entry = EntryFor(dir_ + L"missing.txt");
+    EXPECT_FALSE(CreateBackup(entry, kProduct));
+    EXPECT_TRUE(entry.BackupPath.empty());
+    EXPECT_TRUE(test::EntriesOf(dir_).empty());
+    EXPECT_FALSE(test::RegistryKeyExists(kProductKey));
+}
+
+TEST_F(BackupsTest, ALockedFileGetsNoBackupAndNoRecord) {
+    const std::wstring path = dir_ + L"locked.txt";
+    WriteBytes(path, "locked");
+    // Opened with share mode 0, as the update's own reads and writes open it.
+    const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    FileEntry entry = EntryFor(path);
+    const bool made = CreateBackup(entry, kProduct);
+    CloseHandle(lock);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(entry.BackupPath.empty());
+    EXPECT_EQ(test::EntriesOf(dir_), std::vector<std::wstring>{L"locked.txt"});
+    EXPECT_FALSE(test::RegistryKeyExists(kProductKey));
+}
+
+TEST_F(BackupsTest, RestoreOfAnEntryWithoutBackupDoesNothing) {
+    const std::wstring path = dir_ + L"a.txt";
+    WriteBytes(path, "as is");
+    RestoreFile(EntryFor(path), kProduct, 0);
+    EXPECT_EQ(ReadBytes(path), "as is");
+}
+
+}  // namespace
+}  // namespace morvane
