@@ -5,6 +5,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
+# The folders of src/ and tool/ include one another one way only.
+"$root/scripts/check-folder-graph.sh"
 "$root/scripts/build.sh"
 
 # One throw-away Wine prefix for the whole run, shared by every test program.

@@ -3,8 +3,7 @@
 #include "filesystem/FindHandle.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/Win32Api.h"
-#include "textfile/TextFileReader.h"
-#include "textfile/TextFileWriter.h"
+#include "text/CodePage.h"
 
 namespace morvane {
 namespace {

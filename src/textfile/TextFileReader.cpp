@@ -293,24 +293,4 @@ bool WritesBackUnchanged(const std::wstring& path, TextEncoding encoding,
     }
 }
 
-std::wstring ToWide(const char* bytes, std::size_t count, UINT codePage) {
-    if (bytes == nullptr || count == 0 || count > static_cast<std::size_t>(INT_MAX)) {
-        return std::wstring();
-    }
-    const int length = static_cast<int>(count);
-    const int needed = ::MultiByteToWideChar(codePage, 0, bytes, length, nullptr, 0);
-    if (needed <= 0) return std::wstring();
-    // Converted straight into the text, so that a large file's text is held
-    // once, not once in a buffer and again in the text.
-    std::wstring text(static_cast<std::size_t>(needed), L'\0');
-    const int converted = ::MultiByteToWideChar(codePage, 0, bytes, length, &text[0], needed);
-    if (converted <= 0) return std::wstring();
-    text.resize(static_cast<std::size_t>(std::min(converted, needed)));
-    return text;
-}
-
-std::wstring FromUtf8(const char* bytes, std::size_t count) {
-    return ToWide(bytes, count, CP_UTF8);
-}
-
 }  // namespace morvane

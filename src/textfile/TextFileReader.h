@@ -1,11 +1,12 @@
-// Reading a whole text file in its own encoding, and the conversion of bytes
-// in a code page to text.
+// Reading a whole text file in its own encoding. The conversion of bytes in a
+// code page to text is text/CodePage.h, included here for the reader's users.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "filesystem/Win32Api.h"
+#include "text/CodePage.h"
 #include "textfile/TextEncoding.h"
 
 namespace morvane {
@@ -68,11 +69,5 @@ bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::w
 // exactly the bytes the file at `path` holds now. False also when the file
 // cannot be read.
 bool WritesBackUnchanged(const std::wstring& path, TextEncoding encoding, const std::wstring& text);
-
-// `count` bytes in `codePage` as text, converted by the system with flags 0:
-// invalid input is replaced the system's way, zero bytes become U+0000 units.
-// Empty for a null pointer, no bytes or a failed conversion.
-std::wstring ToWide(const char* bytes, std::size_t count, UINT codePage);
-std::wstring FromUtf8(const char* bytes, std::size_t count);
 
 }  // namespace morvane

@@ -170,27 +170,6 @@ bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncod
     return WriteTextFile(path, WholeText(text), encoding, mode, failure);
 }
 
-std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage) {
-    if (units == nullptr || count == 0 || count > static_cast<std::size_t>(INT_MAX)) {
-        return std::string();
-    }
-    const int length = static_cast<int>(count);
-    const int needed =
-        ::WideCharToMultiByte(codePage, 0, units, length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) return std::string();
-    // Converted straight into the result: a large text's bytes are held once.
-    std::string bytes(static_cast<std::size_t>(needed), '\0');
-    const int converted =
-        ::WideCharToMultiByte(codePage, 0, units, length, &bytes[0], needed, nullptr, nullptr);
-    if (converted <= 0) return std::string();
-    bytes.resize(static_cast<std::size_t>(std::min(converted, needed)));
-    return bytes;
-}
-
-std::string ToUtf8(const std::wstring& text) {
-    return ToMultiByte(text.data(), text.size(), CP_UTF8);
-}
-
 std::wstring SwapByteOrder(const std::wstring& text) {
     std::wstring swapped(text.size(), L'\0');
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,11 +1,12 @@
-// Writing text to a file in a given encoding, and the conversion of text to
-// bytes in a code page.
+// Writing text to a file in a given encoding. The conversion of text to bytes
+// in a code page is text/CodePage.h, included here for the writer's users.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "filesystem/Win32Api.h"
+#include "text/CodePage.h"
 #include "textfile/TextEncoding.h"
 #include "textfile/TextPieces.h"
 
@@ -52,13 +53,6 @@ struct WriteFailure {
 // `mode.leadsTo`, written over and then cut at the text's end.
 bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
                    const WriteMode& mode, WriteFailure& failure);
-
-// `count` units as bytes in `codePage`, converted by the system with flags 0
-// and no default character: a character the code page lacks becomes that code
-// page's default character, U+0000 units become zero bytes. Empty for a null
-// pointer, no units or a failed conversion.
-std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage);
-std::string ToUtf8(const std::wstring& text);
 
 // The bytes WriteTextFile writes after the mark for `text` in `encoding`;
 // empty for a code outside the seven and for a failed conversion.

@@ -1,0 +1,26 @@
+// Text to and from bytes in a code page, converted by the system. No file
+// I/O: the text file reader and writer, the directory search and the tool
+// all convert through here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "text/CodePageApi.h"
+
+namespace morvane {
+
+// `count` bytes in `codePage` as text, converted by the system with flags 0:
+// invalid input is replaced the system's way, zero bytes become U+0000 units.
+// Empty for a null pointer, no bytes or a failed conversion.
+std::wstring ToWide(const char* bytes, std::size_t count, UINT codePage);
+std::wstring FromUtf8(const char* bytes, std::size_t count);
+
+// `count` units as bytes in `codePage`, converted by the system with flags 0
+// and no default character: a character the code page lacks becomes that code
+// page's default character, U+0000 units become zero bytes. Empty for a null
+// pointer, no units or a failed conversion.
+std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage);
+std::string ToUtf8(const std::wstring& text);
+
+}  // namespace morvane
