@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include "actiondata/ActionDataReader.h"
+#include "errors/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
 #include "model/TxtManager.h"
 #include "update/UpdatePass.h"
@@ -81,7 +82,8 @@ unsigned UpdatePass(const std::wstring& actionData, int& messages) {
 void RollbackPass(const std::wstring& actionData, const std::wstring& productCode) {
     (void)actionData;
     const RedirectionGuard guard;
-    Rollback(productCode, 0);
+    InstallerReporter noSession(0);
+    Rollback(productCode, noSession);
 }
 
 #else

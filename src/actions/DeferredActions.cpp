@@ -3,6 +3,7 @@
 #include "actiondata/ActionDataReader.h"
 #include "actions/ExportBoundary.h"
 #include "backup/Backups.h"
+#include "errors/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
 #include "model/TxtManager.h"
 #include "update/UpdatePass.h"
@@ -39,12 +40,16 @@ UINT Config(TxtManager& manager) {
 UINT RollbackRecord(TxtManager& manager) {
     // An empty product code would name the parent key of every product's
     // record: never restore from or remove that.
-    if (!manager.ProductCode.empty()) Rollback(manager.ProductCode, manager.InstallHandle);
+    if (manager.ProductCode.empty()) return ERROR_SUCCESS;
+    InstallerReporter reporter(manager.InstallHandle);
+    Rollback(manager.ProductCode, reporter);
     return ERROR_SUCCESS;
 }
 
 UINT CommitRecord(TxtManager& manager) {
-    if (!manager.ProductCode.empty()) Commit(manager.ProductCode, manager.InstallHandle);
+    if (manager.ProductCode.empty()) return ERROR_SUCCESS;
+    InstallerReporter reporter(manager.InstallHandle);
+    Commit(manager.ProductCode, reporter);
     return ERROR_SUCCESS;
 }
 

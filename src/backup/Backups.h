@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/MsiApi.h"
+#include "errors/Reporter.h"
 #include "model/FileEntry.h"
 
 namespace morvane {
@@ -66,13 +66,13 @@ bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode);
 // the file's read-only attribute first), then forgets its record entry and
 // deletes the backup. Nothing for an entry without backup. A file in use is
 // tried again and then left to the next restart; what cannot be done is
-// reported through `install` and stays recorded.
-void RestoreFile(const FileEntry& entry, const std::wstring& productCode, MSIHANDLE install,
+// reported to `reporter` and stays recorded.
+void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Reporter& reporter,
                  const InUseRetry& retry = InUseRetry());
 
 // Gives back every file of the product's record, in the record's enumeration
 // order, each as RestoreFile does, and removes the record once no entry is
-// left in it. Reports through `install`:
+// left in it. Reports to `reporter`:
 // - 4118 (file, backup) for a file still in use after the tries: the backup
 //   replaces it at the next restart, and its entry goes;
 // - 4117 (file, backup) for a file that could not be given back otherwise:
@@ -84,14 +84,19 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, MSIHAN
 // - a message for a created file that could not be deleted (left to the
 //   next restart when it is in use, else kept recorded), and for a backup or
 //   entry left over after a file was given back.
-void Rollback(const std::wstring& productCode, MSIHANDLE install,
+void Rollback(const std::wstring& productCode, Reporter& reporter,
               const InUseRetry& retry = InUseRetry());
 
-// Ends the product's update for good: deletes every backup of the record
-// that is not kept (created files stay), forgets each entry, then removes the
-// record once no entry is left in it. A backup that cannot be deleted stays on
-// disk, unrecorded, and is reported through `install` with its path; so does
-// a backup that is a link or lies behind one (4119).
-void Commit(const std::wstring& productCode, MSIHANDLE install);
+// The first half of commit: deletes every backup of the record that is not
+// kept (created files stay) and forgets each entry. A backup that cannot be
+// deleted stays on disk, unrecorded, and is reported to `reporter` with its
+// path; so does a backup that is a link or lies behind one (4119). An entry
+// that cannot be forgotten is reported and stays.
+void DeleteBackups(const std::wstring& productCode, Reporter& reporter);
+
+// Ends the product's update for good: DeleteBackups, then RemoveBackupRecord
+// (registry/BackupStore.h), which removes the record once no entry is left in
+// it.
+void Commit(const std::wstring& productCode, Reporter& reporter);
 
 }  // namespace morvane

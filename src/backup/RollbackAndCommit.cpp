@@ -5,9 +5,9 @@
 
 #include "backup/BackupFiles.h"
 #include "backup/Backups.h"
-#include "errors/ErrorReport.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
+#include "errors/Reporter.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileDeletion.h"
 #include "filesystem/FileErrors.h"
@@ -19,30 +19,29 @@
 namespace morvane {
 namespace {
 
-void ReportNumber(MSIHANDLE install, int line, std::int32_t number, const std::wstring& file,
+void ReportNumber(Reporter& reporter, int line, std::int32_t number, const std::wstring& file,
                   const std::wstring& backup) {
-    ReportException(Exception(kEngineSourceFile, line, number, {file.c_str(), backup.c_str()}),
-                    install);
+    reporter.Report(Exception(kEngineSourceFile, line, number, {file.c_str(), backup.c_str()}));
 }
 
-void ReportText(MSIHANDLE install, int line, const std::wstring& text) {
-    ReportException(Exception(line, text), install);
+void ReportText(Reporter& reporter, int line, const std::wstring& text) {
+    reporter.Report(Exception(line, text));
 }
 
-void ReportBackupLeft(MSIHANDLE install, int line, const std::wstring& backup,
+void ReportBackupLeft(Reporter& reporter, int line, const std::wstring& backup,
                       const std::wstring& path) {
-    ReportText(install, line, L"The backup " + backup + L" of " + path + L" could not be deleted.");
+    ReportText(reporter, line,
+               L"The backup " + backup + L" of " + path + L" could not be deleted.");
 }
 
-void ReportEntryLeft(MSIHANDLE install, int line, const std::wstring& path) {
-    ReportText(install, line,
+void ReportEntryLeft(Reporter& reporter, int line, const std::wstring& path) {
+    ReportText(reporter, line,
                L"The entry of " + path + L" in the backup record could not be removed.");
 }
 
-void ReportLink(const std::wstring& path, MSIHANDLE install, int line) {
-    ReportException(
-        Exception(kEngineSourceFile, line, MessageNumber::BehindLink, {path.c_str(), nullptr}),
-        install);
+void ReportLink(const std::wstring& path, Reporter& reporter, int line) {
+    reporter.Report(
+        Exception(kEngineSourceFile, line, MessageNumber::BehindLink, {path.c_str(), nullptr}));
 }
 
 // What the check of a recorded path found, for the use right after it.
@@ -56,11 +55,12 @@ struct CheckedPath {
 // which folders were the set's, so the whole path counts; a path whose state
 // cannot be told counts as a link. A missing file is fine: its folders hold no
 // link. Reported (4119) with `path`.
-bool LeadsThroughLink(const std::wstring& path, MSIHANDLE install, int line, CheckedPath& checked) {
+bool LeadsThroughLink(const std::wstring& path, Reporter& reporter, int line,
+                      CheckedPath& checked) {
     const LinkCheck check = CheckForLinks(path, std::wstring(), checked.finalPath);
     checked.missing = check == LinkCheck::Missing;
     if (check != LinkCheck::Link && check != LinkCheck::Unknown) return false;
-    ReportLink(path, install, line);
+    ReportLink(path, reporter, line);
     return true;
 }
 
@@ -69,7 +69,7 @@ bool LeadsThroughLink(const std::wstring& path, MSIHANDLE install, int line, Che
 // (4119) and the file stays. What the check found missing is not looked for
 // again: whatever has the name now was not recorded. False with the system's
 // last error when the file stays.
-bool DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, MSIHANDLE install,
+bool DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
                         int line) {
     if (checked.missing) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -80,7 +80,7 @@ bool DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, MS
         case Deletion::Deleted:
             return true;
         case Deletion::LedElsewhere:
-            ReportLink(path, install, line);
+            ReportLink(path, reporter, line);
             SetLastError(ERROR_ACCESS_DENIED);
             return false;
         case Deletion::Failed:
@@ -110,22 +110,22 @@ enum class Ending {
     Kept,        // not given back: the entry and the backup stay
 };
 
-Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, MSIHANDLE install,
+Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
                          const InUseRetry& retry) {
     DWORD error = ERROR_SUCCESS;
     if (TryWhileInUse(
-            retry, [&] { return DeleteRecordedFile(path, checked, install, __LINE__); }, error) ||
+            retry, [&] { return DeleteRecordedFile(path, checked, reporter, __LINE__); }, error) ||
         IsNotFound(error)) {
         return Ending::GivenBack;
     }
     if (IsInUse(error) && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        ReportText(install, __LINE__,
+        ReportText(reporter, __LINE__,
                    path +
                        L" was created by the installation and is in use; it will be "
                        L"deleted when the computer restarts.");
         return Ending::Unrecorded;
     }
-    ReportText(install, __LINE__,
+    ReportText(reporter, __LINE__,
                path +
                    L" was created by the installation and could not be deleted; its entry "
                    L"in the backup record is kept.");
@@ -138,7 +138,7 @@ Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, M
 // moved over it at the next restart, when `mayWaitForRestart` (the entry can
 // be forgotten, so no commit deletes the move's source).
 Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const std::wstring& backup,
-                      const CheckedPath& checkedBackup, MSIHANDLE install, const InUseRetry& retry,
+                      const CheckedPath& checkedBackup, Reporter& reporter, const InUseRetry& retry,
                       bool mayWaitForRestart) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     ClearReadOnly(path);
@@ -154,7 +154,7 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
     };
     if (TryWhileInUse(retry, copy, error)) return Ending::GivenBack;
     if (ledElsewhere) {
-        ReportLink(path, install, __LINE__);
+        ReportLink(path, reporter, __LINE__);
         return Ending::Kept;
     }
     // The copy would have set the attributes; without it the file keeps its
@@ -164,27 +164,27 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
     }
     if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
         IsNotFound(GetLastError())) {
-        ReportNumber(install, __LINE__, MessageNumber::RestoreFailed, path, backup);
+        ReportNumber(reporter, __LINE__, MessageNumber::RestoreFailed, path, backup);
         return Ending::Unrecorded;
     }
     if (mayWaitForRestart && IsInUse(error) &&
         MoveFileExW(backup.c_str(), path.c_str(),
                     MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
-        ReportNumber(install, __LINE__, MessageNumber::RestoreAtRestart, path, backup);
+        ReportNumber(reporter, __LINE__, MessageNumber::RestoreAtRestart, path, backup);
         return Ending::Unrecorded;
     }
-    ReportNumber(install, __LINE__, MessageNumber::RestoreFailed, path, backup);
+    ReportNumber(reporter, __LINE__, MessageNumber::RestoreFailed, path, backup);
     return Ending::Kept;
 }
 
 // Deletes a backup that is no longer needed, as its link check found it;
 // false, reported, when it stays.
 bool DropBackup(const std::wstring& backup, const CheckedPath& checked, const std::wstring& path,
-                MSIHANDLE install) {
-    if (DeleteRecordedFile(backup, checked, install, __LINE__) || IsNotFound(GetLastError())) {
+                Reporter& reporter) {
+    if (DeleteRecordedFile(backup, checked, reporter, __LINE__) || IsNotFound(GetLastError())) {
         return true;
     }
-    ReportBackupLeft(install, __LINE__, backup, path);
+    ReportBackupLeft(reporter, __LINE__, backup, path);
     return false;
 }
 
@@ -194,59 +194,63 @@ bool DropBackup(const std::wstring& backup, const CheckedPath& checked, const st
 // next rollback or commit still finds it. Without a known entry the backup
 // stays, for the rollback or commit that the entry is left to.
 void EndEntry(const std::wstring& path, const std::wstring& backupPath,
-              const std::wstring* recordName, const std::wstring& productCode, MSIHANDLE install,
+              const std::wstring* recordName, const std::wstring& productCode, Reporter& reporter,
               const InUseRetry& retry) {
     Ending ending = Ending::GivenBack;
     // Left alone, entry and backup kept, for a rollback once the link is gone.
     CheckedPath file;
     CheckedPath backup;
-    if (LeadsThroughLink(path, install, __LINE__, file)) return;
-    if (IsBackupPath(backupPath) && LeadsThroughLink(backupPath, install, __LINE__, backup)) {
+    if (LeadsThroughLink(path, reporter, __LINE__, file)) return;
+    if (IsBackupPath(backupPath) && LeadsThroughLink(backupPath, reporter, __LINE__, backup)) {
         return;
     }
     if (backupPath == kCreatedFileMarker) {
-        ending = DeleteCreatedFile(path, file, install, retry);
+        ending = DeleteCreatedFile(path, file, reporter, retry);
     } else if (IsBackupPath(backupPath)) {
         ending =
-            CopyBackupBack(path, file, backupPath, backup, install, retry, recordName != nullptr);
+            CopyBackupBack(path, file, backupPath, backup, reporter, retry, recordName != nullptr);
     }
     if (ending == Ending::Kept || recordName == nullptr) return;
     if (ending == Ending::GivenBack && IsBackupPath(backupPath) &&
-        !DropBackup(backupPath, backup, path, install)) {
+        !DropBackup(backupPath, backup, path, reporter)) {
         return;
     }
-    if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(install, __LINE__, path);
+    if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, __LINE__, path);
 }
 
 }  // namespace
 
-void RestoreFile(const FileEntry& entry, const std::wstring& productCode, MSIHANDLE install,
+void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Reporter& reporter,
                  const InUseRetry& retry) {
     if (entry.BackupPath.empty()) return;
     std::wstring name;
     const bool named = LongPathName(entry.Path, name);
-    EndEntry(entry.Path, entry.BackupPath, named ? &name : nullptr, productCode, install, retry);
+    EndEntry(entry.Path, entry.BackupPath, named ? &name : nullptr, productCode, reporter, retry);
 }
 
-void Rollback(const std::wstring& productCode, MSIHANDLE install, const InUseRetry& retry) {
+void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
     for (const RecordEntry& entry : ReadAllRecords(productCode)) {
-        EndEntry(entry.Path, entry.BackupPath, &entry.Path, productCode, install, retry);
+        EndEntry(entry.Path, entry.BackupPath, &entry.Path, productCode, reporter, retry);
     }
     RemoveBackupRecord(productCode);
 }
 
-void Commit(const std::wstring& productCode, MSIHANDLE install) {
+void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
     for (const RecordEntry& entry : ReadAllRecords(productCode)) {
         // A backup that stays loses its entry all the same: the update is
         // final, and no later rollback may give that backup back. One
         // swapped for a link stays too (Wine would delete what it leads to).
         CheckedPath backup;
         if (!entry.KeepBackup && IsBackupPath(entry.BackupPath) &&
-            !LeadsThroughLink(entry.BackupPath, install, __LINE__, backup)) {
-            DropBackup(entry.BackupPath, backup, entry.Path, install);
+            !LeadsThroughLink(entry.BackupPath, reporter, __LINE__, backup)) {
+            DropBackup(entry.BackupPath, backup, entry.Path, reporter);
         }
-        if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(install, __LINE__, entry.Path);
+        if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(reporter, __LINE__, entry.Path);
     }
+}
+
+void Commit(const std::wstring& productCode, Reporter& reporter) {
+    DeleteBackups(productCode, reporter);
     RemoveBackupRecord(productCode);
 }
 

@@ -1,6 +1,7 @@
 // The target of an installation's update pass: the disk and the registry.
 #include "backup/Backups.h"
 #include "errors/ErrorReport.h"
+#include "errors/InstallerReporter.h"
 #include "textfile/TextFileWriter.h"
 #include "update/UpdateTarget.h"
 
@@ -28,10 +29,12 @@ class Disk final : public UpdateTarget {
     }
     void Restore(const FileEntry& entry, const std::wstring& productCode,
                  MSIHANDLE install) override {
-        RestoreFile(entry, productCode, install);
+        InstallerReporter reporter(install);
+        RestoreFile(entry, productCode, reporter);
     }
     void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override {
-        Commit(productCode, install);
+        InstallerReporter reporter(install);
+        Commit(productCode, reporter);
     }
     void Report(const Exception& failure, MSIHANDLE install) override {
         ReportException(failure, install);

@@ -3,10 +3,14 @@
 // the host's own, in both builds (under Wine the prefix's files).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "backup/Backups.h"
 #include "support/TestFiles.h"
 #include "support/TestLinks.h"
 #include "support/TestRegistry.h"
+#include "support/TestReporter.h"
 
 namespace morvane {
 namespace {
@@ -62,7 +66,8 @@ class SwappedAfterUpdate : public ::testing::Test {
 
 TEST_F(SwappedAfterUpdate, RollbackWritesAndDeletesNothingThroughAFolderLink) {
     SwapFolderForLink();
-    Rollback(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
     ExpectSystemUntouched();
     // The product's own files, moved aside, are as the update left them.
     const std::wstring moved = app.substr(0, app.size() - 1) + L"-moved\\";
@@ -75,27 +80,33 @@ TEST_F(SwappedAfterUpdate, RollbackWritesNothingThroughAFileLink) {
         test::RemoveFile(app + name);
         test::MakeLink(app + name, system + name);
     }
-    Rollback(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
     ExpectSystemUntouched();
     EXPECT_EQ(ReadBytes(app + L"a.txt.back"), "original") << "the backup is kept";
+    // Each link is reported, with no installer session to report to.
+    EXPECT_EQ(reports.Numbers(), (std::vector<std::int32_t>{4119, 4119}));
 }
 
 TEST_F(SwappedAfterUpdate, CommitDeletesNothingThroughALinkedBackup) {
     // Wine's DeleteFileW would delete what the link leads to.
     test::RemoveFile(app + L"a.txt.back");
     test::MakeLink(app + L"a.txt.back", system + L"a.txt.back");
-    Commit(kProduct, 0);
+    test::KeptReports reports;
+    Commit(kProduct, reports);
     ExpectSystemUntouched();
 }
 
 TEST_F(SwappedAfterUpdate, CommitDeletesNothingThroughAFolderLink) {
     SwapFolderForLink();
-    Commit(kProduct, 0);
+    test::KeptReports reports;
+    Commit(kProduct, reports);
     ExpectSystemUntouched();
 }
 
 TEST_F(SwappedAfterUpdate, WithoutLinksRollbackStillRestores) {
-    Rollback(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
     EXPECT_EQ(ReadBytes(app + L"a.txt"), "original");
     EXPECT_FALSE(test::FileExists(app + L"new.txt"));
     EXPECT_FALSE(test::FileExists(app + L"a.txt.back"));

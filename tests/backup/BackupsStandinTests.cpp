@@ -3,6 +3,7 @@
 #include <new>
 
 #include "backup/Backups.h"
+#include "errors/InstallerReporter.h"
 #include "filesystem/Win32Api.h"
 #include "standin/Faults.h"
 #include "standin/FilesControl.h"
@@ -11,6 +12,7 @@
 #include "standin/ThreadsControl.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
+#include "support/TestReporter.h"
 
 namespace morvane {
 namespace {
@@ -131,7 +133,8 @@ TEST(BackupsStandin, AnEntryThatCannotBeLookedAtGetsNoSecondBackup) {
     FileEntry second = EntryFor(dir + L"a.txt");
     EXPECT_FALSE(CreateBackup(second, kProduct));
     EXPECT_EQ(test::EntriesOf(dir), (std::vector<std::wstring>{L"a.txt", L"a.txt.back"}));
-    Rollback(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
     EXPECT_EQ(ReadBytes(dir + L"a.txt"), "original");
 }
 
@@ -157,7 +160,8 @@ TEST(BackupsStandin, AFileInUseIsTriedAgainThenGivenBackAtTheNextRestart) {
     const Changed free = ChangedFile(dir, L"free.txt");
     ASSERT_TRUE(standin::HoldFileOpen(locked.path));
 
-    Rollback(kProduct, session);
+    InstallerReporter reporter(session);
+    Rollback(kProduct, reporter);
 
     // Five tries, with the pause between two of them.
     EXPECT_EQ(standin::CallsOf("Sleep"), std::vector<std::string>(4, "Sleep 500"));
@@ -188,7 +192,8 @@ TEST(BackupsStandin, AFileReleasedWhileRollbackWaitsIsGivenBackAtOnce) {
     standin::OnSleep([&](DWORD) {
         if (++pauses == 2) standin::ReleaseFile(changed.path);
     });
-    Rollback(kProduct, session, InUseRetry{5, 10});
+    InstallerReporter reporter(session);
+    Rollback(kProduct, reporter, InUseRetry{5, 10});
     EXPECT_EQ(standin::CallsOf("Sleep"), std::vector<std::string>(2, "Sleep 10"));
     EXPECT_EQ(ReadBytes(changed.path), "before");
     EXPECT_EQ(test::EntriesOf(dir), std::vector<std::wstring>{L"a.txt"});
@@ -204,7 +209,8 @@ TEST(BackupsStandin, ACreatedFileInUseIsDeletedAtTheNextRestart) {
     ASSERT_TRUE(RecordCreatedFile(created, kProduct));
     WriteBytes(created.Path, "new");
     ASSERT_TRUE(standin::HoldFileOpen(created.Path));
-    Rollback(kProduct, session);
+    InstallerReporter reporter(session);
+    Rollback(kProduct, reporter);
     const std::vector<standin::PendingMove> moves = standin::PendingMoves();
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].from, created.Path);
@@ -244,7 +250,8 @@ TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
         const Changed b = ChangedFile(dir, L"b.txt");
         const Changed d = ChangedFile(dir, L"d.txt");
         standin::FailCall(c.failing, c.nth);
-        Rollback(kProduct, session);
+        InstallerReporter reporter(session);
+        Rollback(kProduct, reporter);
 
         EXPECT_EQ(ReadBytes(a.path), "before") << "case: " << c.name;
         EXPECT_EQ(ReadBytes(d.path), "before") << "case: " << c.name;
@@ -262,7 +269,7 @@ TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
         }
         EXPECT_EQ(TextReports(session).size(), c.textReport ? 1u : 0u) << "case: " << c.name;
 
-        Rollback(kProduct, session);
+        Rollback(kProduct, reporter);
         EXPECT_EQ(ReadBytes(b.path), "before") << "case: " << c.name;
         EXPECT_EQ(test::EntriesOf(dir), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"d.txt"}))
             << "case: " << c.name;
@@ -276,7 +283,8 @@ TEST(BackupsStandin, AnEntryWhoseBackupIsGoneIsReportedAndDropped) {
     const std::wstring dir = test::NewTestDirectory();
     const Changed changed = ChangedFile(dir, L"a.txt");
     test::RemoveFile(changed.backup);
-    Rollback(kProduct, session);
+    InstallerReporter reporter(session);
+    Rollback(kProduct, reporter);
     EXPECT_EQ(ReadBytes(changed.path), "after");
     EXPECT_EQ(NumberedReports(session),
               (std::vector<std::vector<std::wstring>>{{L"4117", changed.path, changed.backup}}));
@@ -289,7 +297,8 @@ TEST(BackupsStandin, CommitReportsABackupItCannotDeleteAndFinishes) {
     const Changed held = ChangedFile(dir, L"a.txt");
     const Changed plain = ChangedFile(dir, L"b.txt");
     ASSERT_TRUE(standin::HoldFileOpen(held.backup));
-    Commit(kProduct, session);
+    InstallerReporter reporter(session);
+    Commit(kProduct, reporter);
     EXPECT_TRUE(FileExists(held.backup));
     EXPECT_FALSE(FileExists(plain.backup));
     EXPECT_EQ(ReadBytes(held.path), "after");

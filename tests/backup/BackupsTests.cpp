@@ -5,6 +5,7 @@
 #include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
+#include "support/TestReporter.h"
 
 namespace morvane {
 namespace {
@@ -142,7 +143,8 @@ TEST_F(BackupsTest, AFileChangedAgainKeepsItsFirstEntry) {
             EXPECT_EQ(Recorded(path), L"*") << "case: " << c.name;
         }
 
-        Rollback(kProduct, 0);
+        test::KeptReports reports;
+        Rollback(kProduct, reports);
         if (c.existed) {
             EXPECT_EQ(ReadBytes(path), "original") << "case: " << c.name;
             EXPECT_EQ(test::EntriesOf(dir), std::vector<std::wstring>{L"a.txt"})
@@ -173,7 +175,8 @@ TEST_F(BackupsTest, AFileReachedThroughItsShortNameHasOneEntry) {
     // The record names the file by its long name, however it was reached.
     EXPECT_EQ(test::RegistryValueNames(kProductKey).size(), 1u);
     EXPECT_EQ(Narrow(Recorded(path)), Narrow(first.BackupPath));
-    Rollback(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
     EXPECT_EQ(ReadBytes(path), "original");
 }
 #endif
@@ -200,7 +203,8 @@ TEST_F(BackupsTest, AnEarlierEntryStandsOnlyWhileItsBackupExists) {
     WriteBytes(kept, "updated");
     WriteBytes(lost, "updated");
 
-    Rollback(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
     EXPECT_EQ(ReadBytes(kept), "as it was before");
     EXPECT_EQ(ReadBytes(lost), "as it is");
     EXPECT_EQ(test::EntriesOf(dir_), (std::vector<std::wstring>{L"kept.txt", L"lost.txt"}));
@@ -215,7 +219,8 @@ TEST_F(BackupsTest, KeptBackupIsMarkedInTheRecordOnly) {
     EXPECT_EQ(Recorded(path), dir_ + L"kept.txt.back|1");
     // Restoring on the spot uses the path alone and gives the content back.
     Update(path, "changed");
-    RestoreFile(entry, kProduct, 0);
+    test::KeptReports reports;
+    RestoreFile(entry, kProduct, reports);
     EXPECT_EQ(ReadBytes(path), "original");
     EXPECT_FALSE(FileExists(entry.BackupPath));
     // The file is as it was: nothing is left for rollback.
@@ -240,7 +245,8 @@ TEST_F(BackupsTest, DirectoryOf248CharactersGetsTheLongPathPrefix) {
     EXPECT_EQ(ReadBytes(dir + L"\\f.txt.back"), "deep");
 
     Update(path, "changed");
-    Rollback(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
     EXPECT_EQ(ReadBytes(path), "deep");
     EXPECT_FALSE(FileExists(dir + L"\\f.txt.back"));
 }
@@ -265,7 +271,8 @@ TEST_F(BackupsTest, RollbackRestoresChangedFilesAndDeletesCreatedOnes) {
     Update(readOnly, "read-only after");
     WriteBytes(created, "new");
 
-    Rollback(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
 
     EXPECT_EQ(ReadBytes(changed), "changed before");
     EXPECT_EQ(ReadBytes(readOnly), "read-only before");
@@ -288,7 +295,8 @@ TEST_F(BackupsTest, RollbackWithAMissingBackupLeavesTheFileAndRemovesTheRecord) 
     ASSERT_TRUE(CreateBackup(entry, kProduct));
     Update(path, "after");
     test::RemoveFile(entry.BackupPath);
-    Rollback(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
     EXPECT_EQ(ReadBytes(path), "after");
     EXPECT_FALSE(test::RegistryKeyExists(kProductKey));
 }
@@ -312,7 +320,8 @@ TEST_F(BackupsTest, CommitDeletesBackupsNotKeptAndLeavesFiles) {
     ASSERT_TRUE(RecordCreatedFile(d, kProduct));
     WriteBytes(created, "new");
 
-    Commit(kProduct, 0);
+    test::KeptReports reports;
+    Commit(kProduct, reports);
 
     EXPECT_EQ(test::EntriesOf(dir_),
               (std::vector<std::wstring>{L"created.txt", L"kept.txt", L"kept.txt.back",
@@ -322,8 +331,9 @@ TEST_F(BackupsTest, CommitDeletesBackupsNotKeptAndLeavesFiles) {
 
 TEST_F(BackupsTest, ProductWithoutRecordChangesNothing) {
     WriteBytes(dir_ + L"a.txt.back", "stray");
-    Rollback(kProduct, 0);
-    Commit(kProduct, 0);
+    test::KeptReports reports;
+    Rollback(kProduct, reports);
+    Commit(kProduct, reports);
     EXPECT_TRUE(FileExists(dir_ + L"a.txt.back"));
     EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
 }
@@ -355,7 +365,8 @@ TEST_F(BackupsTest, ALockedFileGetsNoBackupAndNoRecord) {
 TEST_F(BackupsTest, RestoreOfAnEntryWithoutBackupDoesNothing) {
     const std::wstring path = dir_ + L"a.txt";
     WriteBytes(path, "as is");
-    RestoreFile(EntryFor(path), kProduct, 0);
+    test::KeptReports reports;
+    RestoreFile(EntryFor(path), kProduct, reports);
     EXPECT_EQ(ReadBytes(path), "as is");
 }
 

@@ -12,6 +12,7 @@
 #include "support/TestFiles.h"
 #include "support/TestLinks.h"
 #include "support/TestRegistry.h"
+#include "support/TestReporter.h"
 
 namespace morvane {
 namespace {
@@ -52,10 +53,11 @@ TEST(EndingRace, ALinkSwappedInRightBeforeTheCopyOrTheDeletionLeadsItNowhere) {
             test::RemoveFile(victim);
             test::MakeLink(victim, system + L"target.txt");
         });
+        test::KeptReports reports;
         if (c.commit) {
-            Commit(kProduct, 0);
+            Commit(kProduct, reports);
         } else {
-            Rollback(kProduct, 0);
+            Rollback(kProduct, reports);
         }
         EXPECT_EQ(test::ReadBytes(system + L"target.txt"), "system file") << c.name;
         standin::ClearFaults();
