@@ -9,7 +9,13 @@
 # script again on a package made with the earlier types gives it these.
 #
 #   add-morvane.sh PACKAGE.msi --dll Morvane.dll --sets SETS.rows --rules RULES.rows
-#                  [--sequence N] [--codepage CP]
+#                  [--sequence N] [--codepage CP] [--remember PROPERTY ...]
+#   add-morvane.sh -h | --help
+#
+# --remember PROPERTY (repeatable) keeps a property given on the installation's
+# command line for later repairs and upgrades, which do not pass it again: its
+# value is written to the registry at install and read back by AppSearch, and
+# a value given on a later command line still wins.
 #
 # The rows files hold the author's rows of QX_MorvaneSet and QX_Morvane, one
 # row a line, fields separated by one tab, in the column order of
@@ -27,9 +33,11 @@ kit="$(cd "$(dirname "$0")" && pwd)"
 tables="$kit/tables"
 
 die() { echo "add-morvane: $*" >&2; exit 1; }
-usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage_text() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { usage_text >&2; exit 2; }
 
 package="" dll="" sets="" rules="" sequence=4001 codepage=""
+remember=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --dll) dll="${2:?}"; shift 2 ;;
@@ -37,7 +45,8 @@ while [ $# -gt 0 ]; do
     --rules) rules="${2:?}"; shift 2 ;;
     --sequence) sequence="${2:?}"; shift 2 ;;
     --codepage) codepage="${2:?}"; shift 2 ;;
-    -h|--help) usage ;;
+    --remember) remember+=("${2:?}"); shift 2 ;;
+    -h|--help) usage_text; exit 0 ;;
     -*) die "unknown option $1" ;;
     *) [ -z "$package" ] || die "more than one package given"; package="$1"; shift ;;
   esac
@@ -49,6 +58,11 @@ done
 [ -f "$rules" ] || die "no rows file at $rules"
 [[ "$sequence" =~ ^[0-9]+$ ]] && [ "$sequence" -le 32767 ] || die "--sequence must be a number up to 32767"
 [ -z "$codepage" ] || [[ "$codepage" =~ ^[0-9]+$ ]] || die "--codepage must be a number"
+for name in ${remember[@]+"${remember[@]}"}; do
+  # Only a public property (upper case) can come from the command line.
+  [[ "$name" =~ ^[A-Z_][A-Z0-9_.]*$ ]] && [ "${#name}" -le 52 ] ||
+    die "--remember $name: not a public property name (upper-case letters, digits, _ and ., at most 52 characters)"
+done
 command -v msibuild >/dev/null && command -v msiinfo >/dev/null || die "msibuild and msiinfo (msitools) are needed"
 
 # A DLL without the five entry points gives a package whose every
@@ -67,45 +81,71 @@ package="$(cd "$(dirname "$package")" && pwd)/$(basename "$package")"
 
 msi_tables() { msiinfo tables "$package"; }
 has_table() { grep -qx "$1" <<<"$(msi_tables)"; }
-query() { msibuild "$package" -q "$1" >/dev/null 2>&1 || die "the package refused the query: $1"; }
 
-# Turns one rows file into the body of an IDT file with $2 fields a row.
+# A query that the package refuses names its statement, cut short: a long
+# text (a whole file given with @file:) would fill the terminal.
+query() {
+  msibuild "$package" -q "$1" >/dev/null 2>&1 && return 0
+  local shown="${1:0:200}"
+  [ "${#1}" -le 200 ] || shown="$shown... (${#1} characters)"
+  die "the package refused the query: $shown"
+}
+
+# Turns one rows file into the body of an IDT file with $2 fields a row,
+# checking each field against its column's type in the table definition $5
+# (line 2: s/S text, l/L localizable text, i/I integer, the width after the
+# letter; upper case may be empty): a field that must not be empty, a
+# number that is no number or does not fit its width, a text longer than
+# its column. Each refusal names the rows file, its line and the column.
 # @file: fields become a placeholder here; their text goes in afterwards with
 # UPDATE queries, since an IDT file cannot hold a line break. Writes the
 # body to $3 and the (line, field, file) triples of the @file: fields to $4.
 rows_to_idt() {
-  local rows="$1" width="$2" body="$3" refs="$4" header
+  local rows="$1" width="$2" body="$3" refs="$4" header types
   header="$(head -n 1 "$5" | tr -d '\r')"
-  awk -F'\t' -v OFS='\t' -v width="$width" -v header="$header" -v refs="$refs" -v src="$rows" '
+  types="$(sed -n 2p "$5" | tr -d '\r')"
+  LC_ALL=C awk -F'\t' -v OFS='\t' -v width="$width" -v header="$header" -v types="$types" \
+    -v refs="$refs" -v src="$rows" '
+    function refuse(what) {
+      printf "add-morvane: %s line %d: %s\n", src, NR, what > "/dev/stderr"; bad = 1
+    }
+    # Characters of a UTF-8 text: its bytes but the continuation bytes.
+    function chars(text,   copy) { copy = text; gsub(/[\200-\277]/, "", copy); return length(copy) }
+    function check(i, value,   type, size, limit) {
+      type = substr(kind[i], 1, 1); size = substr(kind[i], 2) + 0
+      if (value == "") {
+        if (type ~ /[sli]/) refuse(name[i] " is empty, but the column needs a value")
+        return
+      }
+      if (type ~ /[iI]/) {
+        limit = size == 2 ? 32767 : 2147483647
+        if (value !~ /^-?[0-9]+$/) refuse(name[i] " is \"" substr(value, 1, 40) "\", not a number")
+        else if (length(value) > 11 || value + 0 > limit || value + 0 < -limit)
+          refuse(name[i] " is " value ", outside -" limit " to " limit)
+      } else if (size > 0 && value !~ /^@file:/ && chars(value) > size) {
+        refuse(name[i] " holds " chars(value) " characters; the column takes at most " size)
+      }
+    }
+    BEGIN { split(header, name, "\t"); split(types, kind, "\t") }
     { sub(/\r$/, "") }
     NR == 1 && $0 == header { skip = 2; next }
     skip > 0 { skip--; next }
     /^#/ || /^[ \t]*$/ { next }
     {
       if (NF != width) {
-        printf "add-morvane: %s line %d: %d fields, expected %d (fields are separated by one tab)\n", src, NR, NF, width > "/dev/stderr"
-        bad = 1; next
+        refuse(NF " fields, expected " width " (fields are separated by one tab)"); next
       }
       row++
       for (i = 1; i <= NF; i++) {
+        check(i, $i)
         if ($i !~ /^@file:/) continue
-        if (i != 3 && i != 4) {
-          printf "add-morvane: %s line %d: @file: stands only for a FindPattern or ReplacePattern\n", src, NR > "/dev/stderr"
-          bad = 1
-        }
+        if (i != 3 && i != 4) refuse("@file: stands only for a FindPattern or ReplacePattern")
         print row "\t" i "\t" substr($i, 7) > refs; $i = "-"
       }
       print
     }
     END { exit bad }' "$rows" >"$body" || die "$rows has malformed rows"
   touch "$refs"
-}
-
-check_number() { # file field-number what
-  awk -F'\t' -v f="$2" -v what="$3" -v src="$1" '
-    $f !~ /^-?[0-9]+$/ && !($f == "" && what ~ /FileEncoding/) {
-      printf "add-morvane: %s: %s of row %d is \"%s\", not a number\n", src, what, NR, $f > "/dev/stderr"; bad = 1 }
-    END { exit bad }' "$4" || die "bad number in $1"
 }
 
 # Reads a file's exact bytes into the variable named $2 (keeping a final
@@ -122,10 +162,6 @@ build_table() { # rows-file idt-definition width refs-out -> writes $work/NAME.i
 build_table "$sets" "$tables/QX_MorvaneSet.idt" 6
 build_table "$rules" "$tables/QX_Morvane.idt" 6
 [ ! -s "$work/QX_MorvaneSet.refs" ] || die "$sets: @file: stands only for texts of QX_Morvane"
-check_number "$sets" 6 "Options" "$work/QX_MorvaneSet.body"
-check_number "$rules" 2 "Order" "$work/QX_Morvane.body"
-check_number "$rules" 5 "Options" "$work/QX_Morvane.body"
-check_number "$rules" 6 "FileEncoding" "$work/QX_Morvane.body"
 dupes="$(cut -f1,2 "$work/QX_Morvane.body" | sort | uniq -d)"
 [ -z "$dupes" ] || die "$rules: two rules of one set share an Order (MorvaneSet and Order are the key): $dupes"
 dupes="$(cut -f1 "$work/QX_MorvaneSet.body" | sort | uniq -d)"
@@ -199,6 +235,134 @@ else
   msibuild "$package" -i "$tables/Error.idt"
 fi
 
+# ------------------------------------------------------------------------
+# Rows of standard tables that the kit owns are named QX_Morvane...; a new
+# run deletes those of the run before and adds its own.
+
+# The rows of a table, without the three header lines.
+table_rows() { has_table "$1" && msiinfo export "$package" "$1" | tr -d '\r' | tail -n +4 || true; }
+property_value() { table_rows Property | awk -F'\t' -v n="$1" '$1 == n { print $2 }'; }
+# Creates an empty table from its definition (three tab-separated lines)
+# when the package lacks it.
+ensure_table() { # name columns types keys
+  has_table "$1" && return 0
+  printf '%s\n%s\n%s\n' "$2" "$3" "$4" >"$work/$1.idt"
+  (cd "$work" && msibuild "$package" -i "$1.idt") || die "the package refused a new $1 table"
+}
+delete_own_rows() { # table key-column
+  local key
+  while IFS= read -r key; do
+    [ -n "$key" ] && query "DELETE FROM \`$1\` WHERE \`$2\`='$key'"
+  done < <(table_rows "$1" | awk -F'\t' '$1 ~ /^QX_Morvane(Created|Remember|Save|Restore)_/ { print $1 }')
+}
+sequence_of() { table_rows "$1" | awk -F'\t' -v a="$2" '$1 == a { print $3 }'; }
+# Puts a standard action at its usual place when the sequence lacks it.
+ensure_action() { # sequence action number
+  [ -n "$(sequence_of "$1" "$2")" ] ||
+    query "INSERT INTO \`$1\` (\`Action\`, \`Sequence\`) VALUES ('$2', $3)"
+}
+no_quote() { [[ "$2" != *"'"* ]] || die "$1 holds an apostrophe ('), which msibuild's queries cannot write"; }
+
+ensure_table RemoveFile $'FileKey\tComponent_\tFileName\tDirProperty\tInstallMode' \
+  $'s72\ts72\tL255\ts72\ti2' $'RemoveFile\tFileKey'
+delete_own_rows RemoveFile FileKey
+
+# Uninstall removes what the sets created: a RemoveFile row (at removal of
+# the set's component) for each set whose first content rule has
+# CreateIfMissing, whose Directory is a Directory table entry and whose
+# FileName is one name. A file that a set run at uninstall (ApplyOnUninstall)
+# still works on is left to that set: the installer removes files before
+# Morvane's uninstall sets run.
+directories="$(table_rows Directory | cut -f1)"
+creating_sets="$(LC_ALL=C awk -F'\t' '
+  { content = (int($5 / 32) % 2) || (int($5 / 64) % 2) }
+  content && (!($1 in first) || $2 + 0 < order[$1]) { first[$1] = int($5 / 32) % 2; order[$1] = $2 + 0 }
+  END { for (s in first) if (first[s]) print s }' "$work/QX_Morvane.body")"
+removed=0
+# (Fields are split at \037: read collapses runs of tabs, empty fields with them.)
+while IFS=$'\037' read -r key component name excluded directory options; do
+  grep -qxF -- "$key" <<<"$creating_sets" || continue
+  grep -qxF -- "$directory" <<<"$directories" || continue
+  [[ "$name" != *[*?]* ]] || continue
+  kept=0
+  while IFS=$'\037' read -r _ _ mask _ dir2 options2; do
+    # shellcheck disable=SC2053 # the set's FileName is a mask
+    if [ $((options2 & 2)) -ne 0 ] && [ "$dir2" = "$directory" ] && [[ "${name,,}" == ${mask,,} ]]; then kept=1; fi
+  done < <(tr '\t' '\037' <"$work/QX_MorvaneSet.body")
+  [ "$kept" = 0 ] || continue
+  no_quote "$sets: FileName $name" "$name"
+  removed=$((removed + 1))
+  query "INSERT INTO \`RemoveFile\` (\`FileKey\`, \`Component_\`, \`FileName\`, \`DirProperty\`, \`InstallMode\`) VALUES ('QX_MorvaneCreated_$removed', '$component', '$name', '$directory', 2)"
+done < <(tr '\t' '\037' <"$work/QX_MorvaneSet.body")
+[ "$removed" = 0 ] || ensure_action InstallExecuteSequence RemoveFiles 3500
+
+# --remember: the standard way to keep a command-line property. At install
+# the Registry table writes the value under the product's key; AppSearch
+# reads it back (RegLocator) at every later run. A value given on the
+# command line wins: QX_MorvaneSave_P copies it before AppSearch and
+# QX_MorvaneRestore_P puts it back after. The property is made Secure, so
+# that a value set in the user interface reaches the installation.
+ensure_table Registry $'Registry\tRoot\tKey\tName\tValue\tComponent_' \
+  $'s72\ti2\tl255\tL255\tL0\ts72' $'Registry\tRegistry'
+ensure_table RegLocator $'Signature_\tRoot\tKey\tName\tType' $'s72\ti2\ts255\tS255\tI2' $'RegLocator\tSignature_'
+ensure_table AppSearch $'Property\tSignature_' $'s72\ts72' $'AppSearch\tProperty\tSignature_'
+delete_own_rows Registry Registry
+delete_own_rows RegLocator Signature_
+while IFS=$'\t' read -r property signature; do
+  [[ "$signature" == QX_MorvaneRemember_* ]] &&
+    query "DELETE FROM \`AppSearch\` WHERE \`Property\`='$property' AND \`Signature_\`='$signature'"
+done < <(table_rows AppSearch)
+delete_own_rows CustomAction Action
+for seq in InstallExecuteSequence InstallUISequence; do has_table "$seq" && delete_own_rows "$seq" Action; done
+
+if [ "${#remember[@]}" -gt 0 ]; then
+  manufacturer="$(property_value Manufacturer)" product="$(property_value ProductName)"
+  [ -n "$manufacturer" ] && [ -n "$product" ] || die "--remember needs the properties Manufacturer and ProductName, which name the registry key"
+  regkey="Software\\$manufacturer\\$product"
+  [[ "$regkey" != *[\[\]\{\}]* ]] || die "--remember: the registry key $regkey would hold a bracket"
+  no_quote "the registry key $regkey" "$regkey"
+  # A per-machine package keeps the values in HKLM, a per-user one in HKCU.
+  root=1; [ "$(property_value ALLUSERS)" = 1 ] && root=2
+  hidden=";$(property_value MsiHiddenProperties);"
+  secure="$(property_value SecureCustomProperties)"
+  first_component="$(head -n 1 "$work/QX_MorvaneSet.body" | cut -f2)"
+  for name in "${remember[@]}"; do
+    # The registry holds the value in plain text for anyone who can read it.
+    [[ "$hidden" != *";$name;"* ]] || die "--remember $name: the package lists $name in MsiHiddenProperties; a remembered value is stored in the registry in plain text"
+    # The component of the first set whose rules use [NAME] carries the value.
+    component="$first_component"
+    while IFS=$'\037' read -r set_key _ find replace _; do
+      if [[ "$find$replace" == *"[$name]"* ]]; then
+        component="$(awk -F'\t' -v k="$set_key" '$1 == k { print $2; exit }' "$work/QX_MorvaneSet.body")"
+        break
+      fi
+    done < <(tr '\t' '\037' <"$work/QX_Morvane.body")
+    [ -n "$component" ] || die "--remember $name: no set names a component to carry the value"
+    signature="QX_MorvaneRemember_$name" saved="QX_MORVANE_SAVED_$name"
+    query "INSERT INTO \`Registry\` (\`Registry\`, \`Root\`, \`Key\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('$signature', $root, '$regkey', '$name', '[$name]', '$component')"
+    query "INSERT INTO \`RegLocator\` (\`Signature_\`, \`Root\`, \`Key\`, \`Name\`, \`Type\`) VALUES ('$signature', $root, '$regkey', '$name', 2)"
+    query "INSERT INTO \`AppSearch\` (\`Property\`, \`Signature_\`) VALUES ('$name', '$signature')"
+    query "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('QX_MorvaneSave_$name', 51, '$saved', '[$name]')"
+    query "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('QX_MorvaneRestore_$name', 51, '$name', '[$saved]')"
+    [[ ";$secure;" == *";$name;"* ]] || secure="${secure:+$secure;}$name"
+  done
+  for seq in InstallExecuteSequence InstallUISequence; do
+    has_table "$seq" || continue
+    ensure_action "$seq" AppSearch 50
+    at="$(sequence_of "$seq" AppSearch)"
+    taken="$(table_rows "$seq" | awk -F'\t' -v a=$((at - 1)) -v b=$((at + 1)) '($3 == a || $3 == b) && $1 !~ /^QX_Morvane/ { print $1 }')"
+    [ -z "$taken" ] || die "--remember: $seq has $taken right beside AppSearch ($at), where the kit puts its actions"
+    for name in "${remember[@]}"; do
+      query "INSERT INTO \`$seq\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('QX_MorvaneSave_$name', '$name', $((at - 1)))"
+      query "INSERT INTO \`$seq\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('QX_MorvaneRestore_$name', 'QX_MORVANE_SAVED_$name', $((at + 1)))"
+    done
+  done
+  ensure_action InstallExecuteSequence RemoveRegistryValues 2600
+  ensure_action InstallExecuteSequence WriteRegistryValues 5000
+  query "DELETE FROM \`Property\` WHERE \`Property\`='SecureCustomProperties'"
+  query "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('SecureCustomProperties', '$secure')"
+fi
+
 sets_count="$(wc -l <"$work/QX_MorvaneSet.body")"
 rules_count="$(wc -l <"$work/QX_Morvane.body")"
-echo "add-morvane: $package: $sets_count file sets, $rules_count rules, QX_MorvaneInstall at $sequence"
+echo "add-morvane: $package: $sets_count file sets, $rules_count rules, QX_MorvaneInstall at $sequence${remember[0]+, remembers ${remember[*]}}$([ "$removed" = 0 ] || echo ", RemoveFile rows for $removed created files")"
