@@ -63,6 +63,16 @@ void AddContentSet(PackageFacts& p, const std::wstring& fileName, std::int32_t s
     p.rules.push_back({L"New", 1, L"text", L"", L"text", L"", ruleOptions, encoding});
 }
 
+// The folders of a package made by wixl: INSTALLDIR in Program Files, and
+// CONFDIR below it.
+void AddFolders(PackageFacts& p) {
+    p.directoryParents = {{L"TARGETDIR", L""},
+                          {L"ProgramFilesFolder", L"TARGETDIR"},
+                          {L"INSTALLDIR", L"ProgramFilesFolder"},
+                          {L"CONFDIR", L"INSTALLDIR"}};
+    p.directories = {L"TARGETDIR", L"ProgramFilesFolder", L"INSTALLDIR", L"CONFDIR"};
+}
+
 TEST(LintRules, GoodPackageHasNoFinding) {
     const auto findings = CheckPackage(GoodPackage());
     EXPECT_TRUE(findings.empty()) << Shown(findings);
@@ -88,7 +98,7 @@ TEST(LintRules, EachFaultGivesItsFindings) {
              Rule(p, 0).findPattern = L"[OLD_NAME]";
              Rule(p, 0).formattedFind = L"";
          },
-         {L"M202", L"M401"}},
+         {L"M202", L"M314"}},
         {"mask in the name of a created file",
          [](PackageFacts& p) { AddContentSet(p, L"new*.txt", 1, 32); },
          {L"M203"}},
@@ -180,16 +190,26 @@ TEST(LintRules, EachFaultGivesItsFindings) {
          {}},
         {"group 2 of a pattern with one group",
          [](PackageFacts& p) { Rule(p, 1).formattedReplace = L"Port=8080 was=$2"; },
-         {L"M302"}},
+         {L"M215"}},
         {"a group in the replacement of plain text",
          [](PackageFacts& p) { Rule(p, 0).formattedReplace = Rule(p, 0).replacePattern = L"$1"; },
-         {L"M302"}},
+         {L"M215"}},
+        {"$1[PORT] with PORT=8080 is group 18 followed by 080",
+         [](PackageFacts& p) {
+             Rule(p, 1).replacePattern = L"Port=$1[PORT]";
+             Rule(p, 1).formattedReplace = L"Port=$18080";
+         },
+         {L"M215"}},
         {"$$ and $& name no group",
          [](PackageFacts& p) {
              Rule(p, 0).formattedReplace = Rule(p, 0).replacePattern = L"$$1 $&";
          },
          {}},
-        {"unknown bit of a set", [](PackageFacts& p) { p.sets[0].options = 1 | 0x40; }, {L"M303"}},
+        {"unknown bit of a set", [](PackageFacts& p) { p.sets[0].options = 1 | 256; }, {L"M303"}},
+        {"a rule's bit on a set", [](PackageFacts& p) { p.sets[0].options = 1 | 32; }, {L"M313"}},
+        {"a rule's bit and an unknown bit on a set",
+         [](PackageFacts& p) { p.sets[0].options = 1 | 64 | 512; },
+         {L"M303", L"M313"}},
         {"unused bit 4 of a rule", [](PackageFacts& p) { Rule(p, 0).options = 4; }, {L"M303"}},
         {"ReplaceContent alone", [](PackageFacts& p) { Rule(p, 0).options = 128; }, {L"M304"}},
         {"replace-rule bits on a content rule",
@@ -223,6 +243,39 @@ TEST(LintRules, EachFaultGivesItsFindings) {
          },
          {}},
         {"Error row missing", [](PackageFacts& p) { p.errorNumbers.erase(4120); }, {L"M310"}},
+        {"created file in a folder nothing makes",
+         [](PackageFacts& p) {
+             AddFolders(p);
+             AddContentSet(p, L"n.txt", 1, 32);
+         },
+         {L"M315"}},
+        {"created file in a folder above a component's",
+         [](PackageFacts& p) {
+             AddFolders(p);
+             p.madeFolders.insert(L"CONFDIR");
+             AddContentSet(p, L"n.txt", 1, 32);
+         },
+         {}},
+        {"created file in a folder that a CreateFolder row makes",
+         [](PackageFacts& p) {
+             AddFolders(p);
+             p.madeFolders.insert(L"INSTALLDIR");
+             AddContentSet(p, L"n.txt", 1, 32);
+         },
+         {}},
+        {"created file right below the root (a system folder)",
+         [](PackageFacts& p) {
+             AddFolders(p);
+             AddContentSet(p, L"n.txt", 1, 32);
+             p.sets.back().directory = L"ProgramFilesFolder";
+         },
+         {}},
+        {"a file that is only changed, in a folder nothing makes",
+         [](PackageFacts& p) {
+             AddFolders(p);
+             AddContentSet(p, L"n.txt", 2, 128 | 64);
+         },
+         {}},
         {"AppendText at install",
          [](PackageFacts& p) { AddContentSet(p, L"n.txt", 1, 64); },
          {L"M311"}},
@@ -239,9 +292,16 @@ TEST(LintRules, EachFaultGivesItsFindings) {
              p.actions[L"QX_MorvaneCommit"].type = 3585;
          },
          {L"M312", L"M312", L"M312"}},
-        // --- notes
-        {"property only a command line sets",
+        {"property only a command line sets, in a set that runs at repair",
          [](PackageFacts& p) {
+             Rule(p, 0).replacePattern = L"[DB_PASSWORD]";
+             Rule(p, 0).formattedReplace = L"";
+         },
+         {L"M314"}},
+        // --- notes
+        {"property only a command line sets, in a set that runs at uninstall",
+         [](PackageFacts& p) {
+             p.sets[0].options = 2;
              Rule(p, 0).replacePattern = L"[DB_PASSWORD]";
              Rule(p, 0).formattedReplace = L"";
          },
@@ -281,6 +341,32 @@ TEST(LintRules, FindingsNameTheirRowAndShowWhatFormattingDid) {
         << Shown(findings);
     // The library's reason follows the colon.
     EXPECT_GT(compile.size(), compile.find(L"expression: ") + 12);
+}
+
+TEST(LintRules, BitsAndRemediesAreWrittenAsTheDocsWriteThem) {
+    PackageFacts package = GoodPackage();
+    package.sets[0].options = 1 | 32 | 1024;
+    Rule(package, 1).replacePattern = L"Port=[PORT] [DB_SERVER] [DB_USER]";
+    Rule(package, 1).formattedReplace = L"Port=8080  ";
+    const std::string shown = Shown(CheckPackage(package));
+    EXPECT_NE(shown.find("Options has 32 (CreateIfMissing), a bit of a rule's Options"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("(no rule of the set has 32 now)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("bits that mean nothing to a set: 1024"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("add-morvane.sh --remember DB_SERVER --remember DB_USER"),
+              std::string::npos)
+        << shown;
+}
+
+TEST(LintRules, IgnoredCodesAreLeftOut) {
+    const Finding a{{L"M311", Severity::Warning}, L"QX_Morvane", L"S,3", L"a"};
+    const Finding b{{L"M312", Severity::Warning}, L"CustomAction", L"X", L"b"};
+    const Finding c{{L"M311", Severity::Warning}, L"QX_Morvane", L"S,4", L"c"};
+    const auto kept = WithoutIgnored({a, b, c}, {L"M311"});
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].text, L"b");
+    EXPECT_EQ(WithoutIgnored({a, b, c}, {}).size(), 3u);
 }
 
 TEST(LintRules, WerrorTurnsWarningsIntoErrorsButNotNotes) {

@@ -1,5 +1,7 @@
 #include "lint/Finding.h"
 
+#include <algorithm>
+
 namespace morvane::tool {
 namespace {
 
@@ -39,6 +41,15 @@ std::wstring FormatFinding(const std::wstring& package, const Finding& finding,
 
 bool CountsAsError(const Finding& finding, bool warningsAreErrors) {
     return PrintedSeverity(finding, warningsAreErrors) == Severity::Error;
+}
+
+std::vector<Finding> WithoutIgnored(std::vector<Finding> findings,
+                                    const std::vector<std::wstring>& ignored) {
+    const auto isIgnored = [&](const Finding& finding) {
+        return std::find(ignored.begin(), ignored.end(), finding.kind.code) != ignored.end();
+    };
+    findings.erase(std::remove_if(findings.begin(), findings.end(), isIgnored), findings.end());
+    return findings;
 }
 
 std::wstring FormatSummary(const std::wstring& package, const std::vector<Finding>& findings,

@@ -36,6 +36,10 @@ std::wstring FormatFinding(const std::wstring& package, const Finding& finding,
 // a warning too.
 bool CountsAsError(const Finding& finding, bool warningsAreErrors);
 
+// The findings whose code is none of `ignored` (--ignore), in their order.
+std::vector<Finding> WithoutIgnored(std::vector<Finding> findings,
+                                    const std::vector<std::wstring>& ignored);
+
 // The closing line: "Product.msi: 1 error, 2 warnings, 0 notes".
 std::wstring FormatSummary(const std::wstring& package, const std::vector<Finding>& findings,
                            bool warningsAreErrors);

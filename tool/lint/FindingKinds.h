@@ -38,12 +38,14 @@ inline constexpr FindingKind DirectoryNotAbsolute{L"M213", Severity::Error};
 // A value holds a NUL or U+0001 to U+0003, which the hand-off cannot carry
 // (4121).
 inline constexpr FindingKind ControlCharacter{L"M214", Severity::Error};
+// $n in ReplacePattern with no group n in FindPattern: $n becomes empty text,
+// and $1[PORT] with PORT=8080 is group 18 followed by 080.
+inline constexpr FindingKind MissingGroup{L"M215", Severity::Error};
 
 // --- warnings -----------------------------------------------------------------
 // Formatting turns a [...] that is no property reference into something else.
 inline constexpr FindingKind FormattingChangesPattern{L"M301", Severity::Warning};
-// $n in ReplacePattern with no group n in FindPattern.
-inline constexpr FindingKind MissingGroup{L"M302", Severity::Warning};
+// M302 (a missing group, as a warning) became the error M215.
 // Option bits that nothing reads.
 inline constexpr FindingKind UnknownOptionBits{L"M303", Severity::Warning};
 // ReplaceContent (128) without CreateIfMissing or AppendText: no effect.
@@ -64,6 +66,14 @@ inline constexpr FindingKind ErrorRowMissing{L"M310", Severity::Warning};
 inline constexpr FindingKind AppendAtRepair{L"M311", Severity::Warning};
 // A deferred action without the flag that keeps its data out of the log.
 inline constexpr FindingKind ActionDataLogged{L"M312", Severity::Warning};
+// A bit of a rule's Options (32, 64, 128) on a set, where it means nothing.
+inline constexpr FindingKind RuleBitOnSet{L"M313", Severity::Warning};
+// A rule of a set with ApplyOnInstall uses a property that only the command
+// line gives: a repair formats it as empty text.
+inline constexpr FindingKind EmptyAtRepair{L"M314", Severity::Warning};
+// A set creates its file in a folder of the Directory table that no
+// component or CreateFolder row makes: the file cannot be created (4116).
+inline constexpr FindingKind CreatedFileFolderMissing{L"M315", Severity::Warning};
 
 // --- notes --------------------------------------------------------------------
 // A pattern uses a property that only a command line or a custom action sets.
@@ -72,5 +82,38 @@ inline constexpr FindingKind UnknownProperty{L"M401", Severity::Note};
 // --- the package itself -------------------------------------------------------
 // The package cannot be opened or read: lint exits with 2.
 inline constexpr FindingKind PackageUnreadable{L"M101", Severity::Error};
+
+// Every kind, for --ignore and the docs' table.
+inline constexpr FindingKind kAll[] = {PackageUnreadable,
+                                       PatternDoesNotCompile,
+                                       EmptyFindPattern,
+                                       CreatedFileNameInvalid,
+                                       RuleWithoutSet,
+                                       UnknownComponent,
+                                       ActionMissing,
+                                       ActionWrongType,
+                                       ActionWrongEntryPoint,
+                                       InstallNotSequenced,
+                                       InstallOutOfPlace,
+                                       BinaryMissing,
+                                       BinaryLacksExports,
+                                       DirectoryNotAbsolute,
+                                       ControlCharacter,
+                                       MissingGroup,
+                                       FormattingChangesPattern,
+                                       UnknownOptionBits,
+                                       ReplaceContentAlone,
+                                       ReplaceBitsOnContentRule,
+                                       SetNeverRuns,
+                                       SetWithoutRules,
+                                       UnknownFileEncoding,
+                                       UnknownDirectory,
+                                       ErrorRowMissing,
+                                       AppendAtRepair,
+                                       ActionDataLogged,
+                                       RuleBitOnSet,
+                                       EmptyAtRepair,
+                                       CreatedFileFolderMissing,
+                                       UnknownProperty};
 
 }  // namespace morvane::tool::Findings

@@ -33,15 +33,28 @@ const wchar_t kRuleTable[] = L"QX_Morvane";
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-std::wstring Hex(std::int32_t bits) {
-    static const wchar_t kDigits[] = L"0123456789ABCDEF";
+// Option bits as the docs write them: "32 (CreateIfMissing) + 256".
+std::wstring Bits(std::int32_t bits) {
+    static const std::pair<std::int32_t, const wchar_t*> kRuleNames[] = {
+        {RuleOption::RegularExpression, L"RegularExpression"},
+        {RuleOption::MatchCase, L"MatchCase"},
+        {RuleOption::WholeWord, L"WholeWord"},
+        {RuleOption::FirstOnly, L"FirstOnly"},
+        {RuleOption::CreateIfMissing, L"CreateIfMissing"},
+        {RuleOption::AppendText, L"AppendText"},
+        {RuleOption::ReplaceContent, L"ReplaceContent"}};
     std::wstring text;
-    auto value = static_cast<std::uint32_t>(bits);
-    do {
-        text.insert(text.begin(), kDigits[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    return L"0x" + text;
+    const auto value = static_cast<std::uint32_t>(bits);
+    for (int shift = 0; shift < 32; ++shift) {
+        const std::uint32_t bit = std::uint32_t{1} << shift;
+        if ((value & bit) == 0) continue;
+        if (!text.empty()) text += L" + ";
+        text += std::to_wstring(bit);
+        for (const auto& [known, name] : kRuleNames) {
+            if (static_cast<std::uint32_t>(known) == bit) text += std::wstring(L" (") + name + L")";
+        }
+    }
+    return text;
 }
 
 std::wstring RuleKey(const RuleFacts& rule) {
@@ -69,6 +82,28 @@ bool CreatesItsFile(const PackageFacts& package, const SetFacts& set) {
     for (const RuleFacts& rule : package.rules) {
         if (rule.set == set.key && IsContentRule(rule)) {
             return (rule.options & RuleOption::CreateIfMissing) != 0;
+        }
+    }
+    return false;
+}
+
+// Whether the installation makes the folder `directory` of the Directory
+// table: a component or a CreateFolder row in it or below it. A folder
+// right below the root (TARGETDIR, the system folders) is there anyway.
+bool FolderIsMade(const PackageFacts& package, const std::wstring& directory) {
+    const auto parentOf = [&](const std::wstring& entry) {
+        const auto found = package.directoryParents.find(entry);
+        return found == package.directoryParents.end() ? std::wstring() : found->second;
+    };
+    const std::wstring parent = parentOf(directory);
+    if (parent.empty() || parentOf(parent).empty()) return true;
+    for (const std::wstring& made : package.madeFolders) {
+        // Up from the made folder: a folder is made with every folder above it.
+        std::wstring at = made;
+        for (std::size_t depth = 0; !at.empty() && depth <= package.directoryParents.size();
+             ++depth) {
+            if (at == directory) return true;
+            at = parentOf(at);
         }
     }
     return false;
@@ -107,9 +142,18 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
         add(Findings::SetNeverRuns,
             L"Options has neither ApplyOnInstall (1) nor ApplyOnUninstall (2): the set never runs");
     }
-    if ((set.options & ~kKnownSetBits) != 0) {
+    const std::int32_t ruleBits = set.options & (kContentBits | RuleOption::ReplaceContent);
+    if (ruleBits != 0) {
+        add(Findings::RuleBitOnSet,
+            L"Options has " + Bits(ruleBits) +
+                L", a bit of a rule's Options (QX_Morvane), which means nothing to a set: put it "
+                L"on the set's content rule" +
+                (CreatesItsFile(package, set) ? L"" : L" (no rule of the set has 32 now)"));
+    }
+    const std::int32_t unknownBits = set.options & ~kKnownSetBits & ~ruleBits;
+    if (unknownBits != 0) {
         add(Findings::UnknownOptionBits,
-            L"Options has bits that mean nothing to a set: " + Hex(set.options & ~kKnownSetBits));
+            L"Options has bits that mean nothing to a set: " + Bits(unknownBits));
     }
     const bool hasRules = std::any_of(package.rules.begin(), package.rules.end(),
                                       [&](const RuleFacts& rule) { return rule.set == set.key; });
@@ -123,6 +167,14 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
                 L"FileName " + Quoted(set.fileName) +
                     L" of a set that creates its file must be one file name, with no mask and "
                     L"none of <>:\"/|?*: the installation reports 4158");
+        }
+        if (package.directories.count(set.directory) != 0 &&
+            !FolderIsMade(package, set.directory)) {
+            add(Findings::CreatedFileFolderMissing,
+                L"Directory " + Quoted(set.directory) +
+                    L" is made by no component and no CreateFolder row: unless it exists on "
+                    L"the machine, the file cannot be created there (4116); give the folder a "
+                    L"component or a CreateFolder row");
         }
     }
     if (HasValue(package, set.directory) &&
@@ -178,7 +230,21 @@ void CheckFormatting(const PackageFacts& package, const RuleFacts& rule, const w
                            L" is no property reference; write a bracket meant as itself as "
                            L"[\\[] or [\\]]"});
     }
-    if (!unknown.empty()) {
+    const SetFacts* set = FindSet(package, rule.set);
+    const bool runsAtRepair = set != nullptr && (set->options & SetOption::ApplyOnInstall) != 0;
+    if (!unknown.empty() && runsAtRepair) {
+        std::wstring names;
+        for (const std::wstring& reference : unknown) {
+            names += L" --remember " + reference.substr(1, reference.size() - 2);
+        }
+        out.push_back({Findings::EmptyAtRepair, kRuleTable, RuleKey(rule),
+                       std::wstring(column) + L" uses " + Joined(unknown) +
+                           L", which the package does not set: a repair or an upgrade runs the "
+                           L"set again without the first installation's command line and "
+                           L"writes it as empty text; give it a value in the Property table, "
+                           L"or keep the command line's value with add-morvane.sh" +
+                           names});
+    } else if (!unknown.empty()) {
         out.push_back({Findings::UnknownProperty, kRuleTable, RuleKey(rule),
                        std::wstring(column) + L" uses " + Joined(unknown) +
                            L", which the package does not set: only the command line or a "
@@ -244,7 +310,7 @@ void CheckContentRule(const PackageFacts& package, const RuleFacts& rule,
     };
     if ((rule.options & kReplaceBits) != 0) {
         add(Findings::ReplaceBitsOnContentRule,
-            L"Options has replace-rule bits " + Hex(rule.options & kReplaceBits) +
+            L"Options has replace-rule bits " + Bits(rule.options & kReplaceBits) +
                 L" on a content rule (32 or 64), where they have no effect");
     }
     if ((rule.options & RuleOption::CreateIfMissing) != 0) {
@@ -274,7 +340,7 @@ void CheckRule(const PackageFacts& package, const RuleFacts& rule, std::vector<F
     if ((rule.options & ~kKnownRuleBits) != 0) {
         out.push_back({Findings::UnknownOptionBits, kRuleTable, RuleKey(rule),
                        L"Options has bits that mean nothing to a rule: " +
-                           Hex(rule.options & ~kKnownRuleBits)});
+                           Bits(rule.options & ~kKnownRuleBits)});
     }
     for (const auto& [column, value] :
          {std::pair<const wchar_t*, const std::wstring*>{L"FindPattern", &rule.formattedFind},

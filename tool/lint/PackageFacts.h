@@ -52,7 +52,11 @@ struct PackageFacts {
     std::vector<SetFacts> sets;    // in the database's order
     std::vector<RuleFacts> rules;  // in ascending Order
     std::set<std::wstring> components;
-    std::set<std::wstring> directories;                    // the Directory table's keys
+    std::set<std::wstring> directories;                     // the Directory table's keys
+    std::map<std::wstring, std::wstring> directoryParents;  // Directory_Parent by key
+    // The folders the installation makes: those of components and of
+    // CreateFolder rows (Directory table keys).
+    std::set<std::wstring> madeFolders;
     std::map<std::wstring, ActionFacts> actions;           // CustomAction rows by name
     std::map<std::wstring, std::int32_t> executeSequence;  // by action name
     std::map<std::wstring, BinaryFacts> binaries;          // Binary rows by name

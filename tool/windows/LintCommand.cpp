@@ -4,6 +4,7 @@
 #include "lint/LintRules.h"
 #include "windows/Console.h"
 #include "windows/PackageReader.h"
+#include "windows/PackageSession.h"
 
 namespace morvane::tool {
 
@@ -20,7 +21,8 @@ int RunLint(const CommandLine& line) {
     }
     const SecretMask mask = HiddenPropertyMask(session.Handle());
     const Console console(mask);
-    const std::vector<Finding> findings = CheckPackage(ReadPackageFacts(session.Handle()));
+    const std::vector<Finding> findings =
+        WithoutIgnored(CheckPackage(ReadPackageFacts(session.Handle())), line.ignored);
     bool failed = false;
     for (const Finding& finding : findings) {
         console.Line(FormatFinding(line.package, finding, line.warningsAreErrors));

@@ -1,7 +1,7 @@
 // morvane lint: the findings about a package, one a line.
 #pragma once
 
-#include "windows/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace morvane::tool {
 

@@ -4,10 +4,30 @@
 #include <string>
 #include <vector>
 
-#include "windows/CommandLine.h"
+#include "MorvaneVersion.h"
+#include "cli/CommandLine.h"
 #include "windows/Console.h"
 #include "windows/LintCommand.h"
 #include "windows/PreviewCommand.h"
+
+namespace {
+
+// The usage or the version, asked for: on standard output, exit 0.
+int Answer(const morvane::tool::CommandLine& line) {
+    using namespace morvane::tool;
+    const SecretMask none;
+    const Console out(none);
+    if (line.request == Request::Version) {
+        const std::string version = MORVANE_VERSION_TEXT;
+        // The tool and the DLL are built from one tree with one version.
+        out.Line(L"morvane " + std::wstring(version.begin(), version.end()));
+    } else {
+        out.Write(UsageText(line.command));
+    }
+    return 0;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     using namespace morvane::tool;
@@ -16,10 +36,13 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring error;
     if (!ParseCommandLine(arguments, line, error)) {
         ErrorLine(L"morvane: " + error);
-        ErrorLine(kUsage);
+        std::wstring usage = UsageText(line.command);
+        if (!usage.empty() && usage.back() == L'\n') usage.pop_back();
+        ErrorLine(usage);
         return 2;
     }
     try {
+        if (line.request != Request::Run) return Answer(line);
         return line.command == L"lint" ? RunLint(line) : RunPreview(line);
     } catch (const std::exception&) {
         ErrorLine(L"morvane: out of memory");

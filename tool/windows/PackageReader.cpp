@@ -85,6 +85,17 @@ void ReadKeys(DatabaseView& view, const wchar_t* table, const wchar_t* column,
     for (const TableRow& row : view.Rows()) keys.insert(Field(row, column));
 }
 
+void ReadFolders(DatabaseView& view, PackageFacts& facts) {
+    view.Query(L"Directory");
+    for (const TableRow& row : view.Rows()) {
+        facts.directoryParents[Field(row, L"Directory")] = Field(row, L"Directory_Parent");
+    }
+    for (const wchar_t* table : {L"Component", L"CreateFolder"}) {
+        view.Query(table);
+        for (const TableRow& row : view.Rows()) facts.madeFolders.insert(Field(row, L"Directory_"));
+    }
+}
+
 void ReadActions(DatabaseView& view, PackageFacts& facts) {
     view.Query(L"CustomAction");
     for (const TableRow& row : view.Rows()) {
@@ -158,11 +169,24 @@ PackageFacts ReadPackageFacts(MSIHANDLE session) {
     ReadRules(view, session, facts);
     ReadKeys(view, L"Component", L"Component", facts.components);
     ReadKeys(view, L"Directory", L"Directory", facts.directories);
+    ReadFolders(view, facts);
     ReadActions(view, facts);
     ReadBinaries(view, database.Get(), facts);
     ReadErrorNumbers(view, facts);
     ReadPropertyValues(session, facts);
     return facts;
+}
+
+std::map<std::wstring, std::wstring> SetsWithoutComponent(MSIHANDLE session) {
+    PackageFacts facts;
+    DatabaseView view(session);
+    ReadSets(view, facts);
+    ReadKeys(view, L"Component", L"Component", facts.components);
+    std::map<std::wstring, std::wstring> never;
+    for (const SetFacts& set : facts.sets) {
+        if (facts.components.count(set.component) == 0) never[set.key] = set.component;
+    }
+    return never;
 }
 
 SecretMask HiddenPropertyMask(MSIHANDLE session) {

@@ -4,6 +4,9 @@
 // the property values the patterns and sets use.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "installer/MsiApi.h"
 #include "lint/PackageFacts.h"
 #include "output/SecretMask.h"
@@ -11,6 +14,10 @@
 namespace morvane::tool {
 
 PackageFacts ReadPackageFacts(MSIHANDLE session);
+
+// The sets whose Component is not in the Component table, with that
+// component by set key: the installation never runs them.
+std::map<std::wstring, std::wstring> SetsWithoutComponent(MSIHANDLE session);
 
 // A mask that hides the value of each property the package lists in
 // MsiHiddenProperties, as the session has it.

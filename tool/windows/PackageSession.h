@@ -5,14 +5,11 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "cli/PropertySettings.h"
 #include "installer/MsiHandle.h"
 
 namespace morvane::tool {
-
-using PropertySettings = std::vector<std::pair<std::wstring, std::wstring>>;
 
 class PackageSession {
   public:

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <set>
 
 #include "actiondata/ActionDataReader.h"
@@ -32,13 +33,19 @@ std::wstring FullPathOf(const std::wstring& path) {
     return full;
 }
 
+// The set keys the installation never runs, with their missing component.
+using NeverRun = std::map<std::wstring, std::wstring>;
+
 // A TxtManager over the data with the sets that take part: at install those
-// with ApplyOnInstall, at uninstall those with ApplyOnUninstall. Every
-// component counts as installed or removed.
-void LoadSets(TxtManager& manager, const ActionDataReader& data, bool uninstall) {
+// with ApplyOnInstall, at uninstall those with ApplyOnUninstall, and never
+// one whose component the package does not have. Every component that
+// exists counts as installed or removed.
+void LoadSets(TxtManager& manager, const ActionDataReader& data, bool uninstall,
+              const NeverRun& never) {
     manager.Load(data, LoadMode::Apply);
     const std::int32_t bit = uninstall ? SetOption::ApplyOnUninstall : SetOption::ApplyOnInstall;
-    manager.FileSets.RemoveIf([bit](const FileSet& set) { return (set.Options & bit) == 0; });
+    manager.FileSets.RemoveIf(
+        [&](const FileSet& set) { return (set.Options & bit) == 0 || never.count(set.Key) != 0; });
 }
 
 // Writes the new files, in their encodings as the pass wrote them, below
@@ -55,6 +62,70 @@ bool WriteOut(const std::wstring& out, const PreviewTarget& pass, const PathMap&
         }
     }
     return ok;
+}
+
+// Copies of the package's own files below the stage (an installation
+// without --target); false with `error` set when they cannot be read.
+bool StagePackageFiles(MSIHANDLE session, const std::wstring& package, Staging& staging,
+                       std::wstring& error) {
+    CreateFolders(staging.stage);
+    const std::vector<PackageFile> files = ReadPackageFiles(session);
+    for (const PackageFile& file : files) staging.packageFiles.insert(Lower(file.targetPath));
+    if (!staging.target.empty() || staging.uninstall) return true;
+    return ExtractPackageFiles(session, files, package, staging.stage, error);
+}
+
+void PrintHeading(const Console& console, const CommandLine& line, const Staging& staging,
+                  const NeverRun& never) {
+    console.Line(L"Preview of " + line.package + L": " +
+                 (line.uninstall ? L"removal, every component removed"
+                                 : L"installation, every component installed"));
+    console.Line(
+        L"Files from: " +
+        (staging.target.empty()
+             ? std::wstring(line.uninstall ? L"this machine" : L"the package and this machine")
+             : staging.target + L" (by drive root)"));
+    console.Line(L"");
+    for (const auto& [key, component] : never) {
+        console.Line(L"Set " + key + L": never runs: its Component \"" + component +
+                     L"\" is not in the Component table");
+    }
+}
+
+// The files that the install sets would change once more when they run again
+// (a repair) over what the installation left.
+std::set<std::wstring> ChangedAtRepair(MSIHANDLE session, const ActionDataReader& data,
+                                       const Staging& staging, const NeverRun& never) {
+    TxtManager again(session);
+    LoadSets(again, data, false, never);
+    PathMap unused;
+    StageSets(again, staging, false, unused);
+    PreviewTarget repair;
+    Run(again, repair);
+    std::set<std::wstring> changed;
+    for (const auto& [path, change] : repair.Changes()) changed.insert(path);
+    return changed;
+}
+
+void PrintOutcome(const Console& console, const PreviewTarget& pass, UINT result,
+                  std::size_t changedAgain) {
+    std::size_t created = 0;
+    for (const auto& [path, change] : pass.Changes()) created += change.created ? 1 : 0;
+    if (result == ERROR_SUCCESS) {
+        const std::size_t written = pass.Changes().size();
+        console.Line(L"The update succeeds: " + std::to_wstring(written) +
+                     (written == 1 ? L" file" : L" files") + L" written (" +
+                     std::to_wstring(written - created) + L" changed, " + std::to_wstring(created) +
+                     L" created)" +
+                     (changedAgain == 0 ? L"."
+                                        : L"; a repair would change " +
+                                              std::to_wstring(changedAgain) + L" of them again."));
+    } else {
+        console.Line(L"The update fails (1603): the installation rolls back.");
+    }
+    if (pass.FinishedWithoutRollback()) {
+        console.Line(L"Rollback is disabled: the backups that are not kept go at once.");
+    }
 }
 
 }  // namespace
@@ -75,16 +146,11 @@ int RunPreview(const CommandLine& line) {
         console.Line(L"morvane: no temporary folder can be made");
         return 2;
     }
-
     Staging staging;
     staging.stage = scratch.Path() + L"\\files";
     staging.uninstall = line.uninstall;
     if (!line.target.empty()) staging.target = FullPathOf(line.target);
-    CreateFolders(staging.stage);
-    const std::vector<PackageFile> files = ReadPackageFiles(session.Handle());
-    for (const PackageFile& file : files) staging.packageFiles.insert(Lower(file.targetPath));
-    if (staging.target.empty() && !line.uninstall &&
-        !ExtractPackageFiles(session.Handle(), files, package, staging.stage, error)) {
+    if (!StagePackageFiles(session.Handle(), package, staging, error)) {
         console.Line(line.package + L": the package's files cannot be read: " + error);
         return 2;
     }
@@ -101,20 +167,12 @@ int RunPreview(const CommandLine& line) {
                      L"column value holds U+0001, U+0002 or U+0003 (4121)");
         return 1;
     }
-
-    console.Line(L"Preview of " + line.package + L": " +
-                 (line.uninstall ? L"removal, every component removed"
-                                 : L"installation, every component installed"));
-    console.Line(
-        L"Files from: " +
-        (staging.target.empty()
-             ? std::wstring(line.uninstall ? L"this machine" : L"the package and this machine")
-             : staging.target + L" (by drive root)"));
-    console.Line(L"");
+    const NeverRun never = SetsWithoutComponent(session.Handle());
+    PrintHeading(console, line, staging, never);
 
     PathMap paths;
     TxtManager manager(session.Handle());
-    LoadSets(manager, data, line.uninstall);
+    LoadSets(manager, data, line.uninstall, never);
     bool complete = true;
     for (const std::wstring& path : StageSets(manager, staging, true, paths)) {
         console.Line(L"cannot read " + path + L": the preview goes on without it");
@@ -122,44 +180,17 @@ int RunPreview(const CommandLine& line) {
     }
     PreviewTarget pass;
     const UINT result = Run(manager, pass);
-
-    bool wrote = true;
-    if (!line.out.empty()) wrote = WriteOut(FullPathOf(line.out), pass, paths, console);
-
-    // A repair runs the install sets again over what the installation left.
-    std::set<std::wstring> changedAgain;
-    if (!line.uninstall && result == ERROR_SUCCESS) {
-        TxtManager again(session.Handle());
-        LoadSets(again, data, false);
-        PathMap unused;
-        StageSets(again, staging, false, unused);
-        PreviewTarget repair;
-        Run(again, repair);
-        for (const auto& [path, change] : repair.Changes()) changedAgain.insert(path);
-    }
+    const bool wrote = line.out.empty() || WriteOut(FullPathOf(line.out), pass, paths, console);
+    const std::set<std::wstring> changedAgain =
+        !line.uninstall && result == ERROR_SUCCESS
+            ? ChangedAtRepair(session.Handle(), data, staging, never)
+            : std::set<std::wstring>();
 
     const PreviewReport report{console, session.Handle(), paths, pass, changedAgain};
     report.Sets(manager, result);
     report.Diffs();
     console.Line(L"");
-    std::size_t created = 0;
-    for (const auto& [path, change] : pass.Changes()) created += change.created ? 1 : 0;
-    if (result == ERROR_SUCCESS) {
-        const std::size_t written = pass.Changes().size();
-        console.Line(L"The update succeeds: " + std::to_wstring(written) +
-                     (written == 1 ? L" file" : L" files") + L" written (" +
-                     std::to_wstring(written - created) + L" changed, " + std::to_wstring(created) +
-                     L" created)" +
-                     (changedAgain.empty()
-                          ? L"."
-                          : L"; a repair would change " + std::to_wstring(changedAgain.size()) +
-                                L" of them again."));
-    } else {
-        console.Line(L"The update fails (1603): the installation rolls back.");
-    }
-    if (pass.FinishedWithoutRollback()) {
-        console.Line(L"Rollback is disabled: the backups that are not kept go at once.");
-    }
+    PrintOutcome(console, pass, result, changedAgain.size());
     if (!line.out.empty()) {
         console.Line(wrote ? L"New files written below " + FullPathOf(line.out) + L"."
                            : L"Some new files could not be written below " + line.out + L".");

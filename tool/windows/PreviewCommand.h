@@ -2,7 +2,7 @@
 // and nothing written but the tool's own temporary folder (and --out).
 #pragma once
 
-#include "windows/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace morvane::tool {
 

@@ -81,15 +81,15 @@ Enc${t}1${t}text${t}${t}32${t}7" || { fail "package builds"; return; }
   expected="$(sort <<'END'
 QX_MorvaneSet(NoComp) error M205
 QX_MorvaneSet(Never) warning M306
-QX_MorvaneSet(Bits) warning M303
+QX_MorvaneSet(Bits) warning M313
 QX_MorvaneSet(Empty) warning M307
 QX_MorvaneSet(NoDir) warning M309
 QX_MorvaneSet(Create) error M203
 QX_Morvane(Good,1) error M201
 QX_Morvane(Good,2) error M202
-QX_Morvane(Good,2) note M401
+QX_Morvane(Good,2) warning M314
 QX_Morvane(Good,3) warning M301
-QX_Morvane(Good,4) warning M302
+QX_Morvane(Good,4) error M215
 QX_Morvane(Good,5) warning M303
 QX_Morvane(Good,6) warning M304
 QX_Morvane(Good,7) warning M305
@@ -111,7 +111,7 @@ END
     grep -qE '^lintall\.msi: QX_Morvane\(Good,1\): error M201: FindPattern does not compile as a regular expression: .+' "$T/lint.txt"
   check "the formatting warning shows the pattern before and after" \
     grep -qF 'FindPattern "v[1-2]" becomes "v' "$T/lint.txt"
-  check "the last line counts them" grep -qx 'lintall.msi: 11 errors, 13 warnings, 1 note' "$T/lint.txt"
+  check "the last line counts them" grep -qx 'lintall.msi: 12 errors, 13 warnings, 0 notes' "$T/lint.txt"
 
   # QX_MorvaneInstall missing from the sequence, in a package otherwise right.
   build_small lintseq "App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1" \
@@ -249,6 +249,67 @@ App${t}2${t}x[0-9] [DB_PASSWORD]${t}y${t}0${t}" || { fail "package builds"; retu
   check "no tool crashed" no_crash "$T/stderr"
 }
 
+case_tool_conventions() {
+  # Usage and version on standard output with exit 0, wherever they are
+  # asked for; a wrong command line on standard error with exit 2.
+  local p="$T/prefix" rc out err
+  copy_prefix "$pristine" "$p"
+  local -a asks=("--help" "-h" "help" "help lint" "lint --help" "preview -h" "--version")
+  local -a says=("morvane preview PACKAGE.msi" "morvane lint PACKAGE.msi" "morvane --version"
+    "--ignore CODE" "--ignore CODE" "--target DIR" "morvane 1.0.0")
+  local i
+  for i in "${!asks[@]}"; do
+    rc=0
+    # shellcheck disable=SC2086 # each ask is words
+    out="$(tool_in "$p" ${asks[$i]} 2>"$T/err")" || rc=$?
+    check "morvane ${asks[$i]}: exit 0" exit_is "$rc" 0
+    check "morvane ${asks[$i]}: '${says[$i]}' on standard output" grep -qF -- "${says[$i]}" <<<"$out"
+  done
+  out="$(tool_in "$p" preview -h)"
+  check "preview -h is the usage, not a preview of a package named -h" test "${out:0:22}" = "usage: morvane preview"
+  local version
+  version="$(strings -el "$dll" | grep -A1 -x FileVersion | tail -n 1)"
+  check "--version is the version resource of Morvane.dll ($version)"     test "$(tool_in "$p" --version)" = "morvane $version"
+  for i in "lint" "install x.msi" "lint x.msi --ignore M999"; do
+    # shellcheck disable=SC2086
+    rc="$(E2E_STDERR="$T/usage-err" tool_in "$p" $i >/dev/null; echo "$?")"
+    out="$(cat "$T/usage-err")"
+    : >"$T/usage-err"
+    check "morvane $i: exit 2" exit_is "$rc" 2
+    check "morvane $i: the reason and the usage on standard error" grep -qF 'usage: morvane' <<<"$out"
+  done
+
+  # --ignore drops a finding and its count; --werror then passes.
+  rc=0
+  out="$(tool_in "$p" lint example.msi --werror --ignore M311)" || rc=$?
+  check "lint --werror --ignore M311 of the example exits 0" exit_is "$rc" 0
+  check "... and shows no M311" test "$(grep -c M311 <<<"$out")" = 0
+  check "no tool crashed" no_crash "$T/stderr"
+}
+
+case_tool_preview_agrees() {
+  # A set whose component is not in the Component table never runs at
+  # install (lint: M205), so preview does not run it either.
+  build_small ghost "App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
+Ghost${t}Mian${t}app.txt${t}${t}INSTALLDIR${t}1" \
+    "App${t}1${t}@NAME@${t}named${t}0${t}
+Ghost${t}1${t}name=${t}ghost=${t}0${t}" || { fail "package builds"; return; }
+  local p="$T/prefix" rc=0 out
+  copy_prefix "$pristine" "$p"
+  out="$(tool_in "$p" preview ghost.msi --out "$T/out")" || rc=$?
+  printf '%s\n' "$out" >"$T/preview.txt"
+  check "preview exits 0" exit_is "$rc" 0
+  check "preview says the set never runs" grep -qxF 'Set Ghost: never runs: its Component "Mian" is not in the Component table' "$T/preview.txt"
+  printf 'name=named\r\n' >"$T/app.expected"
+  check "app.txt as the installation leaves it: the Ghost rule did not run" same_bytes \
+    "$T/out/Program Files (x86)/Morvane E2E/app.txt" "$T/app.expected"
+  rc=0
+  msiexec_in "$p" /i "$work/packages/ghost.msi" /qn /l*v "$T/install.log" || rc=$?
+  check "the installation exits 0" exit_is "$rc" 0
+  check "the installation leaves the same app.txt" same_bytes "$(host_path "$p" "$small_dir\\app.txt")" "$T/app.expected"
+  check "no tool crashed" no_crash "$T/stderr"
+}
+
 # The key lines of the prefix's registry files, without their time stamps.
 registry_keys() { cat "$1/system.reg" "$1/user.reg" | grep -a '^\[' | sed 's/\] [0-9]*$/]/' | sort; }
 
@@ -260,4 +321,5 @@ win_below_root() { local p="${1#?:\\}"; printf '%s' "${p//\\//}"; }
 registered() { grep -qiF "Uninstall\\\\$2]" "$1/system.reg" || { echo "        $2 is not registered"; return 1; }; }
 not_registered() { ! grep -qiF "$2" "$1/system.reg" "$1/user.reg" || { echo "        $2 is in the registry"; return 1; }; }
 
-all_cases+=(tool_lint_findings tool_lint_example tool_preview_example tool_preview_target tool_hidden_properties)
+all_cases+=(tool_lint_findings tool_lint_example tool_preview_example tool_preview_target tool_hidden_properties
+  tool_conventions tool_preview_agrees)
