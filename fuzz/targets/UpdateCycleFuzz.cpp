@@ -13,7 +13,7 @@
 
 #include "actiondata/ActionDataFormat.h"
 #include "actions/DeferredActions.h"
-#include "registry/BackupStore.h"
+#include "backup/BackupStore.h"
 #include "standin/FilesControl.h"
 #include "standin/MsiControl.h"
 #include "standin/RegistryControl.h"

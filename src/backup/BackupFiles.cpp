@@ -2,12 +2,6 @@
 
 namespace morvane {
 
-const wchar_t* const kCreatedFileMarker = L"*";
-
-bool IsBackupPath(const std::wstring& backupPath) {
-    return !backupPath.empty() && backupPath != kCreatedFileMarker;
-}
-
 bool ClearReadOnly(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {

@@ -1,5 +1,5 @@
-// What the making and the ending of backups share: the created-file marker,
-// and the file operations that a read-only attribute would otherwise refuse.
+// The file operations on backups that a read-only attribute would otherwise
+// refuse, shared by the making and the ending of backups.
 #pragma once
 
 #include <string>
@@ -7,13 +7,6 @@
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
-
-// The created-file marker of the record and of FileEntry::BackupPath: the
-// file did not exist before the update.
-extern const wchar_t* const kCreatedFileMarker;
-
-// Neither empty (no backup) nor the created-file marker.
-bool IsBackupPath(const std::wstring& backupPath);
 
 // Clears the file's read-only attribute, keeping its other attributes. True
 // when the file is not read-only (or not there) afterwards.

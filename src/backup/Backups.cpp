@@ -1,13 +1,14 @@
 #include "backup/Backups.h"
 
 #include "backup/BackupFiles.h"
+#include "backup/BackupRecord.h"
+#include "backup/BackupStore.h"
 #include "backup/FreshBackup.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileErrors.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/Win32Api.h"
-#include "registry/BackupStore.h"
 
 namespace morvane {
 namespace {
@@ -16,21 +17,6 @@ namespace {
 // directory holds backups of one file; it only keeps a broken directory from
 // holding the update for ever.
 constexpr int kBackupNameCandidates = 10000;
-
-// The record's keep marker: the backup survives commit.
-const wchar_t* const kKeepMarker = L"|1";
-
-std::wstring BackupCandidate(const std::wstring& directory, const std::wstring& stem,
-                             const std::wstring& extension, int number) {
-    std::wstring candidate = directory;
-    AppendBackslash(candidate);
-    candidate += stem;
-    if (number > 0) candidate += L"_" + std::to_wstring(number);
-    candidate += L".";
-    candidate += extension;
-    candidate += L".back";
-    return candidate;
-}
 
 // What the record says of a file that is about to change.
 enum class Earlier {
@@ -41,7 +27,7 @@ enum class Earlier {
 
 // An entry gives its file back while it is a created-file marker, or while
 // the backup it names is there.
-Earlier StandingOf(const RecordEntry& recorded) {
+Earlier StandingOf(const FileEntry& recorded) {
     if (recorded.BackupPath == kCreatedFileMarker) return Earlier::Stands;
     if (!IsBackupPath(recorded.BackupPath)) return Earlier::None;
     if (GetFileAttributesW(recorded.BackupPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -51,7 +37,7 @@ Earlier StandingOf(const RecordEntry& recorded) {
 }
 
 Earlier EarlierEntry(const std::wstring& name, const std::wstring& productCode,
-                     RecordEntry& recorded) {
+                     FileEntry& recorded) {
     switch (LookUpRecord(name, productCode, recorded)) {
         case RecordLookup::Absent:
             return Earlier::None;
@@ -65,11 +51,11 @@ Earlier EarlierEntry(const std::wstring& name, const std::wstring& productCode,
 
 // A standing entry stays as it is, except that a set keeping its backups
 // marks the backup kept.
-bool KeepStanding(FileEntry& entry, const std::wstring& name, const RecordEntry& recorded,
+bool KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& recorded,
                   const std::wstring& productCode) {
     const bool marksKept =
         entry.KeepBackup && !recorded.KeepBackup && IsBackupPath(recorded.BackupPath);
-    if (marksKept && !WriteRecord(name, recorded.BackupPath + kKeepMarker, productCode)) {
+    if (marksKept && !WriteRecord(name, RecordDataOf(recorded.BackupPath, true), productCode)) {
         return false;
     }
     entry.BackupPath = recorded.BackupPath;
@@ -84,7 +70,7 @@ enum class Step {
 };
 
 Step UseEarlierEntry(FileEntry& entry, const std::wstring& name, const std::wstring& productCode) {
-    RecordEntry recorded;
+    FileEntry recorded;
     switch (EarlierEntry(name, productCode, recorded)) {
         case Earlier::None:
             return Step::Make;
@@ -112,12 +98,8 @@ bool Abandon(const std::wstring& productCode) {
 // and no other name is tried, since none would cure it.
 std::wstring CopyToFreeName(const std::wstring& source, const std::wstring& leadsTo,
                             const std::wstring& path) {
-    const std::wstring stem = FileStemOf(path);
-    const std::wstring extension = FileExtensionOf(path);
-    // The long-path prefix depends on the directory alone, not on the name.
-    const std::wstring directory = ToLongPath(ParentDirectory(path));
     for (int number = 0; number < kBackupNameCandidates; ++number) {
-        std::wstring candidate = BackupCandidate(directory, stem, extension, number);
+        std::wstring candidate = BackupNameOf(path, number);
         if (GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
         if (!IsNotFound(GetLastError())) return std::wstring();
         Copy outcome = Copy::Failed;
@@ -156,7 +138,7 @@ bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::
     FreshBackup backup(CopyToFreeName(entry.Path, leadsTo, NormalizePath(entry.Path)));
     if (backup.Path().empty()) return Abandon(productCode);
     std::wstring backupPath = backup.Path();
-    const std::wstring data = entry.KeepBackup ? backupPath + kKeepMarker : backupPath;
+    const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup);
     // Without its record entry a backup is of no use to rollback, and a file
     // changed without one could not be given back: the owner deletes it.
     if (!WriteRecord(name, data, productCode)) return Abandon(productCode);
@@ -167,7 +149,7 @@ bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::
 
 std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode) {
     std::vector<std::wstring> paths;
-    for (RecordEntry& recorded : ReadAllRecords(productCode)) {
+    for (FileEntry& recorded : ReadAllRecords(productCode)) {
         if (IsBackupPath(recorded.BackupPath)) paths.push_back(std::move(recorded.BackupPath));
     }
     return paths;

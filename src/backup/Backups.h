@@ -95,7 +95,7 @@ void Rollback(const std::wstring& productCode, Reporter& reporter,
 void DeleteBackups(const std::wstring& productCode, Reporter& reporter);
 
 // Ends the product's update for good: DeleteBackups, then RemoveBackupRecord
-// (registry/BackupStore.h), which removes the record once no entry is left in
+// (backup/BackupStore.h), which removes the record once no entry is left in
 // it.
 void Commit(const std::wstring& productCode, Reporter& reporter);
 

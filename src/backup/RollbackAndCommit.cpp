@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "backup/BackupFiles.h"
+#include "backup/BackupRecord.h"
+#include "backup/BackupStore.h"
 #include "backup/Backups.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
@@ -14,7 +16,6 @@
 #include "filesystem/LinkCheck.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/Win32Api.h"
-#include "registry/BackupStore.h"
 
 namespace morvane {
 namespace {
@@ -229,14 +230,14 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 }
 
 void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
-    for (const RecordEntry& entry : ReadAllRecords(productCode)) {
+    for (const FileEntry& entry : ReadAllRecords(productCode)) {
         EndEntry(entry.Path, entry.BackupPath, &entry.Path, productCode, reporter, retry);
     }
     RemoveBackupRecord(productCode);
 }
 
 void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
-    for (const RecordEntry& entry : ReadAllRecords(productCode)) {
+    for (const FileEntry& entry : ReadAllRecords(productCode)) {
         // A backup that stays loses its entry all the same: the update is
         // final, and no later rollback may give that backup back. One
         // swapped for a link stays too (Wine would delete what it leads to).

@@ -4,7 +4,7 @@
 // failed file fails the whole action or is restored on the spot.
 #include "update/UpdatePass.h"
 
-#include "backup/BackupFiles.h"
+#include "backup/BackupRecord.h"
 #include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"

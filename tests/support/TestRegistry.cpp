@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "registry/BackupStore.h"
+#include "backup/BackupStore.h"
 #include "registry/RegistryApi.h"
 #include "registry/RegistryKey.h"
 #include "support/TestFiles.h"

@@ -1,29 +1,16 @@
-// The per-product record of backups in the current user's registry: under
-// HKEY_CURRENT_USER\Software\Velmora\Ostrakit\Morvane Config\<product code>,
-// one REG_SZ value per recorded file, named by the file's path, holding the
-// backup file's path (followed by "|1" when the backup survives commit) or "*"
-// for a file the update created. Nothing here raises or reports; every key is
-// closed before the operation returns.
+// The per-product record of backups in the current user's registry, read and
+// written; its format (the key, the entries' data, the markers) is
+// BackupRecord.h. Nothing here raises or reports; every key is closed before
+// the operation returns.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "backup/BackupRecord.h"
+#include "model/FileEntry.h"
+
 namespace morvane {
-
-// "Software\Velmora\Ostrakit\Morvane Config\", the parent of every product key.
-extern const wchar_t* const kBackupStoreBasePath;
-
-// One entry of a product's record, decoded.
-struct RecordEntry {
-    // The value's name: the path of the recorded file.
-    std::wstring Path;
-    // The data up to the first "|": a backup's path, or "*" for a file the
-    // update created. Empty for data that names neither.
-    std::wstring BackupPath;
-    // The data holds a "|": the backup survives commit.
-    bool KeepBackup = false;
-};
 
 // What LookUpRecord found under a name.
 enum class RecordLookup {
@@ -39,17 +26,17 @@ enum class RecordLookup {
 bool WriteRecord(const std::wstring& name, const std::wstring& data,
                  const std::wstring& productCode);
 
-// The product's entry `name`, telling a missing entry from one that could not
-// be read. A value that exists but holds no string is Present with an empty
+// The product's entry `name` (RecordEntryOf), telling a missing entry from one
+// that could not be read. A value that exists but holds no string is Present with an empty
 // BackupPath. Creates the product key when it is missing, as the write that
 // follows a lookup would.
 RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,
-                          RecordEntry& entry);
+                          FileEntry& entry);
 
 // One entry per value of the product's key that can be read, in the registry's
 // enumeration order; empty without a key. A value that cannot be enumerated or
 // read is left out of the list, and so stays in the record.
-std::vector<RecordEntry> ReadAllRecords(const std::wstring& productCode);
+std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode);
 
 // Deletes the product's entry `name`. True when it is gone, also when there
 // was no such entry.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "registry/BackupStore.h"
+#include "backup/BackupStore.h"
 #include "standin/Faults.h"
 #include "standin/RegistryControl.h"
 #include "support/TestRegistry.h"
@@ -45,7 +45,7 @@ TEST(BackupStoreStandin, WhatCannotBeReadStaysInTheRecord) {
     WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
     WriteRecord(L"C:\\b.txt", L"*", kProduct);
     standin::FailCall("RegQueryValueExW", 2);  // the data of the first value
-    const std::vector<RecordEntry> entries = ReadAllRecords(kProduct);
+    const std::vector<FileEntry> entries = ReadAllRecords(kProduct);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Path, L"C:\\b.txt");
     DeleteRecord(L"C:\\b.txt", kProduct);
@@ -72,7 +72,7 @@ TEST(BackupStoreStandin, ALookUpThatFailsIsNotAMissingEntry) {
                           {"the value's data", "RegQueryValueExW", 3}};
     for (const Case& c : cases) {
         standin::FailCall(c.failing, c.nth);
-        RecordEntry entry;
+        FileEntry entry;
         EXPECT_EQ(LookUpRecord(L"C:\\a.txt", kProduct, entry), RecordLookup::Unreadable)
             << "case: " << c.name;
         EXPECT_EQ(standin::OpenRegistryHandles(), 0) << "case: " << c.name;

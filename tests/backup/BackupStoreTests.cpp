@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "registry/BackupStore.h"
+#include "backup/BackupStore.h"
 #include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
@@ -120,7 +120,7 @@ TEST_F(BackupStoreTest, LookUpDecodesBackupPathAndKeepMarker) {
     };
     for (const Case& c : cases) {
         test::SetRegistryText(kProductKey, L"C:\\app\\a.txt", c.type, c.data);
-        RecordEntry entry;
+        FileEntry entry;
         entry.KeepBackup = !c.keep;
         // Names are found without regard to letter case, as the registry has them.
         EXPECT_EQ(LookUpRecord(L"c:\\APP\\a.txt", kProduct, entry), RecordLookup::Present)
@@ -135,7 +135,7 @@ TEST_F(BackupStoreTest, LookUpTellsAMissingEntryFromOneThatNamesNoBackup) {
     test::SetRegistryBytes(kProductKey, L"C:\\empty.txt", REG_SZ, {});
     test::SetRegistryText(kProductKey, L"C:\\nul.txt", REG_SZ, L"");
     for (const wchar_t* name : {L"C:\\dword.txt", L"C:\\empty.txt", L"C:\\nul.txt"}) {
-        RecordEntry entry;
+        FileEntry entry;
         entry.BackupPath = L"old";
         entry.KeepBackup = true;
         EXPECT_EQ(LookUpRecord(name, kProduct, entry), RecordLookup::Present)
@@ -143,7 +143,7 @@ TEST_F(BackupStoreTest, LookUpTellsAMissingEntryFromOneThatNamesNoBackup) {
         EXPECT_TRUE(entry.BackupPath.empty()) << "case: " << Narrow(name);
         EXPECT_FALSE(entry.KeepBackup) << "case: " << Narrow(name);
     }
-    RecordEntry untouched;
+    FileEntry untouched;
     untouched.BackupPath = L"b";
     EXPECT_EQ(LookUpRecord(L"C:\\missing.txt", kProduct, untouched), RecordLookup::Absent);
     EXPECT_EQ(LookUpRecord(L"C:\\dword.txt", kOther, untouched), RecordLookup::Absent);
@@ -163,7 +163,7 @@ TEST_F(BackupStoreTest, ReadAllRecordsListsEveryEntryWhateverTheLengthOfItsPath)
     WriteRecord(L"C:\\z.txt", L"*", kOther);
     // Not a string: not this store's to act on, and left out.
     test::SetRegistryBytes(kProductKey, L"C:\\e.txt", REG_DWORD, {1, 0, 0, 0});
-    const std::vector<RecordEntry> entries = ReadAllRecords(kProduct);
+    const std::vector<FileEntry> entries = ReadAllRecords(kProduct);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(Narrow(entries[0].Path), "C:\\a.txt");
     EXPECT_EQ(Narrow(entries[0].BackupPath), "C:\\a.txt.back");

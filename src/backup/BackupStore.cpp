@@ -1,17 +1,9 @@
-#include "registry/BackupStore.h"
+#include "backup/BackupStore.h"
 
-#include "filesystem/PathUtils.h"
 #include "registry/RegistryKey.h"
 
 namespace morvane {
-
-const wchar_t* const kBackupStoreBasePath = L"Software\\Velmora\\Ostrakit\\Morvane Config\\";
-
 namespace {
-
-std::wstring ProductKeyPath(const std::wstring& productCode) {
-    return kBackupStoreBasePath + productCode;
-}
 
 // The stored form of a text: its UTF-16 units as little-endian bytes and the
 // terminating NUL, (length + 1) * 2 bytes.
@@ -27,18 +19,7 @@ std::vector<BYTE> RegistryText(const std::wstring& text) {
     return bytes;
 }
 
-RecordEntry Decoded(const std::wstring& name, const std::wstring& data) {
-    std::vector<std::wstring> pieces;
-    SplitText(L"|", data, pieces);
-    RecordEntry entry;
-    entry.Path = name;
-    // Empty data gives no pieces: the entry then names no backup.
-    if (!pieces.empty()) entry.BackupPath = pieces.front();
-    entry.KeepBackup = pieces.size() > 1;
-    return entry;
-}
-
-void DeleteChild(const wchar_t* parentPath, const wchar_t* child, bool evenWithValues) {
+void DeleteChild(const std::wstring& parentPath, const std::wstring& child, bool evenWithValues) {
     RegistryKey parent(HKEY_CURRENT_USER, parentPath, true);
     parent.DeleteSubkey(child, evenWithValues);
     parent.Close();
@@ -70,7 +51,7 @@ bool WriteRecord(const std::wstring& name, const std::wstring& data,
 }
 
 RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,
-                          RecordEntry& entry) {
+                          FileEntry& entry) {
     // Created rather than opened: a missing key then needs no telling apart
     // from one that could not be opened.
     RegistryKey key(HKEY_CURRENT_USER, ProductKeyPath(productCode), true);
@@ -87,12 +68,12 @@ RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productC
     const bool holdsText = (type == REG_SZ || type == REG_EXPAND_SZ) && size != 0;
     if (holdsText && !key.QueryString(name, data)) return RecordLookup::Unreadable;
     key.Close();
-    entry = Decoded(name, data);
+    entry = RecordEntryOf(name, data);
     return RecordLookup::Present;
 }
 
-std::vector<RecordEntry> ReadAllRecords(const std::wstring& productCode) {
-    std::vector<RecordEntry> entries;
+std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode) {
+    std::vector<FileEntry> entries;
     RegistryKey key(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
     if (key.Handle() == nullptr) return entries;
     const std::vector<std::wstring> names = key.EnumerateValueNames();
@@ -103,7 +84,7 @@ std::vector<RecordEntry> ReadAllRecords(const std::wstring& productCode) {
             // record's to act on, and it stays where it is.
             continue;
         }
-        entries.push_back(Decoded(name, data));
+        entries.push_back(RecordEntryOf(name, data));
     }
     key.Close();
     return entries;
@@ -122,10 +103,9 @@ void RemoveBackupRecord(const std::wstring& productCode) {
     if (!CountEntries(productCode, entries) || entries != 0) return;
     // Each step runs whatever the one before achieved: a parent that still
     // has content refuses to go, and that is the intended outcome.
-    DeleteChild(L"Software\\Velmora\\Ostrakit\\Morvane Config", productCode.c_str(), true);
-    DeleteChild(L"Software\\Velmora\\Ostrakit", L"Morvane Config", true);
-    DeleteChild(L"Software\\Velmora", L"Ostrakit", false);
-    DeleteChild(L"Software", L"Velmora", false);
+    for (const RecordKeyToRemove& key : RecordKeysToRemove(productCode)) {
+        DeleteChild(key.parent, key.child, key.evenWithValues);
+    }
 }
 
 }  // namespace morvane

@@ -1,0 +1,68 @@
+// The backup record's format, spelled here once: where a product's record
+// lies in the registry, what the data of an entry holds, how it decodes into
+// the entry type (FileEntry), and how the backups it names are called. The
+// store, the backups, rollback, commit and the author's preview all go
+// through these.
+//
+// Under HKEY_CURRENT_USER\Software\Velmora\Ostrakit\Morvane Config\<product
+// code> each REG_SZ value is one entry: its name is the recorded file's path,
+// its data the backup file's path (followed by the keep marker "|1" when the
+// backup survives commit) or the created-file marker "*" alone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/FileEntry.h"
+
+namespace morvane {
+
+// "Software\Velmora\Ostrakit\Morvane Config\", the parent of every product key.
+extern const wchar_t* const kBackupStoreBasePath;
+
+// The key of `productCode`'s record, below HKEY_CURRENT_USER.
+std::wstring ProductKeyPath(const std::wstring& productCode);
+
+// One key that goes once the record of a product is empty: `child` under
+// `parent` (both below HKEY_CURRENT_USER), with its values when
+// `evenWithValues`, else only when it holds no value.
+struct RecordKeyToRemove {
+    std::wstring parent;
+    std::wstring child;
+    bool evenWithValues = false;
+};
+
+// The keys that go once `productCode`'s record is empty, deepest first: the
+// product's key, "Morvane Config", then "Ostrakit" and "Velmora" when they
+// hold no value of anyone else. "Software" is never among them.
+std::vector<RecordKeyToRemove> RecordKeysToRemove(const std::wstring& productCode);
+
+// The created-file marker of the record and of FileEntry::BackupPath: the
+// file did not exist before the update.
+extern const wchar_t* const kCreatedFileMarker;
+
+// The keep marker that follows a backup's path in the record: the backup
+// survives commit.
+extern const wchar_t* const kKeepMarker;
+
+// Neither empty (no backup) nor the created-file marker.
+bool IsBackupPath(const std::wstring& backupPath);
+
+// The data of the entry of a file whose BackupPath is `backupPath`: the
+// path, with the keep marker when `keep` and it names a backup (a
+// created-file marker never carries it).
+std::wstring RecordDataOf(const std::wstring& backupPath, bool keep);
+
+// The entry named `name` holding `data`: Path is the name, BackupPath the
+// data up to the first "|" (empty for empty data), KeepBackup set when the
+// data holds a "|". No encoding.
+FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data);
+
+// The `number`-th name a backup of the file at `path` (normalized) may take,
+// from 0: in the file's directory (with the long-path prefix when the
+// directory needs it), the file's stem, "_" and the number when it is not 0,
+// ".", the extension (empty without one), then ".back". So a.txt gives
+// a.txt.back, a_1.txt.back, ...; README gives README..back.
+std::wstring BackupNameOf(const std::wstring& path, int number);
+
+}  // namespace morvane
