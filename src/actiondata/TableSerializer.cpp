@@ -1,6 +1,7 @@
 #include "actiondata/TableSerializer.h"
 
 #include "actiondata/ActionDataFormat.h"
+#include "actiondata/ActionDataSchema.h"
 #include "installer/InstallerServices.h"
 
 #include <array>
@@ -24,23 +25,23 @@ constexpr bool EveryFieldNamed(const std::array<ColumnDescriptor, N>& columns) {
 // The columns by the positions the loader reads them from.
 constexpr SetColumnList SetColumns() {
     SetColumnList columns{};
-    columns[SetField::Key] = {L"Key", false, false};
-    columns[SetField::Component] = {L"Component", false, false};
-    columns[SetField::FileName] = {L"FileName", false, false};
-    columns[SetField::ExcludedFileName] = {L"ExcludedFileName", false, false};
-    columns[SetField::Directory] = {L"Directory", false, true};
-    columns[SetField::Options] = {L"Options", false, false};
+    columns[SetField::Key] = {SetColumn::Key, false, false};
+    columns[SetField::Component] = {SetColumn::Component, false, false};
+    columns[SetField::FileName] = {SetColumn::FileName, false, false};
+    columns[SetField::ExcludedFileName] = {SetColumn::ExcludedFileName, false, false};
+    columns[SetField::Directory] = {SetColumn::Directory, false, true};
+    columns[SetField::Options] = {SetColumn::Options, false, false};
     return columns;
 }
 
 constexpr RuleColumnList RuleColumns() {
     RuleColumnList columns{};
-    columns[RuleField::SetKey] = {L"MorvaneSet", false, false};
-    columns[RuleField::FindPattern] = {L"FindPattern", true, false};
-    columns[RuleField::ReplacePattern] = {L"ReplacePattern", true, false};
-    columns[RuleField::Options] = {L"Options", false, false};
-    columns[RuleField::Order] = {L"Order", false, false};
-    columns[RuleField::FileEncoding] = {L"FileEncoding", false, false};
+    columns[RuleField::SetKey] = {RuleColumn::SetKey, false, false};
+    columns[RuleField::FindPattern] = {RuleColumn::FindPattern, true, false};
+    columns[RuleField::ReplacePattern] = {RuleColumn::ReplacePattern, true, false};
+    columns[RuleField::Options] = {RuleColumn::Options, false, false};
+    columns[RuleField::Order] = {RuleColumn::Order, false, false};
+    columns[RuleField::FileEncoding] = {RuleColumn::FileEncoding, false, false};
     return columns;
 }
 
@@ -50,9 +51,9 @@ static_assert(EveryFieldNamed(kSetColumns), "a field of the file-set section has
 static_assert(EveryFieldNamed(kRuleColumns), "a field of the rule section has no column");
 
 const wchar_t* const kNoOrder[] = {nullptr};
-const wchar_t* const kByOrder[] = {L"Order", nullptr};
-const wchar_t* const kSetKey[] = {L"Key", nullptr};
-const wchar_t* const kRuleKey[] = {L"MorvaneSet", L"Order", nullptr};
+const wchar_t* const kByOrder[] = {RuleColumn::Order, nullptr};
+const wchar_t* const kSetKey[] = {SetColumn::Key, nullptr};
+const wchar_t* const kRuleKey[] = {RuleColumn::SetKey, RuleColumn::Order, nullptr};
 
 bool IsTrueCondition(MSIHANDLE install, const std::wstring& condition) {
     return MsiEvaluateConditionW(install, condition.c_str()) == MSICONDITION_TRUE;
@@ -140,13 +141,16 @@ void WriteSection(const TableDescriptor& table, DatabaseView& view, MSIHANDLE in
 }  // namespace
 
 const TableDescriptor TableDescriptors[] = {
-    {L"QX_MorvaneSet", kSetColumns.data(), kNoOrder, nullptr, nullptr, kSetKey},
-    {L"QX_Morvane", kRuleColumns.data(), kByOrder, nullptr, nullptr, kRuleKey},
+    {kSetTable, kSetColumns.data(), kNoOrder, nullptr, nullptr, kSetKey},
+    {kRuleTable, kRuleColumns.data(), kByOrder, nullptr, nullptr, kRuleKey},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const wchar_t* const SerializedPropertyNames[] = {
-    L"ProductCode", L"RollbackDisabled", L"QX_TEST_MORVANE_FILE_NAME", L"QX_TEST_MORVANE_DIRECTORY",
+    PropertyName::ProductCode,
+    PropertyName::RollbackDisabled,
+    PropertyName::TestFileName,
+    PropertyName::TestDirectory,
     nullptr,
 };
 

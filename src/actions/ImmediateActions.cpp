@@ -1,6 +1,7 @@
 #include "actions/ImmediateActions.h"
 
 #include "actiondata/ActionDataFormat.h"
+#include "actiondata/ActionDataSchema.h"
 #include "actiondata/TableSerializer.h"
 #include "actions/ExportBoundary.h"
 #include "actions/KeepRowForComponentState.h"
@@ -17,8 +18,8 @@ namespace {
 
 // Rollback first, so a failure of a later action is undone; the action that
 // changes files last.
-const wchar_t* const kScheduledActions[] = {L"QX_MorvaneRollback", L"QX_MorvaneCommit",
-                                            L"QX_MorvaneConfig"};
+const wchar_t* const kScheduledActions[] = {ActionName::Rollback, ActionName::Commit,
+                                            ActionName::Config};
 
 // The properties section, U+0003, then the sections of both tables read
 // through `view`, with the install-time row filter or with none. Stops at

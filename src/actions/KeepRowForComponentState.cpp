@@ -1,7 +1,7 @@
 #include "actions/KeepRowForComponentState.h"
 
+#include "actiondata/ActionDataSchema.h"
 #include "model/FieldNumber.h"
-#include "model/FileSet.h"
 
 namespace morvane {
 namespace {
@@ -17,9 +17,9 @@ bool IsAbsentOrRemoved(INSTALLSTATE state) {
 }  // namespace
 
 bool KeepRowForComponentState(const std::wstring& table, MSIHANDLE install, const TableRow& row) {
-    if (table != L"QX_MorvaneSet") return true;
-    const std::wstring& component = DatabaseView::FieldOf(row, L"Component");
-    const std::int32_t options = FieldNumber(DatabaseView::FieldOf(row, L"Options"));
+    if (table != kSetTable) return true;
+    const std::wstring& component = DatabaseView::FieldOf(row, SetColumn::Component);
+    const std::int32_t options = FieldNumber(DatabaseView::FieldOf(row, SetColumn::Options));
     INSTALLSTATE installed = INSTALLSTATE_UNKNOWN;
     INSTALLSTATE action = INSTALLSTATE_UNKNOWN;
     if (MsiGetComponentStateW(install, component.c_str(), &installed, &action) != ERROR_SUCCESS) {

@@ -4,6 +4,7 @@
 // them, which the TxtManager owns.
 #pragma once
 
+#include "actiondata/ActionDataSchema.h"
 #include "model/FileEntry.h"
 #include "model/UpdateRule.h"
 
@@ -12,20 +13,6 @@
 #include <vector>
 
 namespace morvane {
-
-// Bits of QX_MorvaneSet.Options (no other bit is read).
-struct SetOption {
-    // The install-time filter keeps the set when its component is installed.
-    static constexpr std::int32_t ApplyOnInstall = 0x01;
-    // The filter keeps the set when its component is removed.
-    static constexpr std::int32_t ApplyOnUninstall = 0x02;
-    // The masks are matched in the subdirectories too, down to 100 levels.
-    static constexpr std::int32_t Recursive = 0x04;
-    // Every entry of the set keeps its backup at commit.
-    static constexpr std::int32_t KeepBackup = 0x08;
-    // A failed file fails the update action instead of being restored.
-    static constexpr std::int32_t StopOnError = 0x10;
-};
 
 // How deep a Recursive set looks below its Directory.
 constexpr int kRecursiveDepth = 100;

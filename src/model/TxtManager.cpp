@@ -1,13 +1,11 @@
 #include "model/TxtManager.h"
 
+#include "actiondata/ActionDataSchema.h"
 #include "model/ContentRule.h"
 #include "model/FieldNumber.h"
 #include "model/ReplaceRule.h"
 
 namespace morvane {
-
-const wchar_t* const kTestDirectoryProperty = L"QX_TEST_MORVANE_DIRECTORY";
-const wchar_t* const kTestFileNameProperty = L"QX_TEST_MORVANE_FILE_NAME";
 
 namespace {
 
@@ -30,10 +28,11 @@ TxtManager::~TxtManager() {
 
 void TxtManager::Load(const ActionDataReader& data, int mode) {
     const ActionDataSection& properties = SectionAt(data, ActionDataSectionIndex::Properties);
-    ProductCode = data.FindProperty(properties, L"ProductCode");
-    RollbackDisabled = data.FindProperty(properties, L"RollbackDisabled");
-    const std::wstring directoryOverride = data.FindProperty(properties, kTestDirectoryProperty);
-    const std::wstring fileNameOverride = data.FindProperty(properties, kTestFileNameProperty);
+    ProductCode = data.FindProperty(properties, PropertyName::ProductCode);
+    RollbackDisabled = data.FindProperty(properties, PropertyName::RollbackDisabled);
+    const std::wstring directoryOverride =
+        data.FindProperty(properties, PropertyName::TestDirectory);
+    const std::wstring fileNameOverride = data.FindProperty(properties, PropertyName::TestFileName);
     if (mode != LoadMode::Apply) return;
 
     LoadSets(data, SectionAt(data, ActionDataSectionIndex::FileSets), directoryOverride,

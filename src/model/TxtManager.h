@@ -21,10 +21,6 @@ struct LoadMode {
     static constexpr int Rollback = 2;  // OnMorvaneRollback
 };
 
-// The property names Load reads from section 0 of the ActionData.
-extern const wchar_t* const kTestDirectoryProperty;  // QX_TEST_MORVANE_DIRECTORY
-extern const wchar_t* const kTestFileNameProperty;   // QX_TEST_MORVANE_FILE_NAME
-
 class TxtManager {
   public:
     // An empty model that keeps `install` for error reports.

@@ -1,0 +1,90 @@
+// Every name of Morvane's authoring tables and of the properties it reads or
+// sets, and the bits of the tables' Options columns, spelled here once. The
+// table serializer, the install-time row filter, the loader, the immediate
+// action and the author's tool (its package reader and lint) all use these.
+#pragma once
+
+#include <cstdint>
+
+namespace morvane {
+
+// The table of file sets, and its columns.
+constexpr const wchar_t* kSetTable = L"QX_MorvaneSet";
+struct SetColumn {
+    static constexpr const wchar_t* Key = L"Key";
+    static constexpr const wchar_t* Component = L"Component";
+    static constexpr const wchar_t* FileName = L"FileName";
+    static constexpr const wchar_t* ExcludedFileName = L"ExcludedFileName";
+    // A directory property's name, resolved to its path when written.
+    static constexpr const wchar_t* Directory = L"Directory";
+    static constexpr const wchar_t* Options = L"Options";
+};
+
+// The table of update rules, and its columns.
+constexpr const wchar_t* kRuleTable = L"QX_Morvane";
+struct RuleColumn {
+    // The Key of the rule's file set.
+    static constexpr const wchar_t* SetKey = L"MorvaneSet";
+    static constexpr const wchar_t* FindPattern = L"FindPattern";
+    static constexpr const wchar_t* ReplacePattern = L"ReplacePattern";
+    static constexpr const wchar_t* Options = L"Options";
+    static constexpr const wchar_t* Order = L"Order";
+    static constexpr const wchar_t* FileEncoding = L"FileEncoding";
+};
+
+// Bits of QX_MorvaneSet.Options (no other bit is read).
+struct SetOption {
+    // The install-time filter keeps the set when its component is installed.
+    static constexpr std::int32_t ApplyOnInstall = 0x01;
+    // The filter keeps the set when its component is removed.
+    static constexpr std::int32_t ApplyOnUninstall = 0x02;
+    // The masks are matched in the subdirectories too, down to 100 levels.
+    static constexpr std::int32_t Recursive = 0x04;
+    // Every entry of the set keeps its backup at commit.
+    static constexpr std::int32_t KeepBackup = 0x08;
+    // A failed file fails the update action instead of being restored.
+    static constexpr std::int32_t StopOnError = 0x10;
+};
+
+// Bits of QX_Morvane.Options (0x04 and the bits above 0x80 are not read).
+// 0x01 to 0x10 act only in a ReplaceRule, 0x20 to 0x80 only in a ContentRule.
+struct RuleOption {
+    // FindPattern is an ECMAScript regular expression, not plain text.
+    static constexpr std::int32_t RegularExpression = 0x01;
+    // Matching is case-sensitive.
+    static constexpr std::int32_t MatchCase = 0x02;
+    // The pattern is enclosed in "\b" before and after.
+    static constexpr std::int32_t WholeWord = 0x08;
+    // Only the first match in the text is replaced.
+    static constexpr std::int32_t FirstOnly = 0x10;
+    // A missing file is created with Text; in a set's first ContentRule it
+    // also makes the set name one file instead of a mask.
+    static constexpr std::int32_t CreateIfMissing = 0x20;
+    // Text is appended to an existing file's text.
+    static constexpr std::int32_t AppendText = 0x40;
+    // Without AppendText, an existing file's whole text becomes Text.
+    static constexpr std::int32_t ReplaceContent = 0x80;
+};
+
+// The properties the immediate action writes into the action data, in the
+// order it writes them.
+struct PropertyName {
+    static constexpr const wchar_t* ProductCode = L"ProductCode";
+    static constexpr const wchar_t* RollbackDisabled = L"RollbackDisabled";
+    // Test properties: every file set names this file, or lies in this
+    // directory, instead of its own.
+    static constexpr const wchar_t* TestFileName = L"QX_TEST_MORVANE_FILE_NAME";
+    static constexpr const wchar_t* TestDirectory = L"QX_TEST_MORVANE_DIRECTORY";
+};
+
+// The custom actions of a package that uses Morvane. The immediate one sets
+// the property named after each deferred one to the action data and
+// schedules it.
+struct ActionName {
+    static constexpr const wchar_t* Install = L"QX_MorvaneInstall";
+    static constexpr const wchar_t* Rollback = L"QX_MorvaneRollback";
+    static constexpr const wchar_t* Commit = L"QX_MorvaneCommit";
+    static constexpr const wchar_t* Config = L"QX_MorvaneConfig";
+};
+
+}  // namespace morvane
