@@ -28,7 +28,7 @@ UINT RunDeferred(MSIHANDLE install, int mode, Work work) {
     return work(manager);
 }
 
-UINT Config(TxtManager& manager) {
+UINT RunUpdatePass(TxtManager& manager) {
     if (manager.ProductCode.empty()) {
         // Without a product code the backups could not be recorded, and a
         // change that rollback cannot undo is not made.
@@ -53,7 +53,9 @@ UINT CommitRecord(TxtManager& manager) {
     return ERROR_SUCCESS;
 }
 
-UINT ApplyUpdates(MSIHANDLE install) { return RunDeferred(install, LoadMode::Apply, Config); }
+UINT ApplyUpdates(MSIHANDLE install) {
+    return RunDeferred(install, LoadMode::Apply, RunUpdatePass);
+}
 
 UINT RollBackUpdates(MSIHANDLE install) {
     return RunDeferred(install, LoadMode::Rollback, RollbackRecord);

@@ -84,7 +84,7 @@ Step UseEarlierEntry(FileEntry& entry, const std::wstring& name, const std::wstr
 
 // A failure after the lookup: the lookup may have made the product key, which
 // must not stay behind empty.
-bool Abandon(const std::wstring& productCode) {
+bool DropEmptyRecordAndFail(const std::wstring& productCode) {
     RemoveBackupRecord(productCode);
     return false;
 }
@@ -132,16 +132,16 @@ bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::
     std::wstring name;
     if (!LongPathName(entry.Path, name)) return false;
     const Step step = UseEarlierEntry(entry, name, productCode);
-    if (step != Step::Make) return step == Step::Done || Abandon(productCode);
+    if (step != Step::Make) return step == Step::Done || DropEmptyRecordAndFail(productCode);
 
     // The source is the path as given: it names the file the update reads.
     FreshBackup backup(CopyToFreeName(entry.Path, leadsTo, NormalizePath(entry.Path)));
-    if (backup.Path().empty()) return Abandon(productCode);
+    if (backup.Path().empty()) return DropEmptyRecordAndFail(productCode);
     std::wstring backupPath = backup.Path();
     const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup);
     // Without its record entry a backup is of no use to rollback, and a file
     // changed without one could not be given back: the owner deletes it.
-    if (!WriteRecord(name, data, productCode)) return Abandon(productCode);
+    if (!WriteRecord(name, data, productCode)) return DropEmptyRecordAndFail(productCode);
     backup.Recorded();
     entry.BackupPath.swap(backupPath);
     return true;
@@ -159,8 +159,9 @@ bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
     std::wstring name;
     if (!LongPathName(entry.Path, name)) return false;
     const Step step = UseEarlierEntry(entry, name, productCode);
-    if (step != Step::Make) return step == Step::Done || Abandon(productCode);
-    if (!WriteRecord(name, kCreatedFileMarker, productCode)) return Abandon(productCode);
+    if (step != Step::Make) return step == Step::Done || DropEmptyRecordAndFail(productCode);
+    if (!WriteRecord(name, kCreatedFileMarker, productCode))
+        return DropEmptyRecordAndFail(productCode);
     entry.BackupPath = kCreatedFileMarker;
     return true;
 }

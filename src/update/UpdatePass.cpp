@@ -75,7 +75,7 @@ struct FileUpdate {
 // again right before it: the rules may have taken a while since the read.
 // Answers where the file leads (CheckForLinks), for the write's own check of
 // the handle it opens.
-std::wstring RefuseLinks(const FileEntry& entry, LinkChecker& links) {
+std::wstring CheckedFinalPath(const FileEntry& entry, LinkChecker& links) {
     std::wstring finalPath;
     switch (links.Check(entry.Path, finalPath)) {
         case LinkCheck::NoLink:
@@ -98,7 +98,7 @@ void CheckFileName(const FileEntry& entry) {
 // Reads the file as it is before the update: with one open, which also tells
 // whether it exists. Only "not found" means missing; a file whose read fails
 // in any other way (locked, no access, too large) fails with 4112, and one
-// whose open leads elsewhere than `leadsTo` (RefuseLinks) with 4119.
+// whose open leads elsewhere than `leadsTo` (CheckedFinalPath) with 4119.
 FileUpdate ReadForUpdate(FileEntry& entry, const std::wstring& leadsTo) {
     FileUpdate update;
     switch (ReadTextFile(entry.Path, update.content, leadsTo)) {
@@ -159,19 +159,19 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         // The backup is copied by name, so the name is checked right before;
         // the write checks the handle it opens against the same answer.
         WriteMode mode;
-        mode.leadsTo = RefuseLinks(entry, links);
+        mode.leadsTo = CheckedFinalPath(entry, links);
         if (!target.BackUp(entry, manager.ProductCode, mode.leadsTo)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
         // Where the system gives no final path (a long one, under Wine), the
         // name is all there is to check, once more.
-        if (mode.leadsTo.empty()) mode.leadsTo = RefuseLinks(entry, links);
+        if (mode.leadsTo.empty()) mode.leadsTo = CheckedFinalPath(entry, links);
         WriteFailure failure;
         if (!target.Write(entry, text, encoding, mode, failure)) {
             Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
         }
     } else {
-        RefuseLinks(entry, links);
+        CheckedFinalPath(entry, links);
         if (!target.RecordCreated(entry, manager.ProductCode)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
@@ -206,7 +206,7 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
                 UpdateTarget& target, LinkChecker& links) {
     try {
         CheckFileName(entry);
-        const std::wstring leadsTo = RefuseLinks(entry, links);
+        const std::wstring leadsTo = CheckedFinalPath(entry, links);
         FileUpdate update;
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry, leadsTo); });
         std::optional<TextBeforeRules> before;

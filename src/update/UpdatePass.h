@@ -1,7 +1,7 @@
 // The update pass that the deferred update action runs over a TxtManager
 // loaded in apply mode. Three levels, each catching everything raised inside
-// it and reporting it once through the manager's InstallHandle: the whole
-// run, a file set, one file.
+// it and reporting it once through the target (UpdateTarget::Report, with the
+// manager's InstallHandle): the whole run, a file set, one file.
 #pragma once
 
 #include "backup/OwnBackups.h"
