@@ -12,7 +12,7 @@
 #include "LargeFile.h"
 #include "PlainCopy.h"
 
-#include "matcher/MatchPath.h"
+#include "matcher/EngineCounts.h"
 #include "model/FileSet.h"
 #include "model/UpdateRule.h"
 #include "support/ActionDataText.h"
@@ -209,10 +209,10 @@ std::wstring IniActionData(const BenchTree& tree, const test::RuleRow& rule) {
     return test::ActionDataText(sets, {rule}, kProductCode);
 }
 
-std::string PathCounts(const MatchPathCounts& before, const MatchPathCounts& after) {
+std::string PathCounts(const EngineCounts& before, const EngineCounts& after) {
     return std::to_string(after.literal - before.literal) + " plain, " +
-           std::to_string(after.fast - before.fast) + " fast, " +
-           std::to_string(after.standard - before.standard) + " standard";
+           std::to_string(after.boost - before.boost) + " fast, " +
+           std::to_string(after.stdRegex - before.stdRegex) + " standard";
 }
 
 // A pass and its rollback over part of the tree, `rounds` times, against a
@@ -247,7 +247,7 @@ bool PrintBySet(const BenchTree& tree, int rounds) {
     for (const Row& row : rows) {
         Phase copy{"copy", {}};
         Phase pass{"pass", {}};
-        const MatchPathCounts before = CountedMatchPaths();
+        const EngineCounts before = CountedEngines();
         for (int round = 0; round < rounds; ++round) {
             int failed = 0;
             copy.seconds.push_back(Seconds([&] { failed = ReadAndWriteFilesOf(tree, row.kind); }));
@@ -259,7 +259,7 @@ bool PrintBySet(const BenchTree& tree, int rounds) {
             sound =
                 sound && failed == 0 && result == 0 && messages <= 0 && tree.CountChanged() == 0;
         }
-        const MatchPathCounts after = CountedMatchPaths();
+        const EngineCounts after = CountedEngines();
         const double megabytes = Megabytes(tree.BytesOfKind(row.kind));
         std::printf("%-34s %6d %7.1f %8.3f %8.3f %8.1f %7.2fx  %s\n", row.name,
                     tree.CountOf(row.kind), megabytes, copy.Median(), pass.Median(),
@@ -328,11 +328,11 @@ int Main(int argc, char** argv) {
     std::printf("%-34s %9.1f MB  (largest file %.1f KiB)\n", "peak working set of the process",
                 Megabytes(PeakWorkingSetBytes()), static_cast<double>(largest) / 1024);
     sound = PrintBySet(tree, args.rounds) && sound;
-    const MatchPathCounts paths = CountedMatchPaths();
+    const EngineCounts paths = CountedEngines();
     std::printf(
         "\nreplaces in the whole run: %lu by the plain search, %lu by the fast engine, "
         "%lu by the standard library\n",
-        paths.literal, paths.fast, paths.standard);
+        paths.literal, paths.boost, paths.stdRegex);
     RemoveRoot();
     if (!sound) {
         std::printf(

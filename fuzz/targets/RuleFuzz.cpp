@@ -8,7 +8,7 @@
 // replacement is a plain search and replace.
 
 // GCC 12 warns wrongly inside the standard regular expressions this file
-// builds for comparison (see RegexReplace.cpp); off before every include.
+// builds for comparison (see StdRegexReplace.cpp); off before every include.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif

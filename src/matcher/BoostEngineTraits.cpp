@@ -1,4 +1,4 @@
-#include "matcher/FastEngineTraits.h"
+#include "matcher/BoostEngineTraits.h"
 
 #include "matcher/WordCharacters.h"
 
@@ -53,19 +53,19 @@ const CtypeClass kCtypeClasses[] = {
 
 }  // namespace
 
-FastEngineTraits::size_type FastEngineTraits::length(const char_type* text) {
+BoostEngineTraits::size_type BoostEngineTraits::length(const char_type* text) {
     return std::wcslen(text);
 }
 
-FastEngineTraits::string_type FastEngineTraits::transform_primary(const char_type* first,
-                                                                  const char_type* last) const {
+BoostEngineTraits::string_type BoostEngineTraits::transform_primary(const char_type* first,
+                                                                    const char_type* last) const {
     string_type key(first, last);
     for (char_type& c : key) c = translate_nocase(c);
     return key;
 }
 
-FastEngineTraits::char_class_type FastEngineTraits::lookup_classname(const char_type* first,
-                                                                     const char_type* last) const {
+BoostEngineTraits::char_class_type BoostEngineTraits::lookup_classname(
+    const char_type* first, const char_type* last) const {
     // Names are told apart regardless of case, as the standard library
     // tells them; the engine also asks for "D", "S" and "W" this way.
     string_type name(first, last);
@@ -78,7 +78,7 @@ FastEngineTraits::char_class_type FastEngineTraits::lookup_classname(const char_
     return 0;
 }
 
-bool FastEngineTraits::isctype(char_type c, char_class_type classes) const {
+bool BoostEngineTraits::isctype(char_type c, char_class_type classes) const {
     if ((classes & kWord) != 0 && IsWordUnit(c)) return true;
     std::ctype_base::mask masks{};
     for (const CtypeClass& entry : kCtypeClasses) {
@@ -91,7 +91,7 @@ bool FastEngineTraits::isctype(char_type c, char_class_type classes) const {
     return ctype.is(masks, c);
 }
 
-int FastEngineTraits::value(char_type c, int radix) const {
+int BoostEngineTraits::value(char_type c, int radix) const {
     int digit = -1;
     if (c >= L'0' && c <= L'9') {
         digit = c - L'0';

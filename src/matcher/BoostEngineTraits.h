@@ -15,7 +15,7 @@
 
 namespace morvane {
 
-class FastEngineTraits {
+class BoostEngineTraits {
   public:
     using char_type = wchar_t;
     using size_type = std::size_t;
@@ -25,7 +25,7 @@ class FastEngineTraits {
     using locale_type = const CaseTable*;
     using char_class_type = std::uint32_t;
 
-    FastEngineTraits() = default;
+    BoostEngineTraits() = default;
 
     static size_type length(const char_type* text);
 

@@ -1,4 +1,4 @@
-#include "matcher/FastPattern.h"
+#include "matcher/BoostPattern.h"
 
 #include <cstdint>
 
@@ -377,8 +377,8 @@ class Translator {
 
 }  // namespace
 
-std::optional<std::wstring> FastEnginePattern(const std::wstring& pattern, bool ignoreCase) {
-    if (pattern.size() > kMaxFastPattern) return std::nullopt;
+std::optional<std::wstring> BoostEnginePattern(const std::wstring& pattern, bool ignoreCase) {
+    if (pattern.size() > kMaxBoostPattern) return std::nullopt;
     try {
         return Translator(pattern, ignoreCase).Run();
     } catch (const NotExact&) {

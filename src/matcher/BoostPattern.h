@@ -14,7 +14,7 @@
 // [:lower:]/[:upper:] class; an anchor, "\b" or group inside a lookahead; a
 // lazy counted repeat ("{1,3}?", which the standard library makes lazy only
 // in part); a repeat of a repeat; two negated classes in one bracket; collating elements
-// and equivalence classes; and patterns longer than kMaxFastPattern.
+// and equivalence classes; and patterns longer than kMaxBoostPattern.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +23,11 @@
 
 namespace morvane {
 
-inline constexpr std::size_t kMaxFastPattern = 256;
+inline constexpr std::size_t kMaxBoostPattern = 256;
 
 // `pattern` (one the standard library accepts) in the fast engine's syntax
 // with the same meaning, or nothing when it is left to the standard library.
 // `ignoreCase`: the pattern matches letters in either case.
-std::optional<std::wstring> FastEnginePattern(const std::wstring& pattern, bool ignoreCase);
+std::optional<std::wstring> BoostEnginePattern(const std::wstring& pattern, bool ignoreCase);
 
 }  // namespace morvane

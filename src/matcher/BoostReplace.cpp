@@ -6,9 +6,9 @@
 // needs them and given back when it ends.
 #define BOOST_REGEX_MAX_BLOCKS (sizeof(void*) == 4 ? 65536 : 131072)
 
-#include "matcher/FastReplace.h"
+#include "matcher/BoostReplace.h"
 
-#include "matcher/FastEngineTraits.h"
+#include "matcher/BoostEngineTraits.h"
 #include "matcher/ReplaceFormat.h"
 
 #include <boost/regex.hpp>
@@ -19,14 +19,14 @@
 namespace morvane {
 namespace {
 
-using Regex = boost::basic_regex<wchar_t, FastEngineTraits>;
+using Regex = boost::basic_regex<wchar_t, BoostEngineTraits>;
 using Match = boost::match_results<const wchar_t*>;
 
 }  // namespace
 
-FastResult FastReplace(std::wstring& text, const std::wstring& enginePattern,
-                       const std::wstring& format, bool ignoreCase, bool firstOnly,
-                       const CaseTable& table) {
+BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
+                         const std::wstring& format, bool ignoreCase, bool firstOnly,
+                         const CaseTable& table) {
     try {
         Regex regex;
         regex.imbue(ignoreCase ? &table : nullptr);
@@ -53,7 +53,7 @@ FastResult FastReplace(std::wstring& text, const std::wstring& enginePattern,
             const wchar_t* const matchEnd = match[0].second;
             // The pattern cannot match the empty string; should it all the
             // same, the standard library decides how to go on.
-            if (matchEnd == matchBegin) return FastResult::GaveUp;
+            if (matchEnd == matchBegin) return BoostResult::GaveUp;
             if (!replaced) {
                 out.reserve(text.size());
                 replaced = true;
@@ -68,10 +68,10 @@ FastResult FastReplace(std::wstring& text, const std::wstring& enginePattern,
             copied = matchEnd;
             if (firstOnly) break;
         }
-        if (!replaced) return FastResult::Replaced;
+        if (!replaced) return BoostResult::Replaced;
         out.append(copied, end);
         text.swap(out);
-        return FastResult::Replaced;
+        return BoostResult::Replaced;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const CaseMappingFailed&) {
@@ -79,7 +79,7 @@ FastResult FastReplace(std::wstring& text, const std::wstring& enginePattern,
     } catch (const std::runtime_error&) {
         // The engine's own errors: a pattern it cannot build, or a match
         // past its limits of complexity or memory.
-        return FastResult::GaveUp;
+        return BoostResult::GaveUp;
     }
 }
 

@@ -10,18 +10,18 @@
 
 namespace morvane {
 
-enum class FastResult {
+enum class BoostResult {
     Replaced,  // the text holds the result
     GaveUp,    // too complex or too large for the engine; the text is unchanged
 };
 
-// Replaces in `text` the matches of `enginePattern` (from FastEnginePattern,
+// Replaces in `text` the matches of `enginePattern` (from BoostEnginePattern,
 // so it cannot match the empty string) from left to right without
 // overlapping, every one or only the first, by `format` (the ECMAScript
 // replacement syntax). Letters fold through `table` when `ignoreCase`.
 // Raises CaseMappingFailed and std::bad_alloc, with `text` unchanged.
-FastResult FastReplace(std::wstring& text, const std::wstring& enginePattern,
-                       const std::wstring& format, bool ignoreCase, bool firstOnly,
-                       const CaseTable& table);
+BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
+                         const std::wstring& format, bool ignoreCase, bool firstOnly,
+                         const CaseTable& table);
 
 }  // namespace morvane

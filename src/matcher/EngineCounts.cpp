@@ -1,4 +1,4 @@
-#include "matcher/MatchPath.h"
+#include "matcher/EngineCounts.h"
 
 #include <atomic>
 
@@ -6,30 +6,30 @@ namespace morvane {
 namespace {
 
 std::atomic<unsigned long> literalCount{0};
-std::atomic<unsigned long> fastCount{0};
-std::atomic<unsigned long> standardCount{0};
+std::atomic<unsigned long> boostCount{0};
+std::atomic<unsigned long> stdRegexCount{0};
 
 }  // namespace
 
-void CountMatchPath(MatchPath path) noexcept {
-    switch (path) {
-        case MatchPath::Literal:
+void CountEngine(MatchEngine engine) noexcept {
+    switch (engine) {
+        case MatchEngine::Literal:
             ++literalCount;
             break;
-        case MatchPath::Fast:
-            ++fastCount;
+        case MatchEngine::Boost:
+            ++boostCount;
             break;
-        case MatchPath::Standard:
-            ++standardCount;
+        case MatchEngine::StdRegex:
+            ++stdRegexCount;
             break;
     }
 }
 
-MatchPathCounts CountedMatchPaths() noexcept {
-    MatchPathCounts counts;
+EngineCounts CountedEngines() noexcept {
+    EngineCounts counts;
     counts.literal = literalCount.load();
-    counts.fast = fastCount.load();
-    counts.standard = standardCount.load();
+    counts.boost = boostCount.load();
+    counts.stdRegex = stdRegexCount.load();
     return counts;
 }
 

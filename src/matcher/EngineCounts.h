@@ -1,22 +1,23 @@
-// Which way each replace went, counted for the benchmark's report: the plain
-// search of a literal, the fast expression engine, or the guarded standard
-// library. Counts are kept for the whole process.
+// How many replaces each engine of the matcher made, counted for the
+// benchmark's report: the plain search of a literal, the Boost.Regex engine,
+// or the guarded standard-library engine. Counts are kept for the whole
+// process.
 #pragma once
 
 namespace morvane {
 
-enum class MatchPath { Literal, Fast, Standard };
+enum class MatchEngine { Literal, Boost, StdRegex };
 
-struct MatchPathCounts {
+struct EngineCounts {
     unsigned long literal = 0;
-    unsigned long fast = 0;
-    unsigned long standard = 0;
+    unsigned long boost = 0;
+    unsigned long stdRegex = 0;
 };
 
-// Counts one replace that took `path`. Safe from any thread.
-void CountMatchPath(MatchPath path) noexcept;
+// Counts one replace that `engine` made. Safe from any thread.
+void CountEngine(MatchEngine engine) noexcept;
 
 // The replaces counted so far.
-MatchPathCounts CountedMatchPaths() noexcept;
+EngineCounts CountedEngines() noexcept;
 
 }  // namespace morvane

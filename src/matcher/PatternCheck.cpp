@@ -1,5 +1,5 @@
 // GCC 12 warns, wrongly, inside the standard library's regular expressions
-// (see RegexReplace.cpp).
+// (see StdRegexReplace.cpp).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif

@@ -1,11 +1,11 @@
 #include "matcher/RuleMatcher.h"
 
-#include "matcher/FastPattern.h"
-#include "matcher/FastReplace.h"
+#include "matcher/BoostPattern.h"
+#include "matcher/BoostReplace.h"
 #include "matcher/LiteralReplace.h"
 #include "matcher/PatternCheck.h"
-#include "matcher/MatchPath.h"
-#include "matcher/RegexReplace.h"
+#include "matcher/EngineCounts.h"
+#include "matcher/StdRegexReplace.h"
 
 #include <optional>
 
@@ -18,7 +18,7 @@ bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std
         literalOptions.matchCase = options.matchCase;
         literalOptions.wholeWord = options.wholeWord;
         literalOptions.firstOnly = options.firstOnly;
-        CountMatchPath(MatchPath::Literal);
+        CountEngine(MatchEngine::Literal);
         ReplaceLiteral(text, literal, format, literalOptions, table);
         return true;
     } catch (...) {
@@ -33,25 +33,25 @@ bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const st
         // The fast engine takes what it matches exactly as the standard
         // library does, once the standard library has accepted the pattern
         // (which decides validity); what it gives up on goes on below.
-        if (whole.size() <= kMaxFastPattern) {
-            const std::optional<std::wstring> fast = FastEnginePattern(whole, !options.matchCase);
+        if (whole.size() <= kMaxBoostPattern) {
+            const std::optional<std::wstring> fast = BoostEnginePattern(whole, !options.matchCase);
             if (fast) {
                 if (!CompilesAsRulePattern(whole, options.matchCase, table)) {
-                    CountMatchPath(MatchPath::Fast);
+                    CountEngine(MatchEngine::Boost);
                     return false;
                 }
-                if (FastReplace(text, *fast, format, !options.matchCase, options.firstOnly,
-                                table) == FastResult::Replaced) {
-                    CountMatchPath(MatchPath::Fast);
+                if (BoostReplace(text, *fast, format, !options.matchCase, options.firstOnly,
+                                 table) == BoostResult::Replaced) {
+                    CountEngine(MatchEngine::Boost);
                     return true;
                 }
             }
         }
-        RegexReplaceOptions standard;
+        StdRegexOptions standard;
         standard.matchCase = options.matchCase;
         standard.firstOnly = options.firstOnly;
         standard.caseTable = &table;
-        CountMatchPath(MatchPath::Standard);
+        CountEngine(MatchEngine::StdRegex);
         return ReplaceMatches(text, whole, format, standard);
     } catch (...) {
         return false;

@@ -6,7 +6,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "matcher/RegexReplace.h"
+#include "matcher/StdRegexReplace.h"
 
 #include "matcher/CaseFoldingTraits.h"
 #include "matcher/CaseTable.h"
@@ -83,7 +83,7 @@ std::uint64_t StepsFor(const std::wstring& pattern, std::size_t textLength) {
 }  // namespace
 
 bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                    RegexReplaceOptions options) {
+                    StdRegexOptions options) {
     // A pattern past what the compiler may be given is refused before it
     // sees it.
     if (LimitPassed(pattern) != PatternLimit::None) return false;

@@ -16,7 +16,7 @@
 
 namespace morvane {
 
-struct RegexReplaceOptions {
+struct StdRegexOptions {
     bool matchCase = false;  // false: letters of every script match either case
     bool firstOnly = false;  // replace the first match only
     // The table letters fold through when matching ignores case; null: a
@@ -37,6 +37,6 @@ struct RegexReplaceOptions {
 // match would need more stack or steps than it may take, no thread with the
 // stack could be started, or the platform's case mapping is not available.
 bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                    RegexReplaceOptions options);
+                    StdRegexOptions options);
 
 }  // namespace morvane

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "matcher/LargeStackThread.h"
-#include "matcher/MatchPath.h"
-#include "matcher/RegexReplace.h"
+#include "matcher/EngineCounts.h"
+#include "matcher/StdRegexReplace.h"
 #include "model/ReplaceRule.h"
 #include "RandomCases.h"
 #include "support/TestFiles.h"
@@ -38,7 +38,7 @@ struct Outcome {
 // the rule's pattern.
 Outcome Standard(const RandomCase& c, std::uintptr_t stackEnd) {
     const ReplaceRule rule(L"S", c.options, 1, c.find, c.replace);
-    RegexReplaceOptions options;
+    StdRegexOptions options;
     options.matchCase = (c.options & RuleOption::MatchCase) != 0;
     options.firstOnly = (c.options & RuleOption::FirstOnly) != 0;
     options.onCallersStack = true;
@@ -78,18 +78,18 @@ TEST(Differential, RandomRulesGiveWhatTheStandardLibraryGives) {
     const std::uint64_t seed = SeedToRun();
     int differences = 0;
     int failedOnBoth = 0;
-    MatchPathCounts paths;
+    EngineCounts paths;
     ASSERT_TRUE(RunOnLargeStack(kStack, [&](std::uintptr_t stackEnd) {
         RandomCases cases(seed);
         for (int i = 0; i < kCases; ++i) {
             const RandomCase c = cases.Next();
             const Outcome standard = Standard(c, stackEnd);
-            const MatchPathCounts before = CountedMatchPaths();
+            const EngineCounts before = CountedEngines();
             const Outcome applied = Applied(c);
-            const MatchPathCounts after = CountedMatchPaths();
+            const EngineCounts after = CountedEngines();
             paths.literal += after.literal - before.literal;
-            paths.fast += after.fast - before.fast;
-            paths.standard += after.standard - before.standard;
+            paths.boost += after.boost - before.boost;
+            paths.stdRegex += after.stdRegex - before.stdRegex;
             if (!standard.applied && !applied.applied) ++failedOnBoth;
             if (!Same(standard, applied)) {
                 if (++differences <= 20) {
@@ -101,7 +101,7 @@ TEST(Differential, RandomRulesGiveWhatTheStandardLibraryGives) {
     std::printf(
         "differential: seed %llu, %d cases: %lu plain search, %lu fast engine, %lu "
         "standard library; %d failed on both ways; %d differences\n",
-        static_cast<unsigned long long>(seed), kCases, paths.literal, paths.fast, paths.standard,
+        static_cast<unsigned long long>(seed), kCases, paths.literal, paths.boost, paths.stdRegex,
         failedOnBoth, differences);
     EXPECT_EQ(differences, 0);
 }

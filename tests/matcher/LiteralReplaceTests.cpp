@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "matcher/LiteralReplace.h"
-#include "matcher/RegexReplace.h"
+#include "matcher/StdRegexReplace.h"
 #include "model/ReplaceRule.h"
 #include "model/UpdateRule.h"
 #include "RandomCases.h"
@@ -28,7 +28,7 @@ TEST(LiteralReplace, LongTextsGiveTheStandardLibrarysResult) {
     text += L" AB-C";
     for (const std::int32_t options :
          {0, RuleOption::MatchCase, RuleOption::WholeWord, RuleOption::FirstOnly}) {
-        RegexReplaceOptions standard;
+        StdRegexOptions standard;
         standard.matchCase = (options & RuleOption::MatchCase) != 0;
         standard.firstOnly = (options & RuleOption::FirstOnly) != 0;
         const ReplaceRule rule(L"S", options, 1, L"Ab-c", L"[$&|$1]");

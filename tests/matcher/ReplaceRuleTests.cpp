@@ -6,7 +6,7 @@
 // through the platform's mapping. Empty matches advance alike in both.
 
 // GCC 12 warns wrongly inside the standard regular expressions this file
-// builds for comparison (see matcher/RegexReplace.cpp); off before every include.
+// builds for comparison (see matcher/StdRegexReplace.cpp); off before every include.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif

@@ -16,7 +16,7 @@
 namespace morvane {
 namespace {
 
-TEST(RegexReplaceStandin, OnlyARepeatingPatternLeftToTheStandardLibraryTakesAThread) {
+TEST(StdRegexReplaceStandin, OnlyARepeatingPatternLeftToTheStandardLibraryTakesAThread) {
     // The fast engine keeps its state on the heap: no thread.
     std::wstring text = L"one two";
     EXPECT_TRUE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"t\\w+", L"2").Apply(text));
@@ -34,7 +34,7 @@ TEST(RegexReplaceStandin, OnlyARepeatingPatternLeftToTheStandardLibraryTakesAThr
     EXPECT_EQ(standin::OpenThreadHandles(), 0);
 }
 
-TEST(RegexReplaceStandin, AShortPatternWithoutRepeatsRunsOnTheCallersThread) {
+TEST(StdRegexReplaceStandin, AShortPatternWithoutRepeatsRunsOnTheCallersThread) {
     for (const std::int32_t options : {0, RuleOption::RegularExpression | RuleOption::WholeWord}) {
         standin::ClearCallLog();
         std::wstring text = L"one two";
@@ -49,7 +49,7 @@ TEST(RegexReplaceStandin, AShortPatternWithoutRepeatsRunsOnTheCallersThread) {
     EXPECT_TRUE(standin::CallsOf("CreateThread").empty());
 }
 
-TEST(RegexReplaceStandin, LettersAreMappedABlockAtATimeAsNeeded) {
+TEST(StdRegexReplaceStandin, LettersAreMappedABlockAtATimeAsNeeded) {
     std::wstring text = L"ABC abc";
     EXPECT_TRUE(ReplaceRule(L"S", 0, 1, L"abc", L"x").Apply(text));
     EXPECT_EQ(text, L"x x");
@@ -57,7 +57,7 @@ TEST(RegexReplaceStandin, LettersAreMappedABlockAtATimeAsNeeded) {
     EXPECT_EQ(standin::CallsOf("LCMapStringW"), std::vector<std::string>{"LCMapStringW 256 256"});
 }
 
-TEST(RegexReplaceStandin, AStackThatCannotBeHadIsAskedForAtHalfTheSize) {
+TEST(StdRegexReplaceStandin, AStackThatCannotBeHadIsAskedForAtHalfTheSize) {
     standin::FailCall("CreateThread", 1, 1);
     // Long enough to ask for the most stack at first.
     std::wstring text = std::wstring(100000, L'a') + L"b";
@@ -73,7 +73,7 @@ TEST(RegexReplaceStandin, AStackThatCannotBeHadIsAskedForAtHalfTheSize) {
     EXPECT_EQ(standin::OpenThreadHandles(), 0);
 }
 
-TEST(RegexReplaceStandin, NoThreadAtAllFailsTheRule) {
+TEST(StdRegexReplaceStandin, NoThreadAtAllFailsTheRule) {
     standin::FailCall("CreateThread", 1, -1);
     std::wstring text = L"aaa";
     EXPECT_FALSE(ReplaceRule(L"S", RuleOption::RegularExpression, 1, L"[a\\u0430-\\u0431]+", L"X")
@@ -86,7 +86,7 @@ TEST(RegexReplaceStandin, NoThreadAtAllFailsTheRule) {
     EXPECT_EQ(text, L"X");
 }
 
-TEST(RegexReplaceStandin, CaseFoldingNeedsThePlatformsMapping) {
+TEST(StdRegexReplaceStandin, CaseFoldingNeedsThePlatformsMapping) {
     standin::FailCall("LCMapStringW", 1, -1);
     std::wstring text = L"ABC";
     EXPECT_FALSE(ReplaceRule(L"S", 0, 1, L"abc", L"X").Apply(text));
