@@ -29,10 +29,7 @@ void DeleteChild(const std::wstring& parentPath, const std::wstring& child, bool
 // or asked.
 bool CountEntries(const std::wstring& productCode, DWORD& count) {
     RegistryKey product(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
-    if (product.Handle() == nullptr) return false;
-    const bool counted =
-        RegQueryInfoKeyW(product.Handle(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         &count, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    const bool counted = product.CountValues(count);
     product.Close();
     return counted;
 }

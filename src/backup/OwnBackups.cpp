@@ -18,12 +18,6 @@ bool Folded(const std::wstring& text, std::wstring& folded) {
 
 // The record holds a long backup's path with the long-path prefix, while a
 // set lists its files as its Directory gives them.
-std::wstring WithoutLongPathPrefix(const std::wstring& path) {
-    if (path.compare(0, 4, kLongPathPrefix) != 0) return path;
-    if (path.compare(4, 4, L"UNC\\") == 0) return L"\\\\" + path.substr(8);
-    return path.substr(4);
-}
-
 bool PathKey(const std::wstring& path, std::wstring& key) {
     std::wstring longPath;
     if (!LongPathName(path, longPath)) return false;

@@ -1,5 +1,6 @@
 #include "filesystem/LinkCheck.h"
 
+#include "filesystem/FileErrors.h"
 #include "filesystem/FileHandle.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
@@ -10,10 +11,6 @@ namespace {
 
 constexpr wchar_t kBackslash = L'\\';
 
-bool IsNotFound(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 // A path of a drive's root keeps its backslash ("C:\"); every other path
 // loses its trailing ones.
 void DropTrailingBackslashes(std::wstring& path) {
@@ -21,14 +18,6 @@ void DropTrailingBackslashes(std::wstring& path) {
         if (path.size() == 3 && path[1] == L':') break;
         path.pop_back();
     }
-}
-
-// "\\?\C:\x" is C:\x and "\\?\UNC\srv\share" is \\srv\share; the final paths
-// of handles come in that form.
-std::wstring WithoutLongPathPrefix(const std::wstring& path) {
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
-    if (path.compare(0, 4, kLongPathPrefix) == 0) return path.substr(4);
-    return path;
 }
 
 // Asks `query(buffer, capacity)` for a path by the length protocol of the
@@ -130,14 +119,6 @@ LinkCheck Examine(const std::wstring& full, std::wstring& finalPath) {
         return LinkCheck::NoLink;
     }
     return LinkCheck::Unknown;
-}
-
-// The folder `full` lies in ("C:\" for a file at a drive's root); empty when
-// it has none.
-std::wstring FolderOf(const std::wstring& full) {
-    std::wstring parent = ParentDirectory(full);
-    if (parent.size() == 2 && parent[1] == L':') parent += kBackslash;
-    return parent.size() < full.size() ? parent : std::wstring();
 }
 
 // Checks the full path `full` against what it must lead to: `trustedFull`

@@ -88,6 +88,18 @@ std::wstring ToLongPath(const std::wstring& path) {
     return std::wstring(kLongPathPrefix) + path;
 }
 
+std::wstring WithoutLongPathPrefix(const std::wstring& path) {
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + path.substr(7);
+    if (path.compare(0, 4, kLongPathPrefix) == 0) return path.substr(4);
+    return path;
+}
+
+std::wstring FolderOf(const std::wstring& full) {
+    std::wstring parent = ParentDirectory(full);
+    if (parent.size() == 2 && parent[1] == L':') parent += kBackslash;
+    return parent.size() < full.size() ? parent : std::wstring();
+}
+
 void AppendBackslash(std::wstring& path) {
     if (!path.empty() && path.back() != kBackslash) path += kBackslash;
 }

@@ -54,6 +54,17 @@ bool IsFullyQualifiedPath(const std::wstring& path);
 // Every other path comes back unchanged.
 std::wstring ToLongPath(const std::wstring& path);
 
+// The path without the long-path prefix: "\\?\C:\x" gives C:\x and
+// "\\?\UNC\srv\share" gives \\srv\share (the final paths of handles and the
+// record's long backup paths come in that form); any other path comes back
+// unchanged.
+std::wstring WithoutLongPathPrefix(const std::wstring& path);
+
+// The folder the full path `full` lies in, as a path of its own: ParentDirectory
+// with a drive's root keeping its backslash (C:\f.txt gives C:\); empty when
+// it has none (C:\, \\srv, a bare name).
+std::wstring FolderOf(const std::wstring& full);
+
 // Appends one backslash to a non-empty text that does not end in one.
 void AppendBackslash(std::wstring& path);
 

@@ -60,9 +60,7 @@ std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
     // failures ends the list, so a handle on which every call fails cannot
     // keep it going.
     DWORD count = 0;
-    const bool counted =
-        RegQueryInfoKeyW(handle_.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         &count, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    const bool counted = CountValues(count);
     std::vector<wchar_t> buffer;
     int failuresInARow = 0;
     for (DWORD index = 0;; ++index) {
@@ -93,15 +91,23 @@ std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
     return names;
 }
 
+bool RegistryKey::CountValues(DWORD& count) const {
+    if (!handle_) return false;
+    DWORD values = 0;
+    if (RegQueryInfoKeyW(handle_.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    count = values;
+    return true;
+}
+
 bool RegistryKey::DeleteSubkey(const std::wstring& name, bool evenWithValues) const {
     if (!handle_) return false;
     if (!evenWithValues) {
         RegistryKey subkey(handle_.Get(), name, false);
         DWORD values = 0;
-        const bool counted =
-            subkey.Handle() != nullptr &&
-            RegQueryInfoKeyW(subkey.Handle(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        const bool counted = subkey.CountValues(values);
         subkey.Close();
         if (counted && values != 0) return true;
     }

@@ -36,6 +36,10 @@ class RegistryKey {
     // open, the value is missing, empty or of another type, or cannot be read.
     bool QueryString(const std::wstring& name, std::wstring& out) const;
 
+    // Sets `count` to the number of the key's values. False, with `count`
+    // unchanged, when the key is not open or cannot be asked.
+    bool CountValues(DWORD& count) const;
+
     // The names of the key's values in the registry's enumeration order, of
     // any length the registry allows. A value that cannot be enumerated is
     // left out; the values after it are still listed.

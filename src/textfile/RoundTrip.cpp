@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filesystem/Win32Api.h"
+#include "text/Surrogates.h"
 #include "textfile/TextFileWriter.h"
 
 namespace morvane {
@@ -11,11 +12,6 @@ namespace {
 
 // Most units encoded in one piece.
 constexpr std::size_t kPieceUnits = 1 << 16;
-
-bool IsHighSurrogate(wchar_t unit) {
-    const unsigned u = static_cast<unsigned>(unit) & 0xFFFFu;
-    return u >= 0xD800 && u <= 0xDBFF;
-}
 
 bool Utf16RoundTrips(const unsigned char* bytes, std::size_t count, bool highByteFirst,
                      const wchar_t* text, std::size_t n) {

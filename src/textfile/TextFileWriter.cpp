@@ -6,6 +6,7 @@
 
 #include "filesystem/FileHandle.h"
 #include "filesystem/LinkCheck.h"
+#include "text/Surrogates.h"
 
 namespace morvane {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 // Units encoded and written at a time: the bytes of a large text are never
 // held whole next to the text.
 constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
-
-bool IsHighSurrogate(wchar_t unit) {
-    const unsigned u = static_cast<unsigned>(unit) & 0xFFFFu;
-    return u >= 0xD800 && u <= 0xDBFF;
-}
 
 std::string UnitsInByteOrder(const wchar_t* units, std::size_t count, bool highByteFirst) {
     std::string bytes(count * 2, '\0');

@@ -55,6 +55,34 @@ TEST(PathUtils, ParentDirectory) {
     }
 }
 
+TEST(PathUtils, FolderOf) {
+    const TextCase cases[] = {
+        {"drive root file keeps the root's backslash", L"C:\\f.txt", L"C:\\"},
+        {"nested", L"C:\\a\\b.txt", L"C:\\a"},
+        {"unc file", L"\\\\srv\\share\\f.txt", L"\\\\srv\\share"},
+        {"drive root has none", L"C:\\", L""},
+        {"server alone has none", L"\\\\srv", L""},
+        {"bare name has none", L"a.txt", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Narrow(FolderOf(c.input)), Narrow(c.expected)) << "case: " << c.name;
+    }
+}
+
+TEST(PathUtils, WithoutLongPathPrefix) {
+    const TextCase cases[] = {
+        {"drive path", L"\\\\?\\C:\\x\\f.txt", L"C:\\x\\f.txt"},
+        {"unc path", L"\\\\?\\UNC\\srv\\share\\f", L"\\\\srv\\share\\f"},
+        {"no prefix", L"C:\\f.txt", L"C:\\f.txt"},
+        {"device path stays", L"\\\\.\\C:\\f", L"\\\\.\\C:\\f"},
+        {"empty", L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Narrow(WithoutLongPathPrefix(c.input)), Narrow(c.expected))
+            << "case: " << c.name;
+    }
+}
+
 TEST(PathUtils, FileNameStemAndExtension) {
     struct Case {
         const char* name;
