@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "filesystem/FileHandle.h"
 #include "installer/DatabaseView.h"
 #include "installer/InstallerServices.h"
 #include "installer/MsiHandle.h"
@@ -41,9 +42,9 @@ bool SaveStream(MSIHANDLE database, const std::wstring& name, const std::wstring
         MsiViewFetch(view.Get(), record.Put()) != ERROR_SUCCESS) {
         return false;
     }
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     bool ok = true;
     char chunk[65536];
     for (;;) {
@@ -54,12 +55,11 @@ bool SaveStream(MSIHANDLE database, const std::wstring& name, const std::wstring
         }
         if (size == 0) break;
         DWORD written = 0;
-        if (!WriteFile(file, chunk, size, &written, nullptr) || written != size) {
+        if (!WriteFile(file.Get(), chunk, size, &written, nullptr) || written != size) {
             ok = false;
             break;
         }
     }
-    CloseHandle(file);
     MsiViewClose(view.Get());
     return ok;
 }

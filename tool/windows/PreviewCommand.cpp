@@ -70,7 +70,7 @@ bool StagePackageFiles(MSIHANDLE session, const std::wstring& package, Staging& 
                        std::wstring& error) {
     CreateFolders(staging.stage);
     const std::vector<PackageFile> files = ReadPackageFiles(session);
-    for (const PackageFile& file : files) staging.packageFiles.insert(Lower(file.targetPath));
+    for (const PackageFile& file : files) staging.packageFiles.insert(PathKey(file.targetPath));
     if (!staging.target.empty() || staging.uninstall) return true;
     return ExtractPackageFiles(session, files, package, staging.stage, error);
 }

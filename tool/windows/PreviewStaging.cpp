@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <optional>
 #include <vector>
 
 #include "filesystem/DirectoryEnumeration.h"
 #include "filesystem/PathUtils.h"
+#include "matcher/CaseTable.h"
 #include "model/FileSet.h"
 #include "preview/DriveRootMap.h"
 #include "windows/ScratchFolder.h"
@@ -27,16 +27,25 @@ std::optional<std::wstring> SourceFolder(const Staging& staging, const std::wstr
 // False when the copy could not be made.
 bool CopyIntoStage(const Staging& staging, const std::wstring& original, const std::wstring& source,
                    const std::wstring& copy) {
-    if (staging.uninstall && staging.packageFiles.count(Lower(original)) != 0) return true;
+    if (staging.uninstall && staging.packageFiles.count(PathKey(original)) != 0) return true;
     if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     return CreateFolders(FolderOf(copy)) && CopyFileW(source.c_str(), copy.c_str(), TRUE);
 }
 
 }  // namespace
 
-std::wstring Lower(std::wstring text) {
-    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
+std::wstring PathKey(std::wstring path) {
+    // Windows compares names by their upper case, for every script; the
+    // case table maps as the platform does.
+    static const CaseTable cases;
+    for (wchar_t& c : path) {
+        try {
+            c = cases.Upper(c);
+        } catch (const CaseMappingFailed&) {
+            // The platform refused to map: the unit stands for itself.
+        }
+    }
+    return path;
 }
 
 std::wstring FolderOf(const std::wstring& path) {

@@ -20,7 +20,7 @@ struct Staging {
     std::wstring stage;
     std::wstring target;  // empty: the machine itself
     bool uninstall = false;
-    // Lower-cased target paths of the package's own files.
+    // The target paths of the package's own files, as PathKey gives them.
     std::set<std::wstring> packageFiles;
 };
 
@@ -32,8 +32,8 @@ struct Staging {
 std::vector<std::wstring> StageSets(TxtManager& manager, const Staging& staging, bool copyFiles,
                                     PathMap& paths);
 
-// `text` in lower case, for comparing Windows paths.
-std::wstring Lower(std::wstring text);
+// `path` as Windows compares paths: in upper case.
+std::wstring PathKey(std::wstring path);
 
 // What comes before the last backslash of `path`.
 std::wstring FolderOf(const std::wstring& path);

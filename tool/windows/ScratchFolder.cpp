@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "filesystem/FindHandle.h"
+
 namespace morvane::tool {
 
 ScratchFolder::~ScratchFolder() {
@@ -45,20 +47,26 @@ bool CreateFolders(const std::wstring& folder) {
 
 void DeleteTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                DeleteTree(path);
-            } else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
+    {
+        const FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+        if (find) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name == L"." || name == L"..") continue;
+                const std::wstring path = folder + L"\\" + name;
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                    (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                    // A junction or a link to a folder: only the link goes,
+                    // never what it leads to.
+                    RemoveDirectoryW(path.c_str());
+                } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                    DeleteTree(path);
+                } else {
+                    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    DeleteFileW(path.c_str());
+                }
+            } while (FindNextFileW(find.Get(), &found));
+        }
     }
     RemoveDirectoryW(folder.c_str());
 }

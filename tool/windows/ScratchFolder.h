@@ -30,6 +30,8 @@ bool CreateFolders(const std::wstring& folder);
 bool IsFolder(const std::wstring& path);
 
 // Deletes `folder` and everything below it; what cannot be deleted stays.
+// A link to a folder (a junction) below it is removed as a link: the
+// deletion never enters it.
 void DeleteTree(const std::wstring& folder);
 
 }  // namespace morvane::tool
