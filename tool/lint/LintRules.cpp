@@ -5,6 +5,7 @@
 #include <set>
 
 #include "actiondata/ActionDataFormat.h"
+#include "actiondata/ActionDataSchema.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/PathUtils.h"
 #include "lint/FindingKinds.h"
@@ -27,9 +28,6 @@ constexpr std::int32_t kReplaceBits = RuleOption::RegularExpression | RuleOption
 constexpr std::int32_t kKnownRuleBits = kReplaceBits | kContentBits | RuleOption::ReplaceContent;
 // The flag of a custom action's type that keeps its data out of the log.
 constexpr std::int32_t kHideTarget = 0x2000;
-
-const wchar_t kSetTable[] = L"QX_MorvaneSet";
-const wchar_t kRuleTable[] = L"QX_Morvane";
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
@@ -121,11 +119,11 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
         out.push_back({kind, kSetTable, set.key, std::move(text)});
     };
     for (const auto& [column, value] :
-         {std::pair<const wchar_t*, const std::wstring*>{L"Key", &set.key},
-          {L"Component", &set.component},
-          {L"FileName", &set.fileName},
-          {L"ExcludedFileName", &set.excludedFileName},
-          {L"Directory", &set.directory}}) {
+         {std::pair<const wchar_t*, const std::wstring*>{SetColumn::Key, &set.key},
+          {SetColumn::Component, &set.component},
+          {SetColumn::FileName, &set.fileName},
+          {SetColumn::ExcludedFileName, &set.excludedFileName},
+          {SetColumn::Directory, &set.directory}}) {
         if (CannotBeCarried(*value)) {
             add(Findings::ControlCharacter,
                 std::wstring(column) +
@@ -342,9 +340,9 @@ void CheckRule(const PackageFacts& package, const RuleFacts& rule, std::vector<F
                        L"Options has bits that mean nothing to a rule: " +
                            Bits(rule.options & ~kKnownRuleBits)});
     }
-    for (const auto& [column, value] :
-         {std::pair<const wchar_t*, const std::wstring*>{L"FindPattern", &rule.formattedFind},
-          {L"ReplacePattern", &rule.formattedReplace}}) {
+    for (const auto& [column, value] : {std::pair<const wchar_t*, const std::wstring*>{
+                                            RuleColumn::FindPattern, &rule.formattedFind},
+                                        {RuleColumn::ReplacePattern, &rule.formattedReplace}}) {
         if (CannotBeCarried(*value)) {
             out.push_back({Findings::ControlCharacter, kRuleTable, RuleKey(rule),
                            std::wstring(column) +
@@ -353,11 +351,12 @@ void CheckRule(const PackageFacts& package, const RuleFacts& rule, std::vector<F
                                L"carry: the installation stops (4121)"});
         }
     }
-    CheckFormatting(package, rule, L"FindPattern", rule.findPattern, rule.formattedFind, out);
+    CheckFormatting(package, rule, RuleColumn::FindPattern, rule.findPattern, rule.formattedFind,
+                    out);
     if (IsContentRule(rule)) {
         CheckContentRule(package, rule, out);
     } else {
-        CheckFormatting(package, rule, L"ReplacePattern", rule.replacePattern,
+        CheckFormatting(package, rule, RuleColumn::ReplacePattern, rule.replacePattern,
                         rule.formattedReplace, out);
         CheckReplaceRule(rule, out);
     }
@@ -373,10 +372,10 @@ struct ExpectedAction {
 };
 
 const ExpectedAction kActions[] = {
-    {L"QX_MorvaneInstall", 1, L"OnMorvaneInstall", false},
-    {L"QX_MorvaneConfig", 3073, L"OnMorvaneConfig", true},
-    {L"QX_MorvaneRollback", 3329, L"OnMorvaneRollback", true},
-    {L"QX_MorvaneCommit", 3585, L"OnMorvaneCommit", true},
+    {ActionName::Install, 1, L"OnMorvaneInstall", false},
+    {ActionName::Config, 3073, L"OnMorvaneConfig", true},
+    {ActionName::Rollback, 3329, L"OnMorvaneRollback", true},
+    {ActionName::Commit, 3585, L"OnMorvaneCommit", true},
 };
 
 const char* const kExports[] = {"OnMorvaneInstall", "TestMorvaneDataReader", "OnMorvaneConfig",
@@ -427,9 +426,9 @@ void CheckSequence(const PackageFacts& package, std::vector<Finding>& out) {
         return found == package.executeSequence.end() ? std::optional<std::int32_t>()
                                                       : std::optional<std::int32_t>(found->second);
     };
-    const auto install = sequenceOf(L"QX_MorvaneInstall");
+    const auto install = sequenceOf(ActionName::Install);
     if (!install) {
-        out.push_back({Findings::InstallNotSequenced, kTable, L"QX_MorvaneInstall",
+        out.push_back({Findings::InstallNotSequenced, kTable, ActionName::Install,
                        L"QX_MorvaneInstall is not in InstallExecuteSequence: nothing schedules "
                        L"the changes"});
         return;
@@ -440,7 +439,7 @@ void CheckSequence(const PackageFacts& package, std::vector<Finding>& out) {
         const auto shown = [](const std::optional<std::int32_t>& n) {
             return n ? std::to_wstring(*n) : std::wstring(L"none");
         };
-        out.push_back({Findings::InstallOutOfPlace, kTable, L"QX_MorvaneInstall",
+        out.push_back({Findings::InstallOutOfPlace, kTable, ActionName::Install,
                        L"Sequence " + std::to_wstring(*install) +
                            L" is not between InstallFiles (" + shown(files) +
                            L") and InstallFinalize (" + shown(finalize) + L")"});

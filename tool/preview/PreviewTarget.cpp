@@ -1,5 +1,6 @@
 #include "preview/PreviewTarget.h"
 
+#include "backup/BackupRecord.h"
 #include "filesystem/Win32Api.h"
 #include "textfile/TextFileReader.h"
 #include "textfile/TextFileWriter.h"
@@ -19,7 +20,8 @@ bool PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const std::wst
         changes_.emplace(entry.Path, change);
     }
     snapshots_[entry.Path] = std::move(snapshot);
-    entry.BackupPath = entry.Path + L".back";
+    // The name the first backup would take; none is made.
+    entry.BackupPath = BackupNameOf(entry.Path, 0);
     return true;
 }
 
@@ -30,7 +32,7 @@ bool PreviewTarget::RecordCreated(FileEntry& entry, const std::wstring&) {
         changes_.emplace(entry.Path, change);
     }
     snapshots_[entry.Path] = Snapshot();
-    entry.BackupPath = L"*";
+    entry.BackupPath = kCreatedFileMarker;
     return true;
 }
 

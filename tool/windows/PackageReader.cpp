@@ -1,5 +1,6 @@
 #include "windows/PackageReader.h"
 
+#include "actiondata/ActionDataSchema.h"
 #include "installer/DatabaseView.h"
 #include "installer/InstallerServices.h"
 #include "installer/MsiHandle.h"
@@ -10,7 +11,7 @@
 namespace morvane::tool {
 namespace {
 
-const wchar_t* const kOrderByOrder[] = {L"Order", nullptr};
+const wchar_t* const kOrderByOrder[] = {RuleColumn::Order, nullptr};
 
 // Custom action types whose Source names a property (51) or a directory (35)
 // that the action sets.
@@ -50,31 +51,31 @@ std::string BinaryData(MSIHANDLE database, const std::wstring& name) {
 }
 
 void ReadSets(DatabaseView& view, PackageFacts& facts) {
-    view.Query(L"QX_MorvaneSet");
+    view.Query(kSetTable);
     for (const TableRow& row : view.Rows()) {
         SetFacts set;
-        set.key = Field(row, L"Key");
-        set.component = Field(row, L"Component");
-        set.fileName = Field(row, L"FileName");
-        set.excludedFileName = Field(row, L"ExcludedFileName");
-        set.directory = Field(row, L"Directory");
-        set.options = FieldNumber(Field(row, L"Options"));
+        set.key = Field(row, SetColumn::Key);
+        set.component = Field(row, SetColumn::Component);
+        set.fileName = Field(row, SetColumn::FileName);
+        set.excludedFileName = Field(row, SetColumn::ExcludedFileName);
+        set.directory = Field(row, SetColumn::Directory);
+        set.options = FieldNumber(Field(row, SetColumn::Options));
         facts.sets.push_back(set);
     }
 }
 
 void ReadRules(DatabaseView& view, MSIHANDLE session, PackageFacts& facts) {
-    view.Query(L"QX_Morvane", kOrderByOrder);
+    view.Query(kRuleTable, kOrderByOrder);
     for (const TableRow& row : view.Rows()) {
         RuleFacts rule;
-        rule.set = Field(row, L"MorvaneSet");
-        rule.order = FieldNumber(Field(row, L"Order"));
-        rule.findPattern = Field(row, L"FindPattern");
-        rule.replacePattern = Field(row, L"ReplacePattern");
+        rule.set = Field(row, RuleColumn::SetKey);
+        rule.order = FieldNumber(Field(row, RuleColumn::Order));
+        rule.findPattern = Field(row, RuleColumn::FindPattern);
+        rule.replacePattern = Field(row, RuleColumn::ReplacePattern);
         rule.formattedFind = FormatText(session, rule.findPattern);
         rule.formattedReplace = FormatText(session, rule.replacePattern);
-        rule.options = FieldNumber(Field(row, L"Options"));
-        rule.fileEncoding = Field(row, L"FileEncoding");
+        rule.options = FieldNumber(Field(row, RuleColumn::Options));
+        rule.fileEncoding = Field(row, RuleColumn::FileEncoding);
         facts.rules.push_back(rule);
     }
 }
