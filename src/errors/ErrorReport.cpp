@@ -4,6 +4,7 @@
 
 #include "errors/UiApi.h"
 #include "installer/DatabaseView.h"
+#include "installer/InstallerServices.h"
 #include "installer/MsiHandle.h"
 
 namespace morvane {
@@ -78,18 +79,11 @@ bool FormatErrorText(MSIHANDLE install, const std::wstring& errorTemplate,
                      const std::wstring& arguments, std::wstring& text) {
     const MsiHandle record = ArgumentRecord(ArgumentTexts(arguments));
     MsiRecordSetStringW(record.Get(), 0, errorTemplate.c_str());
-    // Ask the length with capacity 0, then format into a buffer one character
-    // longer, for the closing NUL.
-    wchar_t empty[1] = {0};
-    DWORD size = 0;
-    if (MsiFormatRecordW(install, record.Get(), empty, &size) != ERROR_MORE_DATA) return false;
-    std::vector<wchar_t> buffer(size + 1, L'\0');
-    DWORD capacity = size + 1;
-    if (MsiFormatRecordW(install, record.Get(), buffer.data(), &capacity) != ERROR_SUCCESS) {
-        return false;
-    }
-    text.assign(buffer.data(), capacity);
-    return true;
+    return TryReadInstallerText(
+        [&](LPWSTR buffer, LPDWORD size) {
+            return MsiFormatRecordW(install, record.Get(), buffer, size);
+        },
+        text);
 }
 
 void ShowFormattedError(MSIHANDLE install, const std::wstring& errorTemplate,

@@ -37,13 +37,6 @@ DWORD AskLongPath(const std::wstring& path, std::wstring& out) {
     return ERROR_INSUFFICIENT_BUFFER;
 }
 
-// `found` without the long-path prefix that ToLongPath added to the question.
-std::wstring WithoutAddedPrefix(const std::wstring& found, bool added) {
-    if (!added || found.compare(0, 4, kLongPathPrefix) != 0) return found;
-    if (found.compare(4, 4, L"UNC\\") == 0) return L"\\\\" + found.substr(8);
-    return found.substr(4);
-}
-
 // The length of the part of `path` that ".." never climbs above: "C:\" of
 // a drive path, "\\server\share" of a UNC path. Zero for any other path.
 std::size_t RootLength(const std::wstring& path) {
@@ -103,7 +96,10 @@ bool LongPathName(const std::wstring& path, std::wstring& longPath) {
     std::wstring found;
     const DWORD error = AskLongPath(asked, found);
     if (error == ERROR_SUCCESS) {
-        longPath = NormalizePath(WithoutAddedPrefix(found, asked != normalized));
+        // Only the prefix ToLongPath added goes: a path asked with one of its own
+        // keeps it.
+        const bool added = asked != normalized;
+        longPath = NormalizePath(added ? WithoutLongPathPrefix(found) : found);
         return true;
     }
     if (!IsNotFound(error)) return false;

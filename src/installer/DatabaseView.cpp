@@ -27,22 +27,11 @@ int FieldCountOf(MSIHANDLE record) {
     return static_cast<int>(MsiRecordGetFieldCount(record));
 }
 
-// The string in `field`: a probe of capacity 0, then, for a non-empty value,
-// one read of exactly its length.
+// The string in `field`, of any length; empty when it cannot be read.
 std::wstring ReadStringField(MSIHANDLE record, UINT field) {
-    wchar_t probe[1] = {L'\0'};
-    DWORD size = 0;
-    if (MsiRecordGetStringW(record, field, probe, &size) != ERROR_MORE_DATA || size == 0 ||
-        size == static_cast<DWORD>(-1)) {
-        return std::wstring();
-    }
-    std::wstring value(size, L'\0');
-    DWORD capacity = size + 1;
-    if (MsiRecordGetStringW(record, field, &value[0], &capacity) != ERROR_SUCCESS) {
-        return std::wstring();
-    }
-    value.resize(value.find(L'\0') == std::wstring::npos ? value.size() : value.find(L'\0'));
-    return value;
+    return ReadInstallerText([&](LPWSTR buffer, LPDWORD size) {
+        return MsiRecordGetStringW(record, field, buffer, size);
+    });
 }
 
 wchar_t KindOf(const std::wstring& type) {

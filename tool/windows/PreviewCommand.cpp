@@ -7,6 +7,7 @@
 
 #include "actiondata/ActionDataReader.h"
 #include "actions/ImmediateActions.h"
+#include "filesystem/SystemPaths.h"
 #include "model/FileSet.h"
 #include "model/TxtManager.h"
 #include "preview/DriveRootMap.h"
@@ -24,13 +25,11 @@
 namespace morvane::tool {
 namespace {
 
-std::wstring FullPathOf(const std::wstring& path) {
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return path;
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-    full.resize(length);
-    return full;
+// The full form of a path given on the command line; the path as given when
+// the system cannot make one.
+std::wstring FullPathOr(const std::wstring& path) {
+    std::wstring full;
+    return FullPathOf(path, full) ? full : path;
 }
 
 // The set keys the installation never runs, with their missing component.
@@ -131,7 +130,7 @@ void PrintOutcome(const Console& console, const PreviewTarget& pass, UINT result
 }  // namespace
 
 int RunPreview(const CommandLine& line) {
-    const std::wstring package = FullPathOf(line.package);
+    const std::wstring package = FullPathOr(line.package);
     PackageSession session;
     std::wstring error;
     const SecretMask none;
@@ -149,7 +148,7 @@ int RunPreview(const CommandLine& line) {
     Staging staging;
     staging.stage = scratch.Path() + L"\\files";
     staging.uninstall = line.uninstall;
-    if (!line.target.empty()) staging.target = FullPathOf(line.target);
+    if (!line.target.empty()) staging.target = FullPathOr(line.target);
     if (!StagePackageFiles(session.Handle(), package, staging, error)) {
         console.Line(line.package + L": the package's files cannot be read: " + error);
         return 2;
@@ -180,7 +179,7 @@ int RunPreview(const CommandLine& line) {
     }
     PreviewTarget pass;
     const UINT result = Run(manager, pass);
-    const bool wrote = line.out.empty() || WriteOut(FullPathOf(line.out), pass, paths, console);
+    const bool wrote = line.out.empty() || WriteOut(FullPathOr(line.out), pass, paths, console);
     const std::set<std::wstring> changedAgain =
         !line.uninstall && result == ERROR_SUCCESS
             ? ChangedAtRepair(session.Handle(), data, staging, never)
@@ -192,7 +191,7 @@ int RunPreview(const CommandLine& line) {
     console.Line(L"");
     PrintOutcome(console, pass, result, changedAgain.size());
     if (!line.out.empty()) {
-        console.Line(wrote ? L"New files written below " + FullPathOf(line.out) + L"."
+        console.Line(wrote ? L"New files written below " + FullPathOr(line.out) + L"."
                            : L"Some new files could not be written below " + line.out + L".");
     }
     if (!complete) console.Line(L"Some files could not be read: the preview is not complete.");
