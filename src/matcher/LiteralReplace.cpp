@@ -9,9 +9,6 @@ namespace morvane {
 namespace {
 
 constexpr std::size_t kNone = std::wstring::npos;
-// Units of a window folded at a time, so that no folded copy of a large text
-// is ever held whole.
-constexpr std::size_t kFoldedPiece = 64 * 1024;
 // Units of a piece joined at a time to the units held back from the one
 // before, so that a large piece is never copied whole.
 constexpr std::size_t kJoinedPiece = 64 * 1024;
@@ -42,9 +39,9 @@ class CountingSink final : public TextSink {
 LiteralReplacer::LiteralReplacer(const std::wstring& literal, const std::wstring& format,
                                  LiteralOptions options, const CaseTable& table, TextSink& out)
     : literal_(Folded(literal, options.matchCase, table)),
+      search_(literal_, options.matchCase, table),
       format_(format, 0),
       options_(options),
-      table_(table),
       out_(out),
       takesPieces_(format_.LengthForMatch(literal.size()) >= 0) {}
 
@@ -91,11 +88,9 @@ bool LiteralReplacer::ReplaceWhole(const wchar_t* units, std::size_t count) {
 std::size_t LiteralReplacer::Scan(const wchar_t* window, std::size_t count, bool last, bool& ok) {
     const std::size_t length = literal_.size();
     const bool done = options_.firstOnly && replaced_;
-    folded_.clear();
-    foldedBegin_ = 0;
     std::size_t passed = 0;  // units of the window passed on
     for (std::size_t from = 0; !done;) {
-        const std::size_t at = Find(window, count, from);
+        const std::size_t at = search_.Find(window, count, from);
         if (at == kNone) break;
         if (options_.wholeWord) {
             // The boundary after a match at the window's end needs the unit
@@ -138,31 +133,6 @@ std::size_t LiteralReplacer::Scan(const wchar_t* window, std::size_t count, bool
         hasBefore_ = true;
     }
     return kept;
-}
-
-// The first place at or after `from` where the literal lies wholly in the
-// window.
-std::size_t LiteralReplacer::Find(const wchar_t* window, std::size_t count, std::size_t from) {
-    if (options_.matchCase) return std::wstring_view(window, count).find(literal_, from);
-    const std::size_t length = literal_.size();
-    while (from + length <= count) {
-        if (from < foldedBegin_ || from + length > foldedBegin_ + folded_.size()) {
-            Fold(window, count, from);
-        }
-        const std::size_t hit = folded_.find(literal_, from - foldedBegin_);
-        if (hit != kNone) return foldedBegin_ + hit;
-        const std::size_t foldedEnd = foldedBegin_ + folded_.size();
-        if (foldedEnd == count) return kNone;
-        from = foldedEnd - length + 1;
-    }
-    return kNone;
-}
-
-void LiteralReplacer::Fold(const wchar_t* window, std::size_t count, std::size_t from) {
-    const std::size_t end = std::min(count, from + std::max(kFoldedPiece, 2 * literal_.size()));
-    folded_.resize(end - from);
-    for (std::size_t i = from; i < end; ++i) folded_[i - from] = table_.Lower(window[i]);
-    foldedBegin_ = from;
 }
 
 // Whether the match at `at` has a word boundary on either side, as "\b"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "matcher/CaseTable.h"
+#include "matcher/LiteralSearch.h"
 #include "matcher/ReplaceFormat.h"
 #include "textfile/TextPieces.h"
 
@@ -55,14 +56,12 @@ class LiteralReplacer final : public TextSink {
 
   private:
     std::size_t Scan(const wchar_t* window, std::size_t count, bool last, bool& ok);
-    std::size_t Find(const wchar_t* window, std::size_t count, std::size_t from);
-    void Fold(const wchar_t* window, std::size_t count, std::size_t from);
     bool IsWholeWord(const wchar_t* window, std::size_t count, std::size_t at) const;
 
     std::wstring literal_;  // folded when the case need not match
+    LiteralSearch search_;
     ReplaceFormat format_;
     LiteralOptions options_;
-    const CaseTable& table_;
     TextSink& out_;
     bool takesPieces_;
 
@@ -70,9 +69,7 @@ class LiteralReplacer final : public TextSink {
     bool hasBefore_ = false;  // whether a unit came before held_
     wchar_t before_ = L'\0';  // that unit, for the word test
     bool replaced_ = false;
-    std::wstring replacement_;     // one match's replacement, reused
-    std::wstring folded_;          // a part of the window, folded
-    std::size_t foldedBegin_ = 0;  // where in the window that part begins
+    std::wstring replacement_;  // one match's replacement, reused
 };
 
 // Replaces in `text` the occurrences of `literal` (not empty) from left to
