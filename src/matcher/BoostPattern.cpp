@@ -44,8 +44,16 @@ class Translator {
     std::wstring Run() {
         const bool nullable = Disjunction();
         if (i_ != n_ || nullable) throw NotExact{};
+        EndRun();
+        if (alternatives_) longestRun_.clear();
         return out_;
     }
+
+    // Whether no match can hold a line break (CR or LF), lookaheads
+    // included; then the longest run of plain characters that every match
+    // holds, in the order it holds them (empty when there is none).
+    bool StaysOnLine() const { return staysOnLine_; }
+    const std::wstring& RequiredLiteral() const { return longestRun_; }
 
   private:
     wchar_t At(std::size_t k) const { return k < n_ ? p_[k] : L'\0'; }
@@ -55,6 +63,9 @@ class Translator {
     bool Disjunction() {
         bool nullable = Alternative();
         while (More() && p_[i_] == L'|') {
+            // Characters of one alternative are not held by a match of
+            // another.
+            if (depth_ == 0) alternatives_ = true;
             out_ += L'|';
             ++i_;
             nullable = Alternative() || nullable;
@@ -77,6 +88,7 @@ class Translator {
     // start as the text's start), is left alone.
     void Assertion(const wchar_t* spelled, std::size_t length) {
         if (lookaheads_ > 0) throw NotExact{};
+        EndRun();
         out_ += spelled;
         i_ += length;
         if (More() && IsQuantifierStart(p_[i_])) throw NotExact{};
@@ -97,18 +109,28 @@ class Translator {
             return true;
         }
         if (c == L'(' && At(i_ + 1) == L'?' && (At(i_ + 2) == L'=' || At(i_ + 2) == L'!')) {
+            EndRun();
             out_.append(p_, i_, 3);
             i_ += 3;
             ++lookaheads_;
+            ++depth_;
             Disjunction();
+            --depth_;
             --lookaheads_;
             Close();
             if (More() && IsQuantifierStart(p_[i_])) throw NotExact{};
             return true;
         }
         bool group = false;
-        const bool nullable = Atom(group);
-        if (!More() || !IsQuantifierStart(p_[i_])) return nullable;
+        long character = -1;
+        const bool nullable = Atom(group, character);
+        const bool quantified = More() && IsQuantifierStart(p_[i_]);
+        if (character >= 0 && !quantified && depth_ == 0) {
+            run_ += static_cast<wchar_t>(character);
+        } else {
+            EndRun();
+        }
+        if (!quantified) return nullable;
         const std::uint64_t least = Quantifier();
         if (group && nullable) throw NotExact{};
         return nullable || least == 0;
@@ -120,7 +142,8 @@ class Translator {
         ++i_;
     }
 
-    bool Atom(bool& group) {
+    // `character`: the one character a plain atom stands for, else -1.
+    bool Atom(bool& group, long& character) {
         const wchar_t c = p_[i_];
         switch (c) {
             case L'(': {
@@ -134,7 +157,9 @@ class Translator {
                     out_ += L'(';
                     ++i_;
                 }
+                ++depth_;
                 const bool nullable = Disjunction();
+                --depth_;
                 Close();
                 return nullable;
             }
@@ -147,7 +172,7 @@ class Translator {
                 ++i_;
                 return false;
             case L'\\':
-                Escape();
+                character = Escape();
                 return false;
             case L'*':
             case L'+':
@@ -157,10 +182,24 @@ class Translator {
             case L'|':
                 throw NotExact{};
             default:
+                NoteCharacter(c);
+                character = c;
                 AppendCharacter(out_, c);
                 ++i_;
                 return false;
         }
+    }
+
+    void EndRun() {
+        if (run_.size() > longestRun_.size()) longestRun_ = run_;
+        run_.clear();
+    }
+
+    static bool IsLineBreak(long c) { return c == 0x0A || c == 0x0D; }
+
+    // A character the pattern matches (itself, or one end of a range).
+    void NoteCharacter(long c) {
+        if (IsLineBreak(c)) staysOnLine_ = false;
     }
 
     // Answers the least count. The quantifier is copied as it is: the
@@ -255,15 +294,20 @@ class Translator {
         }
     }
 
-    void Escape() {
+    // Answers the character the escape stands for, or -1 for a class.
+    long Escape() {
         const wchar_t e = At(i_ + 1);
         const long c = EscapedCharacter(false);
         if (c < 0) {
+            // "\s" and the negated classes match line breaks.
+            if (e != L'd' && e != L'w') staysOnLine_ = false;
             out_ += L'\\';
             out_ += e;
         } else {
+            NoteCharacter(c);
             AppendCharacter(out_, static_cast<wchar_t>(c));
         }
+        return c;
     }
 
     // One item of a bracket: a character (answered), or a class (-1), which
@@ -279,6 +323,11 @@ class Translator {
                 if (!(letter >= L'a' && letter <= L'z')) throw NotExact{};
             }
             if (ignoreCase_ && (name == L"lower" || name == L"upper")) throw NotExact{};
+            // Told apart here only by name: any class but digits and word
+            // characters is taken to match line breaks.
+            if (name != L"digit" && name != L"alnum" && name != L"alpha" && name != L"xdigit") {
+                staysOnLine_ = false;
+            }
             out_ += L"[:" + name + L":]";
             i_ = close + 2;
             return -1;
@@ -287,6 +336,7 @@ class Translator {
             const wchar_t e = At(i_ + 1);
             const long escaped = EscapedCharacter(true);
             if (escaped < 0) {
+                if (e != L'd' && e != L'w') staysOnLine_ = false;
                 if (e == L'D' || e == L'S' || e == L'W') ++negatedClasses;
                 out_ += L'\\';
                 out_ += e;
@@ -323,6 +373,9 @@ class Translator {
         ++i_;  // past "["
         const bool negated = At(i_) == L'^';
         if (negated) ++i_;
+        // A negated bracket matches line breaks unless it names them both;
+        // that is rare enough not to be told.
+        if (negated) staysOnLine_ = false;
         if (At(i_) == L']') {
             // "[]" matches no character, "[^]" any character.
             out_ += negated ? L"[\\x{0}-\\x{FFFF}]" : L"[^\\x{0}-\\x{FFFF}]";
@@ -350,6 +403,7 @@ class Translator {
                 const std::size_t before = out_.size();
                 const long high = BracketItem(negatedClasses);
                 if (high < 0 || high < low) throw NotExact{};
+                if (low <= 0x0D && high >= 0x0A) staysOnLine_ = false;
                 out_.resize(before);
                 if (ignoreCase_) {
                     AppendFoldedAsciiRange(static_cast<wchar_t>(low), static_cast<wchar_t>(high));
@@ -360,6 +414,7 @@ class Translator {
                 AppendCharacter(out_, static_cast<wchar_t>(high));
                 continue;
             }
+            NoteCharacter(low);
             AppendCharacter(out_, static_cast<wchar_t>(low));
         }
         if (!More() || negatedClasses > 1) throw NotExact{};
@@ -372,10 +427,27 @@ class Translator {
     const bool ignoreCase_;
     std::size_t i_ = 0;
     int lookaheads_ = 0;
+    int depth_ = 0;  // groups and lookaheads open around the current term
     std::wstring out_;
+    bool staysOnLine_ = true;
+    bool alternatives_ = false;
+    std::wstring run_;         // plain characters read in a row at top level
+    std::wstring longestRun_;  // the longest such run so far
 };
 
 }  // namespace
+
+std::optional<std::wstring> LineWindowLiteral(const std::wstring& pattern, bool ignoreCase) {
+    if (pattern.size() > kMaxBoostPattern) return std::nullopt;
+    try {
+        Translator translator(pattern, ignoreCase);
+        translator.Run();
+        if (!translator.StaysOnLine() || translator.RequiredLiteral().empty()) return std::nullopt;
+        return translator.RequiredLiteral();
+    } catch (const NotExact&) {
+        return std::nullopt;
+    }
+}
 
 std::optional<std::wstring> BoostEnginePattern(const std::wstring& pattern, bool ignoreCase) {
     if (pattern.size() > kMaxBoostPattern) return std::nullopt;

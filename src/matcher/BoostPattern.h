@@ -30,4 +30,10 @@ inline constexpr std::size_t kMaxBoostPattern = 256;
 // `ignoreCase`: the pattern matches letters in either case.
 std::optional<std::wstring> BoostEnginePattern(const std::wstring& pattern, bool ignoreCase);
 
+// For a pattern BoostEnginePattern takes, whose matches can hold no line break
+// (CR or LF; lookaheads included) and all hold one run of plain characters
+// (outside any group, alternative or repeat): the longest such run, so that
+// only the lines holding it need be searched. Nothing otherwise.
+std::optional<std::wstring> LineWindowLiteral(const std::wstring& pattern, bool ignoreCase);
+
 }  // namespace morvane

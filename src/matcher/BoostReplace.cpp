@@ -9,11 +9,13 @@
 #include "matcher/BoostReplace.h"
 
 #include "matcher/BoostEngineTraits.h"
+#include "matcher/LiteralSearch.h"
 #include "matcher/ReplaceFormat.h"
 
 #include <boost/regex.hpp>
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace morvane {
@@ -21,12 +23,72 @@ namespace {
 
 using Regex = boost::basic_regex<wchar_t, BoostEngineTraits>;
 using Match = boost::match_results<const wchar_t*>;
+using Flags = boost::regex_constants::match_flag_type;
+
+bool IsLineBreak(wchar_t c) { return c == L'\n' || c == L'\r'; }
+
+// Where the next match is looked for: the whole rest of the text, or only
+// the lines that hold the literal every match holds.
+class MatchFinder {
+  public:
+    MatchFinder(const wchar_t* begin, const wchar_t* end, const Regex& regex,
+                const std::wstring& lineLiteral, bool ignoreCase, const CaseTable& table)
+        : begin_(begin), end_(end), regex_(regex) {
+        if (lineLiteral.empty()) return;
+        literal_ = lineLiteral;
+        if (ignoreCase) {
+            for (wchar_t& c : literal_) c = table.Lower(c);
+        }
+        lines_.emplace(literal_, !ignoreCase, table);
+    }
+
+    // The first match that begins at or after `from`.
+    bool Next(const wchar_t* from, Match& match) const {
+        if (!lines_) return Search(from, end_, match);
+        // A match holds no line break and holds the literal, so it lies on
+        // a line that holds the literal at or after `from`. Searched alone,
+        // a line still shows the engine the unit before it, and its end
+        // counts as the text's end only where the text ends there; a line
+        // break is nothing any part of the pattern matches, so the line's
+        // end turns away every step that would go past it, as the break
+        // would.
+        const wchar_t* searchFrom = from;
+        for (;;) {
+            const std::size_t at = lines_->Find(begin_, static_cast<std::size_t>(end_ - begin_),
+                                                static_cast<std::size_t>(searchFrom - begin_));
+            if (at == std::wstring::npos) return false;
+            const wchar_t* lineStart = begin_ + at;
+            while (lineStart > searchFrom && !IsLineBreak(lineStart[-1])) --lineStart;
+            const wchar_t* lineEnd = begin_ + at + literal_.size();
+            while (lineEnd < end_ && !IsLineBreak(*lineEnd)) ++lineEnd;
+            if (Search(lineStart, lineEnd, match)) return true;
+            searchFrom = lineEnd;
+        }
+    }
+
+  private:
+    bool Search(const wchar_t* from, const wchar_t* to, Match& match) const {
+        // Past the start, the character before the search is there for
+        // "\b" to look at, and "\A" still means the text's start; short of
+        // the text's end, "\z" does not match at `to`.
+        Flags flags = from != begin_ ? boost::regex_constants::match_prev_avail
+                                     : boost::regex_constants::match_default;
+        if (to != end_) flags = flags | boost::regex_constants::match_not_eob;
+        return boost::regex_search(from, to, match, regex_, flags, begin_);
+    }
+
+    const wchar_t* const begin_;
+    const wchar_t* const end_;
+    const Regex& regex_;
+    std::wstring literal_;
+    std::optional<LiteralSearch> lines_;
+};
 
 }  // namespace
 
 BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
-                         const std::wstring& format, bool ignoreCase, bool firstOnly,
-                         const CaseTable& table) {
+                       const std::wstring& format, bool ignoreCase, bool firstOnly,
+                       const CaseTable& table, const std::wstring& lineLiteral) {
     try {
         Regex regex;
         regex.imbue(ignoreCase ? &table : nullptr);
@@ -41,14 +103,10 @@ BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
         std::wstring out;
         bool replaced = false;
         const wchar_t* copied = begin;  // where the text after the last match begins
+        const MatchFinder finder(begin, end, regex, lineLiteral, ignoreCase, table);
         Match match;
         while (true) {
-            // Past the start, the character before the search is there for
-            // "\b" to look at, and "\A" still means the text's start.
-            const boost::regex_constants::match_flag_type flags =
-                copied != begin ? boost::regex_constants::match_prev_avail
-                                : boost::regex_constants::match_default;
-            if (!boost::regex_search(copied, end, match, regex, flags, begin)) break;
+            if (!finder.Next(copied, match)) break;
             const wchar_t* const matchBegin = match[0].first;
             const wchar_t* const matchEnd = match[0].second;
             // The pattern cannot match the empty string; should it all the

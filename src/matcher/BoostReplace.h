@@ -19,9 +19,11 @@ enum class BoostResult {
 // so it cannot match the empty string) from left to right without
 // overlapping, every one or only the first, by `format` (the ECMAScript
 // replacement syntax). Letters fold through `table` when `ignoreCase`.
-// Raises CaseMappingFailed and std::bad_alloc, with `text` unchanged.
+// With a `lineLiteral` (from LineWindowLiteral of the same pattern), only the
+// lines that hold it are searched, with the same result. Raises
+// CaseMappingFailed and std::bad_alloc, with `text` unchanged.
 BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
-                         const std::wstring& format, bool ignoreCase, bool firstOnly,
-                         const CaseTable& table);
+                       const std::wstring& format, bool ignoreCase, bool firstOnly,
+                       const CaseTable& table, const std::wstring& lineLiteral = std::wstring());
 
 }  // namespace morvane

@@ -8,6 +8,7 @@ namespace {
 std::atomic<unsigned long> literalCount{0};
 std::atomic<unsigned long> boostCount{0};
 std::atomic<unsigned long> stdRegexCount{0};
+std::atomic<unsigned long> lineWindowCount{0};
 
 }  // namespace
 
@@ -22,6 +23,9 @@ void CountEngine(MatchEngine engine) noexcept {
         case MatchEngine::StdRegex:
             ++stdRegexCount;
             break;
+        case MatchEngine::LineWindow:
+            ++lineWindowCount;
+            break;
     }
 }
 
@@ -30,6 +34,7 @@ EngineCounts CountedEngines() noexcept {
     counts.literal = literalCount.load();
     counts.boost = boostCount.load();
     counts.stdRegex = stdRegexCount.load();
+    counts.lineWindow = lineWindowCount.load();
     return counts;
 }
 

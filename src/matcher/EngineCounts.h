@@ -6,12 +6,15 @@
 
 namespace morvane {
 
-enum class MatchEngine { Literal, Boost, StdRegex };
+// LineWindow counts, among the Boost.Regex engine's replaces, those that
+// searched only the lines holding the pattern's literal.
+enum class MatchEngine { Literal, Boost, StdRegex, LineWindow };
 
 struct EngineCounts {
     unsigned long literal = 0;
     unsigned long boost = 0;
     unsigned long stdRegex = 0;
+    unsigned long lineWindow = 0;  // of `boost`
 };
 
 // Counts one replace that `engine` made. Safe from any thread.

@@ -40,9 +40,12 @@ bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const st
                     CountEngine(MatchEngine::Boost);
                     return false;
                 }
-                if (BoostReplace(text, *fast, format, !options.matchCase, options.firstOnly,
-                                 table) == BoostResult::Replaced) {
+                const std::wstring lineLiteral =
+                    LineWindowLiteral(whole, !options.matchCase).value_or(std::wstring());
+                if (BoostReplace(text, *fast, format, !options.matchCase, options.firstOnly, table,
+                                lineLiteral) == BoostResult::Replaced) {
                     CountEngine(MatchEngine::Boost);
+                    if (!lineLiteral.empty()) CountEngine(MatchEngine::LineWindow);
                     return true;
                 }
             }

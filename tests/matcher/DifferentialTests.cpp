@@ -90,6 +90,7 @@ TEST(Differential, RandomRulesGiveWhatTheStandardLibraryGives) {
             paths.literal += after.literal - before.literal;
             paths.boost += after.boost - before.boost;
             paths.stdRegex += after.stdRegex - before.stdRegex;
+            paths.lineWindow += after.lineWindow - before.lineWindow;
             if (!standard.applied && !applied.applied) ++failedOnBoth;
             if (!Same(standard, applied)) {
                 if (++differences <= 20) {
@@ -99,10 +100,11 @@ TEST(Differential, RandomRulesGiveWhatTheStandardLibraryGives) {
         }
     }));
     std::printf(
-        "differential: seed %llu, %d cases: %lu plain search, %lu fast engine, %lu "
-        "standard library; %d failed on both ways; %d differences\n",
-        static_cast<unsigned long long>(seed), kCases, paths.literal, paths.boost, paths.stdRegex,
-        failedOnBoth, differences);
+        "differential: seed %llu, %d cases: %lu plain search, %lu fast engine (%lu of them on "
+        "the lines holding a literal), %lu standard library; %d failed on both ways; %d "
+        "differences\n",
+        static_cast<unsigned long long>(seed), kCases, paths.literal, paths.boost, paths.lineWindow,
+        paths.stdRegex, failedOnBoth, differences);
     EXPECT_EQ(differences, 0);
 }
 

@@ -137,17 +137,29 @@ TEST(RegexSafety, RunawayBacktrackingStopsAtTheStepLimit) {
     const std::wstring letters = Repeat(L"a", 40);
     // The last one repeats nothing and runs on the calling thread.
     const std::wstring choices = Repeat(L"(a|a)", 40) + L"b";
+    // A pattern that must hold a "b" is searched for only on lines that hold
+    // one, so the letters share their line with a "b" that a "c" keeps from
+    // ending a match of them.
+    const std::wstring line = letters + L"cb";
     for (const wchar_t* pattern : {L"(a|a)*b", L"(a*)*b", L"(?:a|aa)*b", choices.c_str()}) {
         const auto start = std::chrono::steady_clock::now();
-        std::wstring text = letters;
+        std::wstring text = line;
         EXPECT_FALSE(ReplaceRule(L"S", kRegex, 1, pattern, L"X").Apply(text))
             << "pattern " << pattern;
-        EXPECT_EQ(text, letters) << "pattern " << pattern;
+        EXPECT_EQ(text, line) << "pattern " << pattern;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::steady_clock::now() - start)
                                  .count();
         // Not a timing test: an hour would mean the limit did not hold.
         EXPECT_LT(seconds, 600) << "pattern " << pattern;
+    }
+    // With no "b" on any line there is nothing to search: the patterns the
+    // fast engine takes leave the letters as they are, without running away.
+    for (const wchar_t* pattern : {L"(a|a)*b", L"(?:a|aa)*b", choices.c_str()}) {
+        std::wstring text = letters;
+        EXPECT_TRUE(ReplaceRule(L"S", kRegex, 1, pattern, L"X").Apply(text))
+            << "pattern " << pattern;
+        EXPECT_EQ(text, letters) << "pattern " << pattern;
     }
 }
 
