@@ -20,6 +20,23 @@ Exception::Exception(std::wstring sourceFile, std::int32_t line, std::int32_t er
 Exception::Exception(std::int32_t line, std::wstring message)
     : SourceFile(kEngineSourceFile), Line(line), Message(std::move(message)) {}
 
+std::size_t Exception::ArgumentCount() const { return ArgumentTexts(Arguments).size(); }
+
+void Exception::AddArgument(const std::wstring& text) {
+    if (ErrorNumber == 0 || text.empty()) return;
+    // The texts up to the first empty one are the arguments; the new one
+    // follows them, and a NUL closes the sequence again.
+    std::wstring arguments;
+    for (const std::wstring& argument : ArgumentTexts(Arguments)) {
+        arguments += argument;
+        arguments += L'\0';
+    }
+    arguments += text;
+    arguments += L'\0';
+    arguments += L'\0';
+    Arguments = std::move(arguments);
+}
+
 std::vector<std::wstring> ArgumentTexts(const std::wstring& arguments) {
     std::vector<std::wstring> texts;
     std::size_t start = 0;

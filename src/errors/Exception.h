@@ -3,6 +3,7 @@
 // finished message text. Raised by value, caught by reference.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -22,6 +23,13 @@ struct Exception {
               std::initializer_list<const wchar_t*> arguments);
     // Message form: SourceFile is the engine's, ErrorNumber 0, no arguments.
     Exception(std::int32_t line, std::wstring message);
+
+    // The number of argument texts (ArgumentTexts).
+    std::size_t ArgumentCount() const;
+    // Adds `text` after the last argument of a number-form Exception. An
+    // empty text, which would end the list, and the message form are left
+    // as they are.
+    void AddArgument(const std::wstring& text);
 
     std::wstring SourceFile;
     std::int32_t Line = 0;

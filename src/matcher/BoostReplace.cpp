@@ -87,8 +87,9 @@ class MatchFinder {
 }  // namespace
 
 BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
-                       const std::wstring& format, bool ignoreCase, bool firstOnly,
-                       const CaseTable& table, const std::wstring& lineLiteral) {
+                         const std::wstring& format, bool ignoreCase, bool firstOnly,
+                         const CaseTable& table, const std::wstring& lineLiteral,
+                         std::size_t* matches) {
     try {
         Regex regex;
         regex.imbue(ignoreCase ? &table : nullptr);
@@ -102,6 +103,7 @@ BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
         const wchar_t* const end = begin + text.size();
         std::wstring out;
         bool replaced = false;
+        std::size_t found = 0;
         const wchar_t* copied = begin;  // where the text after the last match begins
         const MatchFinder finder(begin, end, regex, lineLiteral, ignoreCase, table);
         Match match;
@@ -124,8 +126,10 @@ BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
                     return sub.matched ? TextSpan{sub.first, sub.second} : TextSpan{};
                 });
             copied = matchEnd;
+            ++found;
             if (firstOnly) break;
         }
+        if (matches != nullptr) *matches = found;
         if (!replaced) return BoostResult::Replaced;
         out.append(copied, end);
         text.swap(out);

@@ -6,6 +6,7 @@
 
 #include "matcher/CaseTable.h"
 
+#include <cstddef>
 #include <string>
 
 namespace morvane {
@@ -21,9 +22,11 @@ enum class BoostResult {
 // replacement syntax). Letters fold through `table` when `ignoreCase`.
 // With a `lineLiteral` (from LineWindowLiteral of the same pattern), only the
 // lines that hold it are searched, with the same result. Raises
-// CaseMappingFailed and std::bad_alloc, with `text` unchanged.
+// CaseMappingFailed and std::bad_alloc, with `text` unchanged. On Replaced,
+// `matches` (when given) holds the number of matches replaced.
 BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
-                       const std::wstring& format, bool ignoreCase, bool firstOnly,
-                       const CaseTable& table, const std::wstring& lineLiteral = std::wstring());
+                         const std::wstring& format, bool ignoreCase, bool firstOnly,
+                         const CaseTable& table, const std::wstring& lineLiteral = std::wstring(),
+                         std::size_t* matches = nullptr);
 
 }  // namespace morvane

@@ -112,6 +112,7 @@ std::size_t LiteralReplacer::Scan(const wchar_t* window, std::size_t count, bool
             return count;
         }
         replaced_ = true;
+        ++matches_;
         passed = at + length;
         from = passed;
         if (options_.firstOnly) break;
@@ -146,7 +147,8 @@ bool LiteralReplacer::IsWholeWord(const wchar_t* window, std::size_t count, std:
 }
 
 void ReplaceLiteral(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                    LiteralOptions options, const CaseTable& table) {
+                    LiteralOptions options, const CaseTable& table, std::size_t* matches) {
+    if (matches != nullptr) *matches = 0;
     // The result is built in a string of its final size where that size is
     // known beforehand (the replacement does not use "$`" or "$'"): a string
     // that grew as it went could ask for up to twice the text at once, too
@@ -165,6 +167,7 @@ void ReplaceLiteral(std::wstring& text, const std::wstring& literal, const std::
     replacer.ReplaceWhole(text.data(), text.size());
     if (!replacer.Replaced()) return;
     text.swap(out);
+    if (matches != nullptr) *matches = replacer.Matches();
 }
 
 }  // namespace morvane

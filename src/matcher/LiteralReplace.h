@@ -53,6 +53,8 @@ class LiteralReplacer final : public TextSink {
 
     // Whether a match was replaced.
     bool Replaced() const { return replaced_; }
+    // How many matches were replaced so far.
+    std::size_t Matches() const { return matches_; }
 
   private:
     std::size_t Scan(const wchar_t* window, std::size_t count, bool last, bool& ok);
@@ -69,14 +71,16 @@ class LiteralReplacer final : public TextSink {
     bool hasBefore_ = false;  // whether a unit came before held_
     wchar_t before_ = L'\0';  // that unit, for the word test
     bool replaced_ = false;
+    std::size_t matches_ = 0;
     std::wstring replacement_;  // one match's replacement, reused
 };
 
 // Replaces in `text` the occurrences of `literal` (not empty) from left to
 // right without overlapping by `format` (the ECMAScript replacement syntax).
 // Raises CaseMappingFailed when letters must be folded and the platform
-// refuses to map them, and std::bad_alloc; `text` is then unchanged.
+// refuses to map them, and std::bad_alloc; `text` is then unchanged. When it
+// returns, `matches` (when given) holds the number of matches replaced.
 void ReplaceLiteral(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                    LiteralOptions options, const CaseTable& table);
+                    LiteralOptions options, const CaseTable& table, std::size_t* matches = nullptr);
 
 }  // namespace morvane

@@ -12,14 +12,15 @@
 namespace morvane {
 
 bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                      RuleMatchOptions options, const CaseTable& table) noexcept {
+                      RuleMatchOptions options, const CaseTable& table,
+                      std::size_t* matches) noexcept {
     try {
         LiteralOptions literalOptions;
         literalOptions.matchCase = options.matchCase;
         literalOptions.wholeWord = options.wholeWord;
         literalOptions.firstOnly = options.firstOnly;
         CountEngine(MatchEngine::Literal);
-        ReplaceLiteral(text, literal, format, literalOptions, table);
+        ReplaceLiteral(text, literal, format, literalOptions, table, matches);
         return true;
     } catch (...) {
         return false;
@@ -27,7 +28,8 @@ bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std
 }
 
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                       RuleMatchOptions options, const CaseTable& table) noexcept {
+                       RuleMatchOptions options, const CaseTable& table,
+                       std::size_t* matches) noexcept {
     try {
         const std::wstring whole = options.wholeWord ? L"\\b" + pattern + L"\\b" : pattern;
         // The fast engine takes what it matches exactly as the standard
@@ -43,7 +45,7 @@ bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const st
                 const std::wstring lineLiteral =
                     LineWindowLiteral(whole, !options.matchCase).value_or(std::wstring());
                 if (BoostReplace(text, *fast, format, !options.matchCase, options.firstOnly, table,
-                                lineLiteral) == BoostResult::Replaced) {
+                                 lineLiteral, matches) == BoostResult::Replaced) {
                     CountEngine(MatchEngine::Boost);
                     if (!lineLiteral.empty()) CountEngine(MatchEngine::LineWindow);
                     return true;
@@ -55,7 +57,7 @@ bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const st
         standard.firstOnly = options.firstOnly;
         standard.caseTable = &table;
         CountEngine(MatchEngine::StdRegex);
-        return ReplaceMatches(text, whole, format, standard);
+        return ReplaceMatches(text, whole, format, standard, matches);
     } catch (...) {
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "matcher/CaseTable.h"
 
+#include <cstddef>
 #include <string>
 
 namespace morvane {
@@ -20,15 +21,19 @@ struct RuleMatchOptions {
 // Replaces the occurrences of the plain text `literal` (not empty) in
 // `text` by `format` (the ECMAScript replacement syntax). Answers false, with
 // `text` unchanged, when letters must be folded and the platform's case
-// mapping is not available, or memory runs out.
+// mapping is not available, or memory runs out. On true, `matches` (when
+// given) holds the number of matches replaced.
 bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                      RuleMatchOptions options, const CaseTable& table) noexcept;
+                      RuleMatchOptions options, const CaseTable& table,
+                      std::size_t* matches = nullptr) noexcept;
 
 // Replaces the matches of the ECMAScript `pattern` in `text` by `format`;
 // with wholeWord the pattern is enclosed in "\b" first. Answers false, with
 // `text` unchanged, when the pattern is not a valid expression or the match
-// cannot finish within its limits (see ReplaceMatches).
+// cannot finish within its limits (see ReplaceMatches). On true, `matches`
+// (when given) holds the number of matches replaced.
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                       RuleMatchOptions options, const CaseTable& table) noexcept;
+                       RuleMatchOptions options, const CaseTable& table,
+                       std::size_t* matches = nullptr) noexcept;
 
 }  // namespace morvane

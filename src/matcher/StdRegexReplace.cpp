@@ -80,10 +80,33 @@ std::uint64_t StepsFor(const std::wstring& pattern, std::size_t textLength) {
                                                           : kMinSteps + kStepsPerUnitPair * pairs;
 }
 
+// What std::regex_replace does, step for step (the matches of one
+// regex_iterator, each preceded by the text before it and replaced by the
+// formatted match, then the text after the last), counting the matches as it
+// goes: a rule's matches are reported even where the replacement gives the
+// matched text back.
+std::size_t ReplaceAndCount(std::wstring& out, GuardedIterator first, GuardedIterator last,
+                            const Regex& regex, const std::wstring& format,
+                            std::regex_constants::match_flag_type flags) {
+    using Matches = std::regex_iterator<GuardedIterator, wchar_t, CaseFoldingTraits>;
+    const Matches end;
+    std::size_t count = 0;
+    GuardedIterator rest = first;
+    for (Matches match(first, last, regex, flags); match != end; ++match) {
+        out.append(match->prefix().first, match->prefix().second);
+        match->format(std::back_inserter(out), format, flags);
+        rest = match->suffix().first;
+        ++count;
+        if ((flags & std::regex_constants::format_first_only) != 0) break;
+    }
+    out.append(rest, last);
+    return count;
+}
+
 }  // namespace
 
 bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                    StdRegexOptions options) {
+                    StdRegexOptions options, std::size_t* matches) {
     // A pattern past what the compiler may be given is refused before it
     // sees it.
     if (LimitPassed(pattern) != PatternLimit::None) return false;
@@ -105,6 +128,7 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
     const std::uint64_t steps = StepsFor(pattern, text.size());
 
     bool replaced = false;
+    std::size_t found = 0;
     std::wstring result;
     // `stackEnd` 0: the stack is not watched (a pattern that runs on any
     // stack).
@@ -119,8 +143,9 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
             std::wstring out;
             out.reserve(text.size());
             const wchar_t* const begin = text.data();
-            std::regex_replace(std::back_inserter(out), GuardedIterator(begin, &guard),
-                               GuardedIterator(begin + text.size(), &guard), regex, format, flags);
+            found =
+                ReplaceAndCount(out, GuardedIterator(begin, &guard),
+                                GuardedIterator(begin + text.size(), &guard), regex, format, flags);
             result.swap(out);
             replaced = true;
         } catch (...) {
@@ -130,23 +155,26 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
         }
     };
 
+    const auto finish = [&] {
+        if (!replaced) return false;
+        text.swap(result);
+        if (matches != nullptr) *matches = found;
+        return true;
+    };
     if (options.onCallersStack) {
         work(options.callersStackEnd);
-        if (replaced) text.swap(result);
-        return replaced;
+        return finish();
     }
     if (RunsOnAnyStack(pattern)) {
         work(0);
-        if (replaced) text.swap(result);
-        return replaced;
+        return finish();
     }
     for (std::uint64_t stack = WantedStack(pattern, text.size());; stack /= 2) {
         const std::uint64_t floor = std::max(kMinStack, CompileStack(pattern) + kMiB);
         if (RunOnLargeStack(static_cast<std::size_t>(std::max(stack, floor)), work)) break;
         if (stack <= floor) return false;
     }
-    if (replaced) text.swap(result);
-    return replaced;
+    return finish();
 }
 
 }  // namespace morvane

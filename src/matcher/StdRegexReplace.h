@@ -9,6 +9,7 @@
 // called. Nothing overflows the stack; a failure leaves the text as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,7 +37,8 @@ struct StdRegexOptions {
 // with `text` unchanged, when the pattern is not a valid expression, the
 // match would need more stack or steps than it may take, no thread with the
 // stack could be started, or the platform's case mapping is not available.
+// On success `matches`, when given, is set to the number of matches replaced.
 bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                    StdRegexOptions options);
+                    StdRegexOptions options, std::size_t* matches = nullptr);
 
 }  // namespace morvane

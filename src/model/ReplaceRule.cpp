@@ -13,6 +13,12 @@ std::wstring ReplaceRule::Pattern() const {
 }
 
 bool ReplaceRule::Apply(std::wstring& text) const {
+    std::size_t matches = 0;
+    return Apply(text, matches);
+}
+
+bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
+    matches = 0;
     try {
         const CaseTable table;
         RuleMatchOptions options;
@@ -20,14 +26,15 @@ bool ReplaceRule::Apply(std::wstring& text) const {
         options.wholeWord = (Options & RuleOption::WholeWord) != 0;
         options.firstOnly = (Options & RuleOption::FirstOnly) != 0;
         if ((Options & RuleOption::RegularExpression) != 0) {
-            return ReplaceExpression(text, FindPattern, ReplacePattern, options, table);
+            return ReplaceExpression(text, FindPattern, ReplacePattern, options, table, &matches);
         }
         // Plain text is searched for as it is; only the empty text, which
         // matches between every two characters, is left to the expression.
         if (!FindPattern.empty()) {
-            return ReplacePlainText(text, FindPattern, ReplacePattern, options, table);
+            return ReplacePlainText(text, FindPattern, ReplacePattern, options, table, &matches);
         }
-        return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table);
+        return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table,
+                                 &matches);
     } catch (...) {
         return false;
     }

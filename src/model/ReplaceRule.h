@@ -4,6 +4,7 @@
 
 #include "model/UpdateRule.h"
 
+#include <cstddef>
 #include <string>
 
 namespace morvane {
@@ -32,6 +33,9 @@ class ReplaceRule : public UpdateRule {
     // valid expression or the replace cannot finish within its stack and
     // step limits; never raises.
     bool Apply(std::wstring& text) const;
+    // The same, counting: on true `matches` is the number of matches
+    // replaced (a match whose replacement is the matched text counts too).
+    bool Apply(std::wstring& text, std::size_t& matches) const;
 
     // Column FindPattern, after the installer's formatting.
     std::wstring FindPattern;

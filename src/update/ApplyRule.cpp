@@ -6,32 +6,61 @@
 
 namespace morvane {
 
-bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text) {
+namespace {
+
+bool ApplyContentRule(const ContentRule& rule, FileEntry& entry, bool existed, std::wstring& text,
+                      RuleEffects* effects) {
+    if (!rule.Apply(entry, existed, text)) return false;
+    if (effects != nullptr && existed) {
+        if ((rule.Options & RuleOption::AppendText) != 0) {
+            effects->appended = effects->appended || !rule.Text.empty();
+        } else if ((rule.Options & RuleOption::ReplaceContent) != 0) {
+            effects->replacedWhole = true;
+        }
+    }
+    return true;
+}
+
+bool ApplyReplaceRule(const ReplaceRule& rule, std::wstring& text, RuleEffects* effects) {
+    std::size_t matches = 0;
+    if (!rule.Apply(text, matches)) return false;
+    if (effects != nullptr) effects->Add(rule, matches);
+    return true;
+}
+
+}  // namespace
+
+bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
+               RuleEffects* effects) {
+    bool applied = true;
     switch (rule.Kind()) {
         case RuleKind::Content:
             if (const auto* content = dynamic_cast<const ContentRule*>(&rule)) {
-                return content->Apply(entry, existed, text);
+                applied = ApplyContentRule(*content, entry, existed, text, effects);
             }
-            return true;
+            break;
         case RuleKind::Replace:
             if (const auto* replace = dynamic_cast<const ReplaceRule*>(&rule)) {
-                return replace->Apply(text);
+                applied = ApplyReplaceRule(*replace, text, effects);
             }
-            return true;
+            break;
         default:
-            return true;
+            break;
     }
+    if (!applied && effects != nullptr) effects->failed = &rule;
+    return applied;
 }
 
-bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text) {
+bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
+                RuleEffects* effects) {
     for (const UpdateRule* rule : set.SortedRules()) {
-        if (!ApplyRule(*rule, entry, existed, text)) return false;
+        if (!ApplyRule(*rule, entry, existed, text, effects)) return false;
     }
     return true;
 }
 
 bool ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
-                            std::size_t limit, RulesLeft& left) {
+                            std::size_t limit, RulesLeft& left, RuleEffects* effects) {
     left = RulesLeft();
     const std::vector<const UpdateRule*> rules = set.SortedRules();
     std::size_t streamable = rules.size();
@@ -44,7 +73,7 @@ bool ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, 
             left.afterOthers = i > 0;
             return true;
         }
-        if (!ApplyRule(*rules[i], entry, existed, text)) return false;
+        if (!ApplyRule(*rules[i], entry, existed, text, effects)) return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "model/FileSet.h"
 #include "model/ReplaceRule.h"
 #include "model/UpdateRule.h"
+#include "update/RuleEffects.h"
 
 #include <cstddef>
 #include <string>
@@ -16,13 +17,17 @@ namespace morvane {
 // `existed`, whether the file was there when its update began), 1 as a
 // ReplaceRule. A rule of any other kind, or one whose type is not of the kind
 // it reports (a bare UpdateRule), is skipped and gives true. Answers what the
-// rule's Apply answers: false means the file failed.
-bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text);
+// rule's Apply answers: false means the file failed. With `effects`, what the
+// rule did is added there (its matches, an append, a whole new text; the rule
+// itself as `failed` when it failed).
+bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
+               RuleEffects* effects = nullptr);
 
 // Applies the rules of `set` to `text` in ascending Order (SortedRules), each
 // by ApplyRule, and stops at the first that fails: false then, with `text` as
 // the rules before it left it. True when every rule succeeded.
-bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text);
+bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
+                RuleEffects* effects = nullptr);
 
 // The rules ApplyRulesBeforeStream left for the text to go through as it is
 // written.
@@ -37,6 +42,6 @@ struct RulesLeft {
 // the text they would begin on has more than `limit` units: those are put in
 // `left`, in order, unapplied. `left` is empty when every rule was applied.
 bool ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
-                            std::size_t limit, RulesLeft& left);
+                            std::size_t limit, RulesLeft& left, RuleEffects* effects = nullptr);
 
 }  // namespace morvane

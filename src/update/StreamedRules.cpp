@@ -45,6 +45,7 @@ bool StreamedRules::SendTo(TextSink& sink) const {
     for (const std::unique_ptr<LiteralReplacer>& stage : stages) {
         if (!stage->Finish()) return false;
     }
+    for (std::size_t i = 0; i < stages.size(); ++i) matches_[i] = stages[i]->Matches();
     return true;
 }
 

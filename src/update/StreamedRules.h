@@ -32,7 +32,7 @@ class StreamedRules final : public TextSource {
   public:
     // `text` must outlive this and stay as it is.
     StreamedRules(const std::wstring& text, std::vector<const ReplaceRule*> rules)
-        : text_(text), rules_(std::move(rules)) {}
+        : text_(text), rules_(std::move(rules)), matches_(rules_.size(), 0) {}
 
     bool Empty() const { return rules_.empty(); }
 
@@ -46,9 +46,17 @@ class StreamedRules final : public TextSource {
     // before the result is written. Raises as SendTo raises.
     bool LeaveTextAsItIs() const;
 
+    // The rules, in order.
+    const std::vector<const ReplaceRule*>& Rules() const { return rules_; }
+    // Per rule, in order, how many matches it replaced in the last pass that
+    // went through the whole result (SendTo that answered true, or
+    // LeaveTextAsItIs); zeros before any such pass.
+    const std::vector<std::size_t>& Matches() const { return matches_; }
+
   private:
     const std::wstring& text_;
     std::vector<const ReplaceRule*> rules_;
+    mutable std::vector<std::size_t> matches_;
     // One table for every pass: what a pass has mapped, the next one finds.
     CaseTable table_;
 };

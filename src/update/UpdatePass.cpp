@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 
 namespace morvane {
 namespace {
@@ -116,9 +117,9 @@ FileUpdate ReadForUpdate(FileEntry& entry, const std::wstring& leadsTo) {
     return update;
 }
 
-void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update) {
+void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update, RuleEffects& effects) {
     if (!ApplyRulesBeforeStream(set, entry, update.existed, update.content.text, kStreamedTextLimit,
-                                update.left)) {
+                                update.left, &effects)) {
         Fail(__LINE__, kRuleFailed, entry.Path);
     }
 }
@@ -201,9 +202,63 @@ void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line) noexcept {
     }
 }
 
-// Update, with the links below the set's folder looked for by `links`.
+// A failed file's report names, after the file, its set's Key and, when one
+// rule failed it, that rule's Order, so that the author finds the row.
+void ReportFileFailure(UpdateTarget& target, MSIHANDLE install, int line, const FileSet& set,
+                       const RuleEffects& effects) noexcept {
+    try {
+        std::optional<Exception> caught = CaughtException(line);
+        if (!caught) return;
+        if (caught->ErrorNumber != 0 && caught->ArgumentCount() == 1) {
+            caught->AddArgument(set.Key);
+            if (caught->ErrorNumber == kRuleFailed && effects.failed != nullptr) {
+                caught->AddArgument(std::to_wstring(effects.failed->Order));
+            }
+        }
+        target.Report(*caught, install);
+    } catch (...) {
+    }
+}
+
+// The matches of the rules a large text went through as it was compared or
+// written.
+void AddStreamedMatches(const StreamedRules& result, RuleEffects& effects) {
+    for (std::size_t i = 0; i < result.Rules().size(); ++i) {
+        effects.Add(*result.Rules()[i], result.Matches()[i]);
+    }
+}
+
+// How a file whose new text was written came out: created, appended to when
+// appends alone changed it, else changed. A missing file whose set creates
+// nothing is only recorded, and counts as unchanged.
+FileOutcome WrittenOutcome(const FileSet& set, const FileUpdate& update,
+                           const RuleEffects& effects) {
+    if (!update.existed)
+        return set.CreatesMissingFile() ? FileOutcome::Created : FileOutcome::Unchanged;
+    if (effects.appended && !effects.replacedWhole && !effects.AnyMatch()) {
+        return FileOutcome::AppendedTo;
+    }
+    return FileOutcome::Changed;
+}
+
+// The report of a set before its first file: each of its replace rules, in
+// Order, with no match yet.
+SetReport EmptySetReport(const FileSet& set) {
+    SetReport report;
+    for (const UpdateRule* rule : set.SortedRules()) {
+        if (rule->Kind() != RuleKind::Replace) continue;
+        if (const auto* replace = dynamic_cast<const ReplaceRule*>(rule)) {
+            report.matches.push_back(RuleMatches{replace, 0});
+        }
+    }
+    return report;
+}
+
+// Update, with the links below the set's folder looked for by `links`, and
+// how the file came out in `report`.
 bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
-                UpdateTarget& target, LinkChecker& links) {
+                UpdateTarget& target, LinkChecker& links, FileReport& report) {
+    report = FileReport();
     try {
         CheckFileName(entry);
         const std::wstring leadsTo = CheckedFinalPath(entry, links);
@@ -211,17 +266,25 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry, leadsTo); });
         std::optional<TextBeforeRules> before;
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
-        RunStep(__LINE__, kRuleFailed, entry.Path, [&] { ApplySetRules(set, entry, update); });
+        RunStep(__LINE__, kRuleFailed, entry.Path,
+                [&] { ApplySetRules(set, entry, update, report.effects); });
+        report.encoding = entry.Encoding;
 
         const StreamedRules result(update.content.text, update.left.rules);
-        if (Unchanged(entry, update, result, *before)) return true;
+        if (Unchanged(entry, update, result, *before)) {
+            AddStreamedMatches(result, report.effects);
+            return true;
+        }
         before.reset();
 
         RunStep(__LINE__, kCannotWrite, entry.Path,
                 [&] { WriteUpdate(entry, manager, set, update, result, target, links); });
+        AddStreamedMatches(result, report.effects);
+        report.outcome = WrittenOutcome(set, update, report.effects);
         return true;
     } catch (...) {
-        ReportCaught(target, manager.InstallHandle, __LINE__);
+        report.outcome = FileOutcome::Failed;
+        ReportFileFailure(target, manager.InstallHandle, __LINE__, set, report.effects);
         return false;
     }
 }
@@ -254,16 +317,27 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
             return (set.Options & SetOption::StopOnError) == 0;
         if (set.Files.empty()) set.ResolveFiles();
         LinkChecker links(set.Directory);
+        SetReport setReport = EmptySetReport(set);
         for (FileEntry& entry : set.Files) {
             // Not asked for by the set: it is what gives another file back.
             if (backups.Names(entry.Path)) continue;
-            if (UpdateFile(entry, manager, set, target, links)) {
+            FileReport report;
+            const bool updated = UpdateFile(entry, manager, set, target, links, report);
+            setReport.Add(report);
+            if (updated) {
                 if (IsBackupPath(entry.BackupPath)) backups.Add(entry.BackupPath);
+                target.FileDone(set, entry, report, manager.InstallHandle);
                 continue;
             }
-            if ((set.Options & SetOption::StopOnError) != 0) return false;
+            if ((set.Options & SetOption::StopOnError) != 0) {
+                target.FileDone(set, entry, report, manager.InstallHandle);
+                target.SetDone(set, setReport, manager.InstallHandle);
+                return false;
+            }
             target.Restore(entry, manager.ProductCode, manager.InstallHandle);
+            target.FileDone(set, entry, report, manager.InstallHandle);
         }
+        target.SetDone(set, setReport, manager.InstallHandle);
         return true;
     } catch (...) {
         ReportCaught(target, manager.InstallHandle, __LINE__);
@@ -273,7 +347,8 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
 
 bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set, UpdateTarget& target) {
     LinkChecker links(set.Directory);
-    return UpdateFile(entry, manager, set, target, links);
+    FileReport report;
+    return UpdateFile(entry, manager, set, target, links, report);
 }
 
 }  // namespace morvane

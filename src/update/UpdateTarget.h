@@ -11,7 +11,9 @@
 #include "errors/Exception.h"
 #include "installer/MsiApi.h"
 #include "model/FileEntry.h"
+#include "model/FileSet.h"
 #include "textfile/TextEncoding.h"
+#include "update/PassReport.h"
 #include "textfile/TextFileWriter.h"
 #include "textfile/TextPieces.h"
 
@@ -54,6 +56,21 @@ class UpdateTarget {
     // Reports a failure of the pass (a file, a set or the whole run) that
     // the installer handle `install` would log.
     virtual void Report(const Exception& failure, MSIHANDLE install) = 0;
+
+    // After each file of `set` the pass dealt with (a failed one after its
+    // restore): how it came out, its encoding, and how many matches each of
+    // the set's replace rules that ran on it replaced. Files the pass leaves
+    // alone as the product's own backups are not told. Nothing by default.
+    virtual void FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report,
+                          MSIHANDLE install) {
+        (void)set, (void)entry, (void)report, (void)install;
+    }
+    // After the last file of `set`, also when a failed file stopped the set:
+    // its files by outcome and every replace rule's matches over them, in
+    // Order. Nothing by default.
+    virtual void SetDone(const FileSet& set, const SetReport& report, MSIHANDLE install) {
+        (void)set, (void)report, (void)install;
+    }
 };
 
 // The installation's target: backups beside the files and the record in the

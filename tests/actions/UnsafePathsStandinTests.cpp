@@ -39,7 +39,7 @@ UINT Config(const std::vector<SetRow>& sets, const std::vector<RuleRow>& rules,
 }
 
 // Each error message a session received, as its fields after the template
-// joined by "|": "4120|Key|folder".
+// joined by "|": "4120|Key|folder", "4119|file|Key".
 std::vector<std::wstring> ErrorsOf(MSIHANDLE session) {
     std::vector<std::wstring> errors;
     for (const auto& m : standin::MessagesOf(session)) {
@@ -175,7 +175,7 @@ TEST_F(LinkedTree, EveryFileIsChangedOnceAndNothingThroughALink) {
     EXPECT_EQ(ReadBytes(tree + L"sub\\deep\\c.txt"), "c+");
     EXPECT_EQ(ReadBytes(outside + L"secret.txt"), "secret");
     EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"}));
-    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4119|" + tree + L"link.txt"}));
+    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4119|" + tree + L"link.txt|All"}));
     EXPECT_EQ(standin::RegistryValueNames(kRecordKey).size(), 3u);
 }
 
@@ -195,7 +195,7 @@ TEST_F(LinkedTree, AFolderThatIsALinkIsLeftAlone) {
         EXPECT_EQ(Config({{L"S", c.fileName, L"", c.directory, kOnInstall}}, {c.rule}, session), 0u)
             << "case: " << c.name;
         EXPECT_EQ(ErrorsOf(session),
-                  (std::vector<std::wstring>{L"4119|" + tree + L"out\\" + c.fileName}))
+                  (std::vector<std::wstring>{L"4119|" + tree + L"out\\" + c.fileName + L"|S"}))
             << "case: " << c.name;
         EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"}))
             << "case: " << c.name;
@@ -226,7 +226,7 @@ TEST_F(LinkedTree, AFileToCreateIsNotMadeThroughALinkThatLeadsNowhere) {
         const UINT result = Config({{L"S", L"new.txt", L"", tree, options}},
                                    {{L"S", L"created", L"", kCreateIfMissing, 1, 0}}, session);
         EXPECT_EQ(result, (options & kStopOnError) != 0 ? 1603u : 0u) << "options " << options;
-        EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4116|" + tree + L"new.txt"}))
+        EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4116|" + tree + L"new.txt|S"}))
             << "options " << options;
         EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"}))
             << "options " << options;
@@ -287,7 +287,7 @@ TEST_F(LinkedTree, AFileSwappedForALinkJustBeforeItIsOpenedIsLeftAlone) {
         }
         // No backup can be made of what the file leads to now (4116).
         const wchar_t* const number = nth == backupOpen ? L"4116|" : L"4119|";
-        EXPECT_EQ(errors.front(), number + dir + L"swap.txt") << Show(errors);
+        EXPECT_EQ(errors.front(), number + dir + L"swap.txt|S") << Show(errors);
     }
 }
 
@@ -309,7 +309,7 @@ TEST_F(LinkedTree, ASetsFolderSwappedForALinkMidwayLeadsNoLaterFileElsewhere) {
               0u);
     EXPECT_EQ(ReadBytes(tree + L"moved\\a.txt"), "after");
     EXPECT_EQ(ReadBytes(outside + L"b.txt"), "before");
-    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4119|" + dir + L"b.txt"}))
+    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4119|" + dir + L"b.txt|S"}))
         << Show(ErrorsOf(session));
 }
 

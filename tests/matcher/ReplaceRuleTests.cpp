@@ -184,3 +184,42 @@ TEST(ReplaceRuleApply, AsciiFoldsAsThePlainStandardExpressionDoes) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// Apply counts the matches it replaced, whichever way the replace took: the
+// plain search, the fast engine or the standard library. A match whose
+// replacement gives the matched text back counts too: the rule matched.
+TEST(ReplaceRuleApply, CountsTheMatchesItReplaced) {
+    struct CountCase {
+        const char* name;
+        std::int32_t options;
+        const wchar_t* find;
+        const wchar_t* replace;
+        const wchar_t* input;
+        std::size_t matches;
+    };
+    const CountCase cases[] = {
+        {"plain text, every case", 0, L"ab", L"x", L"ab AB aB b", 3},
+        {"plain text, first only", kFirstOnly, L"ab", L"x", L"ab ab", 1},
+        {"plain text, whole words only", kWholeWord, L"cat", L"dog", L"cat concat cat.", 2},
+        {"plain text, no match", 0, L"zz", L"x", L"ab ab", 0},
+        {"replacement is the match", 0, L"ab", L"$&", L"ab ab", 2},
+        {"fast engine", kRegex, L"[0-9]+", L"#", L"a1 b22 c333", 3},
+        {"fast engine, first only", kRegex | kFirstOnly, L"[0-9]+", L"#", L"a1 b22 c333", 1},
+        {"standard library: a back-reference", kRegex, L"(.)\\1", L"<$1>", L"aabbc dd", 3},
+        {"standard library: empty matches count", kRegex, L"x*", L"-", L"ab", 3},
+        {"standard library: no match", kRegex, L"(q)\\1", L"", L"ab", 0},
+    };
+    for (const CountCase& c : cases) {
+        std::wstring text = c.input;
+        std::size_t matches = 99;
+        ASSERT_TRUE(ReplaceRule(L"S", c.options, 1, c.find, c.replace).Apply(text, matches))
+            << "case: " << c.name;
+        EXPECT_EQ(matches, c.matches) << "case: " << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace morvane

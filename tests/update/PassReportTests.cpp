@@ -1,0 +1,185 @@
+// What the update pass tells its target of each file and set: how each file
+// came out, in which encoding, and how many matches each replace rule
+// replaced, per file and over the set, also where the rules change nothing
+// and where a large text goes through its last rules only as it is compared.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/ContentRule.h"
+#include "model/ReplaceRule.h"
+#include "model/TxtManager.h"
+#include "update/UpdatePass.h"
+#include "update/UpdateTarget.h"
+#include "support/TestFiles.h"
+
+namespace morvane {
+namespace {
+
+using test::NewTestDirectory;
+using test::WriteBytes;
+
+const wchar_t kProduct[] = L"{7E1D6C0A-3B52-4F0E-9A51-PASSREPORT00}";
+
+// The installation's target, with what the pass tells kept for the test.
+class RecordingTarget final : public UpdateTarget {
+  public:
+    std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
+        return disk_.RecordedBackups(productCode);
+    }
+    bool BackUp(FileEntry& entry, const std::wstring& productCode,
+                const std::wstring& leadsTo) override {
+        return disk_.BackUp(entry, productCode, leadsTo);
+    }
+    bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
+        return disk_.RecordCreated(entry, productCode);
+    }
+    bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
+               const WriteMode& mode, WriteFailure& failure) override {
+        return disk_.Write(entry, text, encoding, mode, failure);
+    }
+    bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override {
+        return disk_.ForgetCreated(entry, productCode);
+    }
+    void Restore(const FileEntry& entry, const std::wstring& productCode,
+                 MSIHANDLE install) override {
+        disk_.Restore(entry, productCode, install);
+    }
+    void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override {
+        disk_.FinishWithoutRollback(productCode, install);
+    }
+    void Report(const Exception& failure, MSIHANDLE) override { failures.push_back(failure); }
+    void FileDone(const FileSet&, const FileEntry& entry, const FileReport& report,
+                  MSIHANDLE) override {
+        files[entry.Path] = report;
+    }
+    void SetDone(const FileSet& set, const SetReport& report, MSIHANDLE) override {
+        sets[set.Key] = report;
+    }
+
+    std::map<std::wstring, FileReport> files;
+    std::map<std::wstring, SetReport> sets;
+    std::vector<Exception> failures;
+
+  private:
+    UpdateTarget& disk_ = DiskTarget();
+};
+
+FileSet& AddSet(TxtManager& manager, const std::wstring& key, const std::wstring& directory,
+                const std::wstring& fileName, std::int32_t options = 1) {
+    FileSet set;
+    set.Key = key;
+    set.Directory = directory;
+    set.FileName = fileName;
+    set.Options = options;
+    manager.FileSets.Add(std::move(set));
+    return *manager.FileSets.Find(key);
+}
+
+const ReplaceRule* AddReplace(TxtManager& manager, FileSet& set, std::int32_t order,
+                              std::int32_t options, const wchar_t* find, const wchar_t* replace) {
+    auto rule = std::make_unique<ReplaceRule>(set.Key, options, order, find, replace);
+    const ReplaceRule* added = rule.get();
+    set.Rules.push_back(added);
+    manager.Rules.push_back(std::move(rule));
+    return added;
+}
+
+void AddContent(TxtManager& manager, FileSet& set, std::int32_t order, std::int32_t options,
+                const wchar_t* text, std::int32_t encoding = 0) {
+    auto rule = std::make_unique<ContentRule>(set.Key, options, order, text, encoding);
+    set.Rules.push_back(rule.get());
+    manager.Rules.push_back(std::move(rule));
+}
+
+std::size_t MatchesOf(const std::vector<RuleMatches>& matches, const ReplaceRule* rule) {
+    for (const RuleMatches& m : matches) {
+        if (m.rule == rule) return m.matches;
+    }
+    return 999;
+}
+
+TEST(PassReport, TellsEachFilesOutcomeAndEachRulesMatches) {
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"a.ini", "k=old old\r\n");
+    WriteBytes(dir + L"b.ini", "k=same\r\n");
+    WriteBytes(dir + L"c.ini", std::string("\xFF\xFEo\0l\0d\0", 8));
+    WriteBytes(dir + L"log.txt", "one\r\n");
+    TxtManager manager(0);
+    manager.ProductCode = kProduct;
+    FileSet& inis = AddSet(manager, L"Inis", dir, L"*.ini");
+    const ReplaceRule* old = AddReplace(manager, inis, 1, 0, L"old", L"new");
+    // Matches "same" and gives it back: a match, but no change.
+    const ReplaceRule* same =
+        AddReplace(manager, inis, 2, RuleOption::RegularExpression, L"s[a-z]+e", L"$&");
+    const ReplaceRule* none = AddReplace(manager, inis, 3, 0, L"absent", L"x");
+    FileSet& logs = AddSet(manager, L"Logs", dir, L"log.txt");
+    AddContent(manager, logs, 1, RuleOption::AppendText, L"two\r\n");
+    FileSet& made = AddSet(manager, L"Made", dir, L"made.txt");
+    AddContent(manager, made, 1, RuleOption::CreateIfMissing, L"made", 2);
+
+    RecordingTarget target;
+    ASSERT_EQ(morvane::Run(manager, target), 0u);
+    EXPECT_TRUE(target.failures.empty());
+
+    struct Expected {
+        const wchar_t* file;
+        FileOutcome outcome;
+        TextEncoding encoding;
+    };
+    const Expected expected[] = {
+        {L"a.ini", FileOutcome::Changed, TextEncoding::Ansi},
+        {L"b.ini", FileOutcome::Unchanged, TextEncoding::Ansi},
+        {L"c.ini", FileOutcome::Changed, TextEncoding::Utf16LeBom},
+        {L"log.txt", FileOutcome::AppendedTo, TextEncoding::Ansi},
+        {L"made.txt", FileOutcome::Created, TextEncoding::Utf16LeBom},
+    };
+    for (const Expected& e : expected) {
+        const std::wstring path = dir + e.file;
+        ASSERT_EQ(target.files.count(path), 1u) << test::Narrow(e.file);
+        EXPECT_EQ(target.files[path].outcome, e.outcome) << test::Narrow(e.file);
+        EXPECT_EQ(target.files[path].encoding, e.encoding) << test::Narrow(e.file);
+    }
+    EXPECT_EQ(MatchesOf(target.files[dir + L"a.ini"].effects.matches, old), 2u);
+    EXPECT_EQ(MatchesOf(target.files[dir + L"b.ini"].effects.matches, same), 1u);
+
+    const SetReport& set = target.sets[L"Inis"];
+    EXPECT_EQ(set.changed, 2u);
+    EXPECT_EQ(set.unchanged, 1u);
+    ASSERT_EQ(set.matches.size(), 3u);
+    EXPECT_EQ(set.matches[0].rule, old);
+    EXPECT_EQ(set.matches[0].matches, 3u);
+    EXPECT_EQ(set.matches[1].matches, 1u);
+    EXPECT_EQ(set.matches[2].rule, none);
+    EXPECT_EQ(set.matches[2].matches, 0u);
+    EXPECT_EQ(target.sets[L"Logs"].appendedTo, 1u);
+    EXPECT_EQ(target.sets[L"Made"].created, 1u);
+    EXPECT_TRUE(target.sets[L"Logs"].matches.empty());
+}
+
+// A failed file is told as failed, and its report to the installer names
+// the set and the Order of the rule that failed it after the file.
+TEST(PassReport, AFailedFileNamesItsSetAndRule) {
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"a.ini", "k=old\r\n");
+    TxtManager manager(0);
+    manager.ProductCode = kProduct;
+    FileSet& inis = AddSet(manager, L"Inis", dir, L"*.ini");
+    AddReplace(manager, inis, 1, 0, L"old", L"new");
+    AddReplace(manager, inis, 7, RuleOption::RegularExpression, L"(unclosed", L"x");
+
+    RecordingTarget target;
+    ASSERT_EQ(morvane::Run(manager, target), 0u);
+    ASSERT_EQ(target.failures.size(), 1u);
+    EXPECT_EQ(target.failures[0].ErrorNumber, 4159);
+    EXPECT_EQ(ArgumentTexts(target.failures[0].Arguments),
+              (std::vector<std::wstring>{dir + L"a.ini", L"Inis", L"7"}));
+    EXPECT_EQ(target.files[dir + L"a.ini"].outcome, FileOutcome::Failed);
+    EXPECT_EQ(target.sets[L"Inis"].failed, 1u);
+}
+
+}  // namespace
+}  // namespace morvane
