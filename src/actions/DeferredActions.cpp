@@ -2,6 +2,7 @@
 
 #include "actiondata/ActionDataReader.h"
 #include "actions/ExportBoundary.h"
+#include "backup/BackupStore.h"
 #include "backup/Backups.h"
 #include "errors/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
@@ -34,6 +35,8 @@ UINT RunUpdatePass(TxtManager& manager) {
         // change that rollback cannot undo is not made.
         return manager.FileSets.empty() ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
     }
+    // The product's record is opened once for the whole pass.
+    const HeldRecord record(manager.ProductCode);
     return Run(manager);
 }
 

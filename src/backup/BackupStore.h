@@ -1,9 +1,12 @@
 // The per-product record of backups in the current user's registry, read and
 // written; its format (the key, the entries' data, the markers) is
-// BackupRecord.h. Nothing here raises or reports; every key is closed before
-// the operation returns.
+// BackupRecord.h. Nothing here raises or reports. Every key is closed before
+// the operation returns, except while a HeldRecord of the product lives: the
+// operations then share its one open key, so that a pass or a commit opens
+// the record once rather than once per file.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,27 @@
 #include "model/FileEntry.h"
 
 namespace morvane {
+
+// While it lives on a thread, the record operations of that thread for
+// `productCode` go through one key of the product, created (opened for
+// writing) at the first operation that needs it and closed when the holder
+// goes; RemoveBackupRecord closes it first, and the next operation opens it
+// again. A holder made while another holds the same product leaves the key
+// to that one. ReadAllRecords of a key not yet opened opens it for reading
+// only, without keeping it, so that a pass that writes nothing creates no key.
+class HeldRecord {
+  public:
+    explicit HeldRecord(const std::wstring& productCode);
+    ~HeldRecord();
+    HeldRecord(const HeldRecord&) = delete;
+    HeldRecord& operator=(const HeldRecord&) = delete;
+
+    struct State;
+
+  private:
+    // Null when an outer holder of the thread holds the record.
+    std::unique_ptr<State> state_;
+};
 
 // What LookUpRecord found under a name.
 enum class RecordLookup {
@@ -41,6 +65,13 @@ std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode);
 // Deletes the product's entry `name`. True when it is gone, also when there
 // was no such entry.
 bool DeleteRecord(const std::wstring& name, const std::wstring& productCode);
+
+// Deletes the product's whole record, its entries with it, when it holds
+// exactly `entries` values, then each parent key as RemoveBackupRecord does:
+// the end of a commit that forgot every entry it read. True when the
+// product's key is gone; false (nothing deleted) when it holds another
+// number of values, cannot be counted, or the key could not be deleted.
+bool RemoveWholeRecord(const std::wstring& productCode, std::size_t entries);
 
 // Deletes the product's key once no entry is left in it, then each parent key
 // that is left without content: "Morvane Config" when no other product has a

@@ -88,7 +88,9 @@ void Rollback(const std::wstring& productCode, Reporter& reporter,
               const InUseRetry& retry = InUseRetry());
 
 // The first half of commit: deletes every backup of the record that is not
-// kept (created files stay) and forgets each entry. A backup that cannot be
+// kept (created files stay) and forgets each entry: the record goes whole
+// (RemoveWholeRecord, backup/BackupStore.h) when it holds those entries
+// alone, else entry by entry. A backup that cannot be
 // deleted stays on disk, unrecorded, and is reported to `reporter` with its
 // path; so does a backup that is a link or lies behind one (4119). An entry
 // that cannot be forgotten is reported and stays.

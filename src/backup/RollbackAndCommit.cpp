@@ -230,6 +230,7 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 }
 
 void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
+    const HeldRecord record(productCode);
     for (const FileEntry& entry : ReadAllRecords(productCode)) {
         EndEntry(entry.Path, entry.BackupPath, &entry.Path, productCode, reporter, retry);
     }
@@ -237,7 +238,9 @@ void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRe
 }
 
 void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
-    for (const FileEntry& entry : ReadAllRecords(productCode)) {
+    const HeldRecord record(productCode);
+    const std::vector<FileEntry> entries = ReadAllRecords(productCode);
+    for (const FileEntry& entry : entries) {
         // A backup that stays loses its entry all the same: the update is
         // final, and no later rollback may give that backup back. One
         // swapped for a link stays too (Wine would delete what it leads to).
@@ -246,11 +249,17 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
             !LeadsThroughLink(entry.BackupPath, reporter, __LINE__, backup)) {
             DropBackup(entry.BackupPath, backup, entry.Path, reporter);
         }
+    }
+    // Every entry read is forgotten: a record that holds those alone goes
+    // whole, in one call rather than one per entry.
+    if (RemoveWholeRecord(productCode, entries.size())) return;
+    for (const FileEntry& entry : entries) {
         if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(reporter, __LINE__, entry.Path);
     }
 }
 
 void Commit(const std::wstring& productCode, Reporter& reporter) {
+    const HeldRecord record(productCode);
     DeleteBackups(productCode, reporter);
     RemoveBackupRecord(productCode);
 }

@@ -1,5 +1,6 @@
 #include "registry/RegistryKey.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace morvane {
@@ -13,6 +14,21 @@ constexpr DWORD kLongestValueName = 16383;
 // Failed calls in a row, past the key's count of values, that end an
 // enumeration.
 constexpr int kFailuresThatEndTheList = 4;
+// Bytes a value's data is first read into: a long path and its markers.
+constexpr DWORD kFirstDataGuess = 1024;
+
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
+// The text of string data: its bytes taken as little-endian UTF-16 units, odd
+// or even in number (a last odd byte is dropped), without one closing NUL.
+std::wstring TextOfData(const BYTE* data, DWORD size) {
+    std::wstring text(size / 2, L'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<wchar_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    }
+    if (!text.empty() && text.back() == L'\0') text.pop_back();
+    return text;
+}
 
 }  // namespace
 
@@ -25,62 +41,80 @@ RegistryKey::RegistryKey(HKEY root, const std::wstring& path, bool create) : roo
     if (result == ERROR_SUCCESS) handle_.Reset(handle);
 }
 
+LSTATUS RegistryKey::ReadValue(const std::wstring& name, RegistryValue& value) const {
+    if (!handle_) return ERROR_INVALID_HANDLE;
+    std::vector<BYTE> data(kFirstDataGuess);
+    DWORD type = REG_NONE;
+    DWORD size = static_cast<DWORD>(data.size());
+    LSTATUS result =
+        RegQueryValueExW(handle_.Get(), name.c_str(), nullptr, &type, data.data(), &size);
+    // Longer than the guess: the call gave the size, and the value is read
+    // again whole. A value that grows in between fails the read.
+    if (result == ERROR_MORE_DATA) {
+        data.resize(size);
+        result = RegQueryValueExW(handle_.Get(), name.c_str(), nullptr, &type, data.data(), &size);
+    }
+    if (result != ERROR_SUCCESS) return result;
+    value.name = name;
+    value.type = type;
+    value.size = size;
+    value.text = IsText(type) ? TextOfData(data.data(), size) : std::wstring();
+    return ERROR_SUCCESS;
+}
+
 bool RegistryKey::QueryString(const std::wstring& name, std::wstring& out) const {
-    if (!handle_) return false;
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(handle_.Get(), name.c_str(), nullptr, &type, nullptr, &size) !=
-        ERROR_SUCCESS) {
-        return false;
-    }
-    if (size == 0 || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
-    // The data is read as bytes and taken apart into UTF-16 units here, so the
-    // buffer always holds exactly the size the registry reported, odd or even.
-    std::vector<BYTE> data(size);
-    DWORD read = size;
-    if (RegQueryValueExW(handle_.Get(), name.c_str(), nullptr, nullptr, data.data(), &read) !=
-        ERROR_SUCCESS) {
-        return false;
-    }
-    std::wstring text(size / 2, L'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        text[i] = static_cast<wchar_t>(data[2 * i] | (data[2 * i + 1] << 8));
-    }
-    if (!text.empty() && text.back() == L'\0') text.pop_back();
-    out = std::move(text);
+    RegistryValue value;
+    if (ReadValue(name, value) != ERROR_SUCCESS) return false;
+    if (value.size == 0 || !IsText(value.type)) return false;
+    out = std::move(value.text);
     return true;
 }
 
-std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
-    std::vector<std::wstring> names;
-    if (!handle_) return names;
+std::vector<RegistryValue> RegistryKey::EnumerateValues() const {
+    std::vector<RegistryValue> values;
+    if (!handle_) return values;
     // A call that fails at one index leaves out that value only: the ones
     // after it are still there to be read. Up to the number of values the key
     // reported every index is tried; past it (or without a count) a run of
     // failures ends the list, so a handle on which every call fails cannot
-    // keep it going.
+    // keep it going. The buffers start at the longest name and data the key
+    // reported, so that each value takes one call.
     DWORD count = 0;
-    const bool counted = CountValues(count);
-    std::vector<wchar_t> buffer;
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    const bool counted =
+        RegQueryInfoKeyW(handle_.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &count, &longestName, &longestData, nullptr, nullptr) == ERROR_SUCCESS;
+    std::vector<wchar_t> name(counted ? longestName + 1 : kValueNameBuffer);
+    std::vector<BYTE> data(counted ? std::max<DWORD>(longestData, 2) : kFirstDataGuess);
     int failuresInARow = 0;
     for (DWORD index = 0;; ++index) {
-        buffer.assign(kValueNameBuffer, L'\0');
-        DWORD length = kValueNameBuffer;
-        LSTATUS result = RegEnumValueW(handle_.Get(), index, buffer.data(), &length, nullptr,
-                                       nullptr, nullptr, nullptr);
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD type = REG_NONE;
+        DWORD size = static_cast<DWORD>(data.size());
+        LSTATUS result = RegEnumValueW(handle_.Get(), index, name.data(), &nameLength, nullptr,
+                                       &type, data.data(), &size);
         // Value names are file paths, and a path may be longer than the
-        // usual buffer (a backup in a long directory). Such a name is read
-        // again with room for the longest name the registry allows, so that
+        // usual buffer (a backup in a long directory); a value may have
+        // grown since the count. Such a value is read again with room for
+        // the longest name the registry allows and the data's size, so that
         // neither it nor the values after it drop out of the record.
         if (result == ERROR_MORE_DATA) {
-            buffer.assign(kLongestValueName + 1, L'\0');
-            length = kLongestValueName + 1;
-            result = RegEnumValueW(handle_.Get(), index, buffer.data(), &length, nullptr, nullptr,
-                                   nullptr, nullptr);
+            name.resize(std::max<std::size_t>(name.size(), kLongestValueName + 1));
+            data.resize(std::max<std::size_t>(data.size(), size));
+            nameLength = static_cast<DWORD>(name.size());
+            size = static_cast<DWORD>(data.size());
+            result = RegEnumValueW(handle_.Get(), index, name.data(), &nameLength, nullptr, &type,
+                                   data.data(), &size);
         }
         if (result == ERROR_NO_MORE_ITEMS) break;
         if (result == ERROR_SUCCESS) {
-            names.emplace_back(buffer.data(), length);
+            RegistryValue value;
+            value.name.assign(name.data(), nameLength);
+            value.type = type;
+            value.size = size;
+            if (IsText(type)) value.text = TextOfData(data.data(), size);
+            values.push_back(std::move(value));
             failuresInARow = 0;
             continue;
         }
@@ -88,6 +122,12 @@ std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
         const bool pastTheCount = !counted || index + 1 >= count;
         if (pastTheCount && failuresInARow >= kFailuresThatEndTheList) break;
     }
+    return values;
+}
+
+std::vector<std::wstring> RegistryKey::EnumerateValueNames() const {
+    std::vector<std::wstring> names;
+    for (RegistryValue& value : EnumerateValues()) names.push_back(std::move(value.name));
     return names;
 }
 

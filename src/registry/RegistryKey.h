@@ -16,6 +16,17 @@ struct RegistryKeyTraits {
     static void Close(Value key) { RegCloseKey(key); }
 };
 
+// One value of a key as read: its name, type and the size of its data in
+// bytes; for REG_SZ and REG_EXPAND_SZ (the latter unexpanded) its text,
+// without the one terminating NUL the data usually ends with (NULs inside
+// stay).
+struct RegistryValue {
+    std::wstring name;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    std::wstring text;
+};
+
 class RegistryKey {
   public:
     // Opens `path` under `root`: with `create`, creates it and every missing
@@ -30,19 +41,27 @@ class RegistryKey {
     HKEY Root() const { return root_; }
     HKEY Handle() const { return handle_.Get(); }
 
-    // Reads a REG_SZ or REG_EXPAND_SZ value (the latter unexpanded) into
-    // `out`, without the one terminating NUL the data usually ends with; NULs
-    // inside the data stay. False, with `out` unchanged, when the key is not
-    // open, the value is missing, empty or of another type, or cannot be read.
+    // Reads the value `name` with its data, in one call unless the data is
+    // longer than a path usually is. The registry's answer: ERROR_SUCCESS
+    // with `value` filled in, or why not (ERROR_FILE_NOT_FOUND for a missing
+    // value), `value` then unchanged. ERROR_INVALID_HANDLE when not open.
+    LSTATUS ReadValue(const std::wstring& name, RegistryValue& value) const;
+
+    // Reads a REG_SZ or REG_EXPAND_SZ value into `out` as ReadValue gives
+    // its text. False, with `out` unchanged, when the key is not open, the
+    // value is missing, empty or of another type, or cannot be read.
     bool QueryString(const std::wstring& name, std::wstring& out) const;
 
     // Sets `count` to the number of the key's values. False, with `count`
     // unchanged, when the key is not open or cannot be asked.
     bool CountValues(DWORD& count) const;
 
-    // The names of the key's values in the registry's enumeration order, of
-    // any length the registry allows. A value that cannot be enumerated is
-    // left out; the values after it are still listed.
+    // The key's values with their data, in the registry's enumeration order,
+    // of any length the registry allows, each read in one call. A value that
+    // cannot be enumerated is left out; the values after it are still listed.
+    std::vector<RegistryValue> EnumerateValues() const;
+
+    // The names of the key's values, as EnumerateValues lists them.
     std::vector<std::wstring> EnumerateValueNames() const;
 
     // Deletes the subkey `name` of this key. A subkey that has subkeys of its

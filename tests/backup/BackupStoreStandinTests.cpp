@@ -44,7 +44,7 @@ TEST(BackupStoreStandin, WhatCannotBeReadStaysInTheRecord) {
     // rollback or commit forgets it, and its record is not removed.
     WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
     WriteRecord(L"C:\\b.txt", L"*", kProduct);
-    standin::FailCall("RegQueryValueExW", 2);  // the data of the first value
+    standin::FailCall("RegEnumValueW", 1);  // the first value, with its data
     const std::vector<FileEntry> entries = ReadAllRecords(kProduct);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Path, L"C:\\b.txt");
@@ -67,16 +67,55 @@ TEST(BackupStoreStandin, ALookUpThatFailsIsNotAMissingEntry) {
         const char* failing;
         int nth;
     };
+    // Data longer than the first read's room is read again whole.
+    WriteRecord(L"C:\\long.txt", L"C:\\" + std::wstring(2000, L'x') + L".back", kProduct);
     const Case cases[] = {{"the key", "RegCreateKeyExW", 1},
-                          {"the value's size", "RegQueryValueExW", 1},
-                          {"the value's data", "RegQueryValueExW", 3}};
+                          {"the value", "RegQueryValueExW", 1},
+                          {"the long value's second read", "RegQueryValueExW", 2}};
     for (const Case& c : cases) {
         standin::FailCall(c.failing, c.nth);
         FileEntry entry;
-        EXPECT_EQ(LookUpRecord(L"C:\\a.txt", kProduct, entry), RecordLookup::Unreadable)
+        const wchar_t* name = c.nth == 2 ? L"C:\\long.txt" : L"C:\\a.txt";
+        EXPECT_EQ(LookUpRecord(name, kProduct, entry), RecordLookup::Unreadable)
             << "case: " << c.name;
         EXPECT_EQ(standin::OpenRegistryHandles(), 0) << "case: " << c.name;
     }
+}
+
+// Held, the record is opened once for any number of files, and each look-up
+// and each write is one call; without a holder every operation opens and
+// closes the key itself.
+TEST(BackupStoreStandin, AHeldRecordOpensTheKeyOnceAndReadsEachValueInOneCall) {
+    constexpr int kFiles = 10;
+    const auto name = [](int i) { return L"C:\\f" + std::to_wstring(i) + L".txt"; };
+    {
+        const HeldRecord record(kProduct);
+        const HeldRecord inner(kProduct);  // leaves the key to the outer one
+        for (int i = 0; i < kFiles; ++i) {
+            FileEntry entry;
+            ASSERT_EQ(LookUpRecord(name(i), kProduct, entry), RecordLookup::Absent);
+            ASSERT_TRUE(WriteRecord(name(i), L"C:\\f.back", kProduct));
+        }
+        EXPECT_EQ(standin::OpenRegistryHandles(), 1);
+        EXPECT_EQ(ReadAllRecords(kProduct).size(), static_cast<std::size_t>(kFiles));
+        // Another product's record is opened for the one operation.
+        EXPECT_TRUE(WriteRecord(name(0), L"*", L"{Other}"));
+        EXPECT_EQ(standin::OpenRegistryHandles(), 1);
+    }
+    EXPECT_EQ(standin::OpenRegistryHandles(), 0);
+    EXPECT_EQ(standin::CallsOf("RegCreateKeyExW").size(), 2u);
+    EXPECT_EQ(standin::CallsOf("RegOpenKeyExW").size(), 0u);
+    EXPECT_EQ(standin::CallsOf("RegQueryValueExW").size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(standin::CallsOf("RegSetValueExW").size(), static_cast<std::size_t>(kFiles + 1));
+    // Each value with its data, and the call that finds no more.
+    EXPECT_EQ(standin::CallsOf("RegEnumValueW").size(), static_cast<std::size_t>(kFiles + 1));
+
+    standin::ClearCallLog();
+    FileEntry entry;
+    EXPECT_EQ(LookUpRecord(name(0), kProduct, entry), RecordLookup::Present);
+    EXPECT_TRUE(WriteRecord(name(0), L"*", kProduct));
+    EXPECT_EQ(standin::OpenRegistryHandles(), 0);
+    EXPECT_EQ(standin::CallsOf("RegCreateKeyExW").size(), 2u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "backup/BackupStore.h"
 #include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
@@ -66,36 +68,40 @@ TEST_F(BackupStoreTest, RemovalDeletesOnlyKeysLeftWithoutContent) {
         {"Ostrakit holds a value", false, false, false, true, false, false, false, true, true},
         {"Velmora holds a value", false, false, false, false, true, false, false, false, true},
     };
-    for (const Case& c : cases) {
-        test::DeleteRegistryTree(kVelmora);
-        WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
-        WriteRecord(L"C:\\b.txt", L"*", kProduct);
-        if (c.otherProduct) WriteRecord(L"C:\\c.txt", L"*", kOther);
-        if (c.ostrakitSibling) test::CreateRegistryKey(kOstrakit + L"\\Other Tool");
-        if (c.ostrakitValue) test::SetRegistryText(kOstrakit, L"Setting", REG_SZ, L"1");
-        if (c.velmoraValue) test::SetRegistryText(kVelmora, L"Setting", REG_SZ, L"1");
+    // The same, whether the record is held open or opened for each step.
+    for (const bool held : {false, true})
+        for (const Case& c : cases) {
+            std::optional<HeldRecord> record;
+            if (held) record.emplace(kProduct);
+            test::DeleteRegistryTree(kVelmora);
+            WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
+            WriteRecord(L"C:\\b.txt", L"*", kProduct);
+            if (c.otherProduct) WriteRecord(L"C:\\c.txt", L"*", kOther);
+            if (c.ostrakitSibling) test::CreateRegistryKey(kOstrakit + L"\\Other Tool");
+            if (c.ostrakitValue) test::SetRegistryText(kOstrakit, L"Setting", REG_SZ, L"1");
+            if (c.velmoraValue) test::SetRegistryText(kVelmora, L"Setting", REG_SZ, L"1");
 
-        EXPECT_TRUE(DeleteRecord(L"C:\\a.txt", kProduct)) << "case: " << c.name;
-        if (!c.entryLeft) {
-            EXPECT_TRUE(DeleteRecord(L"C:\\B.TXT", kProduct)) << "case: " << c.name;
-        }
-        RemoveBackupRecord(kProduct);
+            EXPECT_TRUE(DeleteRecord(L"C:\\a.txt", kProduct)) << "case: " << c.name;
+            if (!c.entryLeft) {
+                EXPECT_TRUE(DeleteRecord(L"C:\\B.TXT", kProduct)) << "case: " << c.name;
+            }
+            RemoveBackupRecord(kProduct);
 
-        EXPECT_EQ(test::RegistryKeyExists(kProductKey), c.productRemains) << "case: " << c.name;
-        EXPECT_EQ(test::RegistryKeyExists(kConfig), c.configRemains) << "case: " << c.name;
-        EXPECT_EQ(test::RegistryKeyExists(kOstrakit), c.ostrakitRemains) << "case: " << c.name;
-        EXPECT_EQ(test::RegistryKeyExists(kVelmora), c.velmoraRemains) << "case: " << c.name;
-        EXPECT_TRUE(test::RegistryKeyExists(L"Software")) << "case: " << c.name;
-        if (c.entryLeft) {
-            EXPECT_EQ(test::RegistryValueNames(kProductKey),
-                      std::vector<std::wstring>{L"C:\\b.txt"})
-                << "case: " << c.name;
+            EXPECT_EQ(test::RegistryKeyExists(kProductKey), c.productRemains) << "case: " << c.name;
+            EXPECT_EQ(test::RegistryKeyExists(kConfig), c.configRemains) << "case: " << c.name;
+            EXPECT_EQ(test::RegistryKeyExists(kOstrakit), c.ostrakitRemains) << "case: " << c.name;
+            EXPECT_EQ(test::RegistryKeyExists(kVelmora), c.velmoraRemains) << "case: " << c.name;
+            EXPECT_TRUE(test::RegistryKeyExists(L"Software")) << "case: " << c.name;
+            if (c.entryLeft) {
+                EXPECT_EQ(test::RegistryValueNames(kProductKey),
+                          std::vector<std::wstring>{L"C:\\b.txt"})
+                    << "case: " << c.name;
+            }
+            if (c.otherProduct) {
+                EXPECT_EQ(Narrow(test::RegistryText(kOtherKey, L"C:\\c.txt")), "*")
+                    << "case: " << c.name;
+            }
         }
-        if (c.otherProduct) {
-            EXPECT_EQ(Narrow(test::RegistryText(kOtherKey, L"C:\\c.txt")), "*")
-                << "case: " << c.name;
-        }
-    }
     // Deleting an entry that is not there is no failure.
     EXPECT_TRUE(DeleteRecord(L"C:\\never.txt", kProduct));
 }
@@ -174,6 +180,73 @@ TEST_F(BackupStoreTest, ReadAllRecordsListsEveryEntryWhateverTheLengthOfItsPath)
     EXPECT_EQ(entries[2].Path, longName);
     EXPECT_EQ(Narrow(entries[2].BackupPath), "\\\\?\\C:\\c.back");
     EXPECT_EQ(Narrow(entries[3].Path), "C:\\d.txt");
+}
+
+// A held record's key goes when its record is removed; what the holder
+// writes next opens it again, and lands in the registry rather than in the
+// deleted key.
+TEST_F(BackupStoreTest, AHeldRecordWritesOnAfterItsKeyWasRemoved) {
+    const HeldRecord record(kProduct);
+    ASSERT_TRUE(WriteRecord(L"C:\\a.txt", L"*", kProduct));
+    ASSERT_TRUE(DeleteRecord(L"C:\\a.txt", kProduct));
+    RemoveBackupRecord(kProduct);
+    ASSERT_FALSE(test::RegistryKeyExists(kConfig));
+    EXPECT_TRUE(WriteRecord(L"C:\\b.txt", L"C:\\b.txt.back", kProduct));
+    EXPECT_EQ(Narrow(test::RegistryText(kProductKey, L"C:\\b.txt")), "C:\\b.txt.back");
+    FileEntry entry;
+    EXPECT_EQ(LookUpRecord(L"C:\\b.txt", kProduct, entry), RecordLookup::Present);
+    EXPECT_EQ(Narrow(entry.BackupPath), "C:\\b.txt.back");
+    ASSERT_EQ(ReadAllRecords(kProduct).size(), 1u);
+}
+
+// The whole record goes at once only while it holds exactly the entries its
+// caller read: a value added since, or one that is no entry, keeps it.
+TEST_F(BackupStoreTest, TheWholeRecordGoesOnlyWhenItHoldsTheEntriesRead) {
+    struct Case {
+        const char* name;
+        bool held;
+        bool addedSince;
+        bool notAString;
+        bool otherProduct;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"the entries read", false, false, false, false, true},
+        {"the entries read, held", true, false, false, false, true},
+        {"another product stays", true, false, false, true, true},
+        {"an entry added since", true, true, false, false, false},
+        {"a value that is no entry", false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        test::DeleteRegistryTree(kVelmora);
+        std::optional<HeldRecord> record;
+        if (c.held) record.emplace(kProduct);
+        WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
+        WriteRecord(L"C:\\b.txt", L"*", kProduct);
+        if (c.otherProduct) WriteRecord(L"C:\\c.txt", L"*", kOther);
+        if (c.notAString) {
+            test::SetRegistryBytes(kProductKey, L"C:\\e.txt", REG_DWORD, {1, 0, 0, 0});
+        }
+        const std::size_t read = ReadAllRecords(kProduct).size();
+        EXPECT_EQ(read, 2u) << "case: " << c.name;
+        if (c.addedSince) WriteRecord(L"C:\\d.txt", L"*", kProduct);
+
+        EXPECT_EQ(RemoveWholeRecord(kProduct, read), c.removed) << "case: " << c.name;
+        EXPECT_EQ(test::RegistryKeyExists(kProductKey), !c.removed) << "case: " << c.name;
+        // The parents go as they do once the record is empty.
+        EXPECT_EQ(test::RegistryKeyExists(kConfig), !c.removed || c.otherProduct)
+            << "case: " << c.name;
+        EXPECT_EQ(test::RegistryKeyExists(kVelmora), !c.removed || c.otherProduct)
+            << "case: " << c.name;
+        if (!c.removed) {
+            EXPECT_EQ(Narrow(test::RegistryText(kProductKey, L"C:\\b.txt")), "*")
+                << "case: " << c.name;
+        }
+        if (c.otherProduct) {
+            EXPECT_EQ(Narrow(test::RegistryText(kOtherKey, L"C:\\c.txt")), "*")
+                << "case: " << c.name;
+        }
+    }
 }
 
 }  // namespace

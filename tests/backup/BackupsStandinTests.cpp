@@ -237,8 +237,8 @@ TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
     };
     const Case cases[] = {
         {"the copy back fails", "WriteFile", 2, true, false, true},
-        {"the entry cannot be enumerated", "RegEnumValueW", 2, false, false, true},
-        {"the entry cannot be read", "RegQueryValueExW", 4, false, false, true},
+        // The enumeration reads each entry with its data.
+        {"the entry cannot be enumerated or read", "RegEnumValueW", 2, false, false, true},
         {"the backup cannot be deleted", "SetFileInformationByHandle:4", 2, false, true, true},
         {"the entry cannot be removed", "RegDeleteValueW", 2, false, true, false},
     };

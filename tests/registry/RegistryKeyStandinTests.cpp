@@ -47,7 +47,7 @@ TEST(RegistryKeyStandin, FailedCallsLeaveTheKeyClosedOrTheTextUnchanged) {
     standin::SetRegistryText(L"Software\\T", L"v", REG_SZ, L"data");
     const RegistryKey key(HKEY_CURRENT_USER, L"Software\\T", false);
     std::wstring out = L"unchanged";
-    standin::FailCall("RegQueryValueExW", 2);  // the read after the size query
+    standin::FailCall("RegQueryValueExW");
     EXPECT_FALSE(key.QueryString(L"v", out));
     EXPECT_EQ(out, L"unchanged");
     EXPECT_TRUE(key.QueryString(L"v", out));
