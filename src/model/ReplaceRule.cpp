@@ -1,6 +1,7 @@
 #include "model/ReplaceRule.h"
 
 #include "matcher/CaseTable.h"
+#include "matcher/EmptyMatchCheck.h"
 #include "matcher/RuleMatcher.h"
 
 namespace morvane {
@@ -12,6 +13,28 @@ std::wstring ReplaceRule::Pattern() const {
     return pattern;
 }
 
+namespace {
+
+RuleMatchOptions MatchOptionsOf(std::int32_t options) {
+    RuleMatchOptions match;
+    match.matchCase = (options & RuleOption::MatchCase) != 0;
+    match.wholeWord = (options & RuleOption::WholeWord) != 0;
+    match.firstOnly = (options & RuleOption::FirstOnly) != 0;
+    return match;
+}
+
+}  // namespace
+
+bool ReplaceRule::Refused() const {
+    if (!refused_) {
+        // Plain text that is not empty matches only where it occurs.
+        refused_ =
+            FindPattern.empty() || ((Options & RuleOption::RegularExpression) != 0 &&
+                                    MatchesEmptyEverywhere(FindPattern, MatchOptionsOf(Options)));
+    }
+    return *refused_;
+}
+
 bool ReplaceRule::Apply(std::wstring& text) const {
     std::size_t matches = 0;
     return Apply(text, matches);
@@ -21,10 +44,7 @@ bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
     matches = 0;
     try {
         const CaseTable table;
-        RuleMatchOptions options;
-        options.matchCase = (Options & RuleOption::MatchCase) != 0;
-        options.wholeWord = (Options & RuleOption::WholeWord) != 0;
-        options.firstOnly = (Options & RuleOption::FirstOnly) != 0;
+        const RuleMatchOptions options = MatchOptionsOf(Options);
         if ((Options & RuleOption::RegularExpression) != 0) {
             return ReplaceExpression(text, FindPattern, ReplacePattern, options, table, &matches);
         }

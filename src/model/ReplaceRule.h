@@ -5,6 +5,7 @@
 #include "model/UpdateRule.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace morvane {
@@ -31,16 +32,28 @@ class ReplaceRule : public UpdateRule {
     // every script match either case. The expression is built anew on each
     // call. Answers false, with `text` unchanged, when the pattern is not a
     // valid expression or the replace cannot finish within its stack and
-    // step limits; never raises.
+    // step limits; never raises. A Refused rule is applied like any other:
+    // the update pass asks Refused first.
     bool Apply(std::wstring& text) const;
     // The same, counting: on true `matches` is the number of matches
     // replaced (a match whose replacement is the matched text counts too).
     bool Apply(std::wstring& text, std::size_t& matches) const;
 
+    // Whether the rule must not touch any text, whatever the text: its
+    // FindPattern is empty (a property that formatted to nothing, say), or
+    // it is a regular expression that matches the empty text everywhere
+    // (MatchesEmptyEverywhere). Either would put ReplacePattern in between
+    // every two characters. Decided at the first call, for every file the
+    // rule is applied to; the fields must not change after it. Never raises.
+    bool Refused() const;
+
     // Column FindPattern, after the installer's formatting.
     std::wstring FindPattern;
     // Column ReplacePattern, after the installer's formatting.
     std::wstring ReplacePattern;
+
+  private:
+    mutable std::optional<bool> refused_;
 };
 
 // `text` with a backslash before each of the fourteen characters

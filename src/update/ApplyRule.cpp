@@ -41,7 +41,7 @@ bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstr
             break;
         case RuleKind::Replace:
             if (const auto* replace = dynamic_cast<const ReplaceRule*>(&rule)) {
-                applied = ApplyReplaceRule(*replace, text, effects);
+                applied = !replace->Refused() && ApplyReplaceRule(*replace, text, effects);
             }
             break;
         default:

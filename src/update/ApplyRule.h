@@ -19,7 +19,8 @@ namespace morvane {
 // it reports (a bare UpdateRule), is skipped and gives true. Answers what the
 // rule's Apply answers: false means the file failed. With `effects`, what the
 // rule did is added there (its matches, an append, a whole new text; the rule
-// itself as `failed` when it failed).
+// itself as `failed` when it failed). A Refused ReplaceRule fails every file,
+// its text untouched.
 bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
                RuleEffects* effects = nullptr);
 

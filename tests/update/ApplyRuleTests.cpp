@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,22 @@ TEST(ApplyRule, AFailingRuleStopsTheRulesAfterIt) {
     std::wstring text = L"a";
     EXPECT_FALSE(ApplyRules(set, entry, true, text));
     EXPECT_EQ(text, L"b");
+}
+
+TEST(ApplyRule, ARefusedRuleFailsTheFileAndLeavesItsText) {
+    // The empty FindPattern of a property that formatted to nothing, and an
+    // expression that matches the empty text everywhere: applied, each would
+    // put "X" in between every two characters.
+    for (const auto& [options, find] : {std::pair<std::int32_t, const wchar_t*>{0, L""},
+                                        {RuleOption::RegularExpression, L"q*"}}) {
+        const ReplaceRule refused(L"S", options, 1, find, L"X");
+        FileSet set;
+        set.Rules.push_back(&refused);
+        FileEntry entry;
+        std::wstring text = L"v=old\r\n";
+        EXPECT_FALSE(ApplyRules(set, entry, true, text)) << Narrow(find);
+        EXPECT_EQ(text, L"v=old\r\n") << Narrow(find);
+    }
 }
 
 // A rule that reports a kind it is not of, or another kind.
