@@ -505,7 +505,8 @@ BOOL SetDisposition(OpenFile& file, const struct stat& st, const FILE_DISPOSITIO
 }
 
 BOOL SetBasic(HANDLE handle, OpenFile& file, const struct stat& st, const FILE_BASIC_INFO& info) {
-    if (!(file.instance.access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (!(file.instance.access & (GENERIC_WRITE | FILE_WRITE_ATTRIBUTES)))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (info.LastWriteTime.QuadPart != 0) {
         const struct timespec times[2] = {{0, UTIME_OMIT},
                                           TimeOfTicks(info.LastWriteTime.QuadPart)};
@@ -567,6 +568,86 @@ BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile,
     info.FileAttributes = AttributesOf(t);
     *static_cast<FILE_BASIC_INFO*>(lpFileInformation) = info;
     return TRUE;
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
+                                       LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
+    if (standin::Enter("GetFileInformationByHandle")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    OpenFile* const file = Find(hFile);
+    if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (lpFileInformation == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    Target t;
+    if (fstat(file->fd, &t.st) != 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    t.exists = true;
+    t.isDirectory = S_ISDIR(t.st.st_mode);
+    BY_HANDLE_FILE_INFORMATION info{};
+    info.dwFileAttributes = AttributesOf(t);
+    const std::uint64_t written = static_cast<std::uint64_t>(TicksOf(t.st.st_mtim));
+    const FILETIME time{static_cast<DWORD>(written & 0xFFFFFFFFu),
+                        static_cast<DWORD>(written >> 32)};
+    info.ftCreationTime = time;
+    info.ftLastAccessTime = time;
+    info.ftLastWriteTime = time;
+    info.dwVolumeSerialNumber = static_cast<DWORD>(t.st.st_dev);
+    const std::uint64_t size = t.isDirectory ? 0 : static_cast<std::uint64_t>(t.st.st_size);
+    info.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    info.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    info.nNumberOfLinks = static_cast<DWORD>(t.st.st_nlink);
+    const std::uint64_t index = static_cast<std::uint64_t>(t.st.st_ino);
+    info.nFileIndexHigh = static_cast<DWORD>(index >> 32);
+    info.nFileIndexLow = static_cast<DWORD>(index & 0xFFFFFFFFu);
+    *lpFileInformation = info;
+    return TRUE;
+}
+
+BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
+                             LARGE_INTEGER* lpNewFilePointer, DWORD dwMoveMethod) {
+    if (standin::Enter("SetFilePointerEx")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    OpenFile* const file = Find(hFile);
+    if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (dwMoveMethod > FILE_END) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    const int whence = dwMoveMethod == FILE_BEGIN     ? SEEK_SET
+                       : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
+                                                      : SEEK_END;
+    const off_t base = whence == SEEK_SET ? 0 : lseek(file->fd, 0, whence);
+    if (base < 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (static_cast<std::int64_t>(base) + liDistanceToMove.QuadPart < 0)
+        return Fail(ERROR_NEGATIVE_SEEK, FALSE);
+    const off_t at =
+        lseek(file->fd, static_cast<off_t>(base + liDistanceToMove.QuadPart), SEEK_SET);
+    if (at < 0) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (lpNewFilePointer != nullptr) lpNewFilePointer->QuadPart = at;
+    return TRUE;
+}
+
+HANDLE WINAPI ReOpenFile(HANDLE hOriginal, DWORD dwDesiredAccess, DWORD dwShareMode,
+                         DWORD dwFlagsAndAttributes) {
+    if (standin::Enter("ReOpenFile")) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    OpenFile* const original = Find(hOriginal);
+    if (original == nullptr) return Fail(ERROR_INVALID_HANDLE, INVALID_HANDLE_VALUE);
+    struct stat st;
+    if (fstat(original->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE, INVALID_HANDLE_VALUE);
+    if (S_ISDIR(st.st_mode) && (dwDesiredAccess & GENERIC_WRITE))
+        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    if (IsReadOnly(st) && (dwDesiredAccess & GENERIC_WRITE))
+        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    if (!SharingAllows(st, dwDesiredAccess, dwShareMode))
+        return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
+    // The same inode, whatever its name has become.
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(original->fd);
+    int flags = (dwDesiredAccess & GENERIC_WRITE) ? O_RDWR : O_RDONLY;
+    if (S_ISDIR(st.st_mode)) flags = O_RDONLY | O_DIRECTORY;
+    (void)dwFlagsAndAttributes;
+    const int fd = open(fdPath.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    const std::uintptr_t id = S().nextHandle;
+    S().nextHandle += 4;
+    S().handles[id] = OpenFile{fd, {KeyOf(st), dwDesiredAccess, dwShareMode}};
+    SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<HANDLE>(id);
 }
 
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {

@@ -1,10 +1,14 @@
 #include "backup/Backups.h"
 
-#include "backup/BackupFiles.h"
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "backup/BackupRecord.h"
 #include "backup/BackupStore.h"
 #include "backup/FreshBackup.h"
 #include "filesystem/FileCopy.h"
+#include "filesystem/NewFile.h"
 #include "filesystem/FileErrors.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
@@ -89,43 +93,77 @@ bool DropEmptyRecordAndFail(const std::wstring& productCode) {
     return false;
 }
 
-// Copies `source` (through a handle that must lead to `leadsTo`, where its
-// link check found it) to the first backup name of `path` that nothing has
-// yet, created exclusively. Empty when no copy could be made. A name is
-// looked at before the copy, so that a copy which fails for another reason
-// than a taken name is known to have made whatever is at the name now (a
-// copy cut short by a full disk leaves part of the file): that is deleted,
-// and no other name is tried, since none would cure it.
-std::wstring CopyToFreeName(const std::wstring& source, const std::wstring& leadsTo,
-                            const std::wstring& path) {
-    for (int number = 0; number < kBackupNameCandidates; ++number) {
-        std::wstring candidate = BackupNameOf(path, number);
-        if (GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-        if (!IsNotFound(GetLastError())) return std::wstring();
-        Copy outcome = Copy::Failed;
-        try {
-            outcome = CopyFileLeadingTo(CopyEnd{source, leadsTo, false},
-                                        CopyEnd{candidate, std::wstring(), true});
-        } catch (...) {
-            // What the copy made at the name goes with it.
-            DeleteBackupFile(candidate);
-            throw;
-        }
-        if (outcome == Copy::Copied) return candidate;
-        // Nothing was made when the source led elsewhere.
-        if (outcome == Copy::LedElsewhere) return std::wstring();
-        const DWORD error = GetLastError();
-        // Taken between the look and the copy.
-        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-        DeleteBackupFile(candidate);
-        return std::wstring();
-    }
-    return std::wstring();
+// Where a backup named `name` in the folder of the file that leads to
+// `fileFinal` must lead: that folder's final path and the name. Empty (not
+// compared) when the system gave the file no final path.
+std::wstring BackupLeadsTo(const std::wstring& fileFinal, const std::wstring& name) {
+    if (fileFinal.empty()) return std::wstring();
+    std::wstring folder = ParentDirectory(fileFinal);
+    AppendBackslash(folder);
+    return folder + name;
 }
 
-}  // namespace
+// The original's bytes in the new backup, then its last write time and
+// attributes, as a copy by the system would give them (its alternate data
+// streams are not kept: a text file's update reads and writes its main
+// stream only).
+bool FillBackup(const OriginalFile& original, const FileHandle& backup) {
+    if (original.bytesKept) {
+        const std::vector<unsigned char>& bytes = original.bytes;
+        DWORD written = 0;
+        if (!bytes.empty() && (!::WriteFile(backup.Get(), bytes.data(),
+                                            static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+                               written != bytes.size())) {
+            return false;
+        }
+    } else if (!original.file.Rewind() || !CopyBytes(original.file.Handle(), backup.Get())) {
+        return false;
+    }
+    FILE_BASIC_INFO basic{};
+    basic.LastWriteTime.QuadPart = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(original.file.Facts().lastWriteTime.dwHighDateTime) << 32) |
+        original.file.Facts().lastWriteTime.dwLowDateTime);
+    basic.FileAttributes = original.file.Facts().attributes;
+    return ::SetFileInformationByHandle(backup.Get(), FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
 
-bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
+// Makes the backup of `original` (the file at `path`) at the first backup
+// name that nothing has, created exclusively: no name is looked at before,
+// a taken name just moves on to the next. The backup must be made in the
+// folder the file leads to (NewFile.h: one made elsewhere is deleted). An
+// empty owner when no backup could be made; what a failed fill made goes.
+FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
+                         bool* madeElsewhere) {
+    for (int number = 0; number < kBackupNameCandidates; ++number) {
+        std::wstring candidate = BackupNameOf(path, number);
+        FileHandle file;
+        const Creation made = CreateNewFile(
+            candidate, BackupLeadsTo(original.file.FinalPath(), FileNameOf(candidate)),
+            GENERIC_WRITE, file);
+        if (made == Creation::NameTaken) continue;
+        if (made == Creation::MadeElsewhere && madeElsewhere != nullptr) *madeElsewhere = true;
+        if (made != Creation::Created) return FreshBackup();
+        bool filled = false;
+        try {
+            filled = FillBackup(original, file);
+        } catch (...) {
+            DiscardNewFile(file);
+            throw;
+        }
+        if (!filled) {
+            DiscardNewFile(file);
+            return FreshBackup();
+        }
+        return FreshBackup(std::move(candidate), std::move(file));
+    }
+    return FreshBackup();
+}
+
+// Makes sure the record can give entry.Path back (CreateBackup), with the
+// backup, when one is to be made, made by `make` at the file's normalized
+// path.
+template <typename Make>
+bool BackUpWith(FileEntry& entry, const std::wstring& productCode, Make&& make) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
     if (!IsFullyQualifiedPath(entry.Path)) return false;
@@ -134,8 +172,7 @@ bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::
     const Step step = UseEarlierEntry(entry, name, productCode);
     if (step != Step::Make) return step == Step::Done || DropEmptyRecordAndFail(productCode);
 
-    // The source is the path as given: it names the file the update reads.
-    FreshBackup backup(CopyToFreeName(entry.Path, leadsTo, NormalizePath(entry.Path)));
+    FreshBackup backup = make(NormalizePath(entry.Path));
     if (backup.Path().empty()) return DropEmptyRecordAndFail(productCode);
     std::wstring backupPath = backup.Path();
     const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup);
@@ -145,6 +182,25 @@ bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::
     backup.Recorded();
     entry.BackupPath.swap(backupPath);
     return true;
+}
+
+}  // namespace
+
+bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
+                  bool* madeElsewhere) {
+    return BackUpWith(entry, productCode, [&](const std::wstring& path) {
+        return MakeBackupOf(original, path, madeElsewhere);
+    });
+}
+
+bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
+    // The file is opened only when a backup is to be made of it.
+    return BackUpWith(entry, productCode, [&](const std::wstring& path) {
+        HeldFile held;
+        if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) return FreshBackup();
+        const std::vector<unsigned char> none;
+        return MakeBackupOf(OriginalFile{held, none, false}, path, nullptr);
+    });
 }
 
 std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/OriginalFile.h"
 #include "errors/Reporter.h"
 #include "model/FileEntry.h"
 
@@ -29,18 +30,25 @@ struct InUseRetry {
 // is written. When the record already has an entry for the file (under its
 // LongPathName, letter case aside) that is a created-file marker or names a
 // backup that exists, the entry stands and no backup is made; a set with
-// KeepBackup marks it kept. Otherwise the file is copied to a new backup in
-// its directory, named stem.extension.back, or stem_1.extension.back,
-// stem_2... when the name is taken, and recorded (with "|1" when
+// KeepBackup marks it kept. Otherwise the original's bytes (those its read
+// kept, or read again through its handle) go to a new backup in its
+// directory, named stem.extension.back, or stem_1.extension.back, stem_2...
+// when the name is taken, with the original's last write time and
+// attributes, and it is recorded (with "|1" when
 // entry.KeepBackup). On success entry.BackupPath is the backup's path, or "*"
 // for a standing created-file entry. False for a path that is not fully
 // qualified (nothing is copied), when no backup could be made (any copy
 // failure other than a taken name, or no free name), or when the record could
 // not be read or written: no backup of this call is left, entry.BackupPath is
-// left unchanged, and the file must not be written. The file is read through
-// a handle that must lead to `leadsTo` (where its link check found it;
-// empty: not compared), and the backup is created exclusively, so that the
-// copy goes through no link swapped in since.
+// left unchanged, and the file must not be written. The backup is created
+// exclusively and must lead to the folder the original's handle leads to
+// (one made elsewhere is deleted through its handle), so that it goes
+// through no link swapped in since the original's check; `madeElsewhere`
+// (when given) tells that case.
+bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
+                  bool* madeElsewhere = nullptr);
+// The same for a file the caller does not hold: it is opened and checked
+// against `leadsTo` here (HeldFile.h), and its bytes are read from it.
 bool CreateBackup(FileEntry& entry, const std::wstring& productCode,
                   const std::wstring& leadsTo = std::wstring());
 

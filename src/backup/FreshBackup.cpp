@@ -1,17 +1,18 @@
 #include "backup/FreshBackup.h"
 
-#include "backup/BackupFiles.h"
+#include "filesystem/NewFile.h"
 
 namespace morvane {
 
 FreshBackup::~FreshBackup() {
-    if (recorded_ || path_.empty()) return;
     // Nothing may leave a destructor; a deletion that fails leaves the file,
     // which is all that can happen then.
     try {
-        DeleteBackupFile(path_);
+        DiscardNewFile(file_);
     } catch (...) {
     }
 }
+
+void FreshBackup::Recorded() { file_ = FileHandle(); }
 
 }  // namespace morvane

@@ -3,7 +3,6 @@
 // the record keeps whatever a later rollback or commit still has to do.
 #include <cstdint>
 
-#include "backup/BackupFiles.h"
 #include "backup/BackupRecord.h"
 #include "backup/BackupStore.h"
 #include "backup/Backups.h"
@@ -76,7 +75,6 @@ bool DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, Re
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    ClearReadOnly(path);
     switch (DeleteFileLeadingTo(path, checked.finalPath)) {
         case Deletion::Deleted:
             return true;
@@ -141,8 +139,6 @@ Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, R
 Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const std::wstring& backup,
                       const CheckedPath& checkedBackup, Reporter& reporter, const InUseRetry& retry,
                       bool mayWaitForRestart) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    ClearReadOnly(path);
     DWORD error = ERROR_SUCCESS;
     bool ledElsewhere = false;
     const CopyEnd from{backup, checkedBackup.finalPath, checkedBackup.missing};
@@ -157,11 +153,6 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
     if (ledElsewhere) {
         ReportLink(path, reporter, __LINE__);
         return Ending::Kept;
-    }
-    // The copy would have set the attributes; without it the file keeps its
-    // own.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        SetFileAttributesW(path.c_str(), attributes);
     }
     if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
         IsNotFound(GetLastError())) {

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "filesystem/FileHandle.h"
+#include "filesystem/HandleAttributes.h"
 #include "filesystem/LinkCheck.h"
+#include "filesystem/NewFile.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
@@ -14,11 +16,23 @@ constexpr DWORD kPieceBytes = 1u << 20;
 // Opens one end and checks its handle: Copied when it may be used.
 Copy OpenChecked(const CopyEnd& end, DWORD access, DWORD share, DWORD disposition,
                  FileHandle& file) {
+    if (disposition == CREATE_NEW) {
+        switch (CreateNewFile(end.path, end.leadsTo, access, file)) {
+            case Creation::Created:
+                return Copy::Copied;
+            case Creation::MadeElsewhere:
+                return Copy::LedElsewhere;
+            case Creation::NameTaken:
+                ::SetLastError(ERROR_FILE_EXISTS);
+                return Copy::Failed;
+            case Creation::Failed:
+                break;
+        }
+        return Copy::Failed;
+    }
     file = FileHandle(::CreateFileW(end.path.c_str(), access, share, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return Copy::Failed;
-    // A file just created exclusively is the one made here.
-    if (disposition == CREATE_NEW) return Copy::Copied;
     switch (HandleLeadsTo(file.Get(), end.leadsTo)) {
         case LinkCheck::NoLink:
             return Copy::Copied;
@@ -29,25 +43,77 @@ Copy OpenChecked(const CopyEnd& end, DWORD access, DWORD share, DWORD dispositio
     }
 }
 
-bool CopyBytes(const FileHandle& from, const FileHandle& to) {
+// Checks an open handle of one end: Copied when it may be used.
+Copy Checked(const CopyEnd& end, const FileHandle& file, FileFacts& facts) {
+    switch (HandleIsTheFile(file.Get(), end.leadsTo, facts)) {
+        case LinkCheck::NoLink:
+            return Copy::Copied;
+        case LinkCheck::Link:
+            return Copy::LedElsewhere;
+        default:
+            return Copy::Failed;
+    }
+}
+
+// Opens an existing target for writing without sharing. One that refuses
+// for its read-only attribute loses the attribute through a checked handle
+// of its own and is then opened again through that handle (no name looked
+// up again); `cleared` then holds the attributes it had, for the way back.
+Copy OpenExistingTarget(const CopyEnd& end, FileHandle& file, DWORD& cleared) {
+    cleared = 0;
+    file = FileHandle(::CreateFileW(end.path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileFacts facts;
+    if (file.IsValid()) return Checked(end, file, facts);
+    if (::GetLastError() != ERROR_ACCESS_DENIED) return Copy::Failed;
+    const FileHandle attributes(
+        ::CreateFileW(end.path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!attributes.IsValid()) return Copy::Failed;
+    const Copy checked = Checked(end, attributes, facts);
+    if (checked != Copy::Copied) return checked;
+    if ((facts.attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return Copy::Failed;
+    }
+    if (!SetAttributesOf(attributes.Get(), facts.attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        return Copy::Failed;
+    }
+    file = FileHandle(::ReOpenFile(attributes.Get(), GENERIC_WRITE, 0, 0));
+    if (file.IsValid()) {
+        cleared = facts.attributes;
+        return Copy::Copied;
+    }
+    const DWORD error = ::GetLastError();
+    SetAttributesOf(attributes.Get(), facts.attributes);
+    ::SetLastError(error);
+    return Copy::Failed;
+}
+
+}  // namespace
+
+bool CopyBytes(HANDLE from, HANDLE to) {
     // A piece no larger than the file (most are small), and one byte more,
     // so that a file of one piece takes one read and then finds its end.
-    const DWORD size = ::GetFileSize(from.Get(), nullptr);
+    const DWORD size = ::GetFileSize(from, nullptr);
     const DWORD pieceBytes =
         size == INVALID_FILE_SIZE || size >= kPieceBytes ? kPieceBytes : size + 1;
     std::vector<char> piece(pieceBytes);
     for (;;) {
         DWORD read = 0;
-        if (!::ReadFile(from.Get(), piece.data(), pieceBytes, &read, nullptr)) return false;
+        if (!::ReadFile(from, piece.data(), pieceBytes, &read, nullptr)) return false;
         if (read == 0) return true;
         DWORD written = 0;
         // On a full disk WriteFile can succeed with fewer bytes written.
-        if (!::WriteFile(to.Get(), piece.data(), read, &written, nullptr) || written != read) {
+        if (!::WriteFile(to, piece.data(), read, &written, nullptr) || written != read) {
             if (::GetLastError() == ERROR_SUCCESS) ::SetLastError(ERROR_DISK_FULL);
             return false;
         }
     }
 }
+
+namespace {
 
 // The source's last write time and attributes on the target, as a copy
 // gives them; the target's other times stay.
@@ -70,14 +136,21 @@ Copy CopyFileLeadingTo(const CopyEnd& source, const CopyEnd& target) {
     {
         FileHandle from;
         FileHandle to;
+        DWORD cleared = 0;
         outcome = OpenChecked(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, from);
         if (outcome == Copy::Copied) {
-            outcome = OpenChecked(target, GENERIC_WRITE, 0,
-                                  target.missing ? CREATE_NEW : OPEN_EXISTING, to);
+            outcome = target.missing ? OpenChecked(target, GENERIC_WRITE, 0, CREATE_NEW, to)
+                                     : OpenExistingTarget(target, to, cleared);
         }
         if (outcome == Copy::Copied &&
-            !(CopyBytes(from, to) && ::SetEndOfFile(to.Get()) && CopyTimeAndAttributes(from, to))) {
+            !(CopyBytes(from.Get(), to.Get()) && ::SetEndOfFile(to.Get()) &&
+              CopyTimeAndAttributes(from, to))) {
             outcome = Copy::Failed;
+            // A target that lost its read-only attribute for the copy gets
+            // it back.
+            const DWORD copyError = ::GetLastError();
+            if (cleared != 0) SetAttributesOf(to.Get(), cleared);
+            ::SetLastError(copyError);
         }
         error = ::GetLastError();
     }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "filesystem/Win32Api.h"
+
 namespace morvane {
 
 enum class Copy {
@@ -15,6 +17,11 @@ enum class Copy {
     // Nothing copied: an open led elsewhere than its check had found.
     LedElsewhere,
 };
+
+// Copies what is left of `from`, from its position on, to `to` at its
+// position, in pieces. False when a read or write fails or writes short
+// (the last error then says why: ERROR_DISK_FULL for a short write).
+bool CopyBytes(HANDLE from, HANDLE to);
 
 // One end of a copy, as the link check made right before found it
 // (CheckForLinks): where it leads (empty: not compared), and whether nothing
@@ -27,7 +34,9 @@ struct CopyEnd {
 
 // Copies the bytes of `source` over `target`, which is opened without
 // sharing and, when it was missing, created (never through a name taken
-// meanwhile); then the target ends where the source does and takes the
+// meanwhile; one made elsewhere than its `leadsTo` is deleted again,
+// LedElsewhere); either end with more than one name (a hard link) is
+// refused (LedElsewhere); then the target ends where the source does and takes the
 // source's last write time and attributes, as CopyFileW gives them. A
 // target another process holds fails as CopyFileW fails (in use). After a
 // failure part way the target holds the source's first bytes. Never raises

@@ -1,11 +1,11 @@
 #include "filesystem/FileDeletion.h"
 
 #include "filesystem/FileHandle.h"
+#include "filesystem/HandleAttributes.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
-
 Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath) {
     Deletion outcome = Deletion::Failed;
     DWORD error = ERROR_SUCCESS;
@@ -13,18 +13,31 @@ Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& final
         // Windows opens a link itself with FILE_FLAG_OPEN_REPARSE_POINT, so
         // what goes is at most the link; Wine opens what it leads to, which
         // the check of the handle then refuses.
-        const FileHandle file(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                                            nullptr));
+        const FileHandle file(
+            ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!file.IsValid()) return Deletion::Failed;
-        switch (HandleLeadsTo(file.Get(), finalPath)) {
+        FileFacts facts;
+        switch (HandleIsTheFile(file.Get(), finalPath, facts)) {
             case LinkCheck::NoLink: {
+                // A read-only file refuses its deletion: the attribute goes
+                // through the checked handle, and comes back when the file
+                // stays after all.
+                const bool readOnly = (facts.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+                if (readOnly &&
+                    !SetAttributesOf(file.Get(), facts.attributes & ~FILE_ATTRIBUTE_READONLY)) {
+                    break;
+                }
                 // The file goes when its handle closes, at the end of this scope.
                 FILE_DISPOSITION_INFO disposition{TRUE};
                 if (::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition,
                                                  sizeof disposition)) {
                     outcome = Deletion::Deleted;
+                } else if (readOnly) {
+                    const DWORD refused = ::GetLastError();
+                    SetAttributesOf(file.Get(), facts.attributes);
+                    ::SetLastError(refused);
                 }
                 break;
             }

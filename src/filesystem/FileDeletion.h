@@ -20,8 +20,10 @@ enum class Deletion {
 // Deletes the file at `path`, which the link check right before found to
 // lead to `finalPath` (CheckForLinks; empty: not compared). The file is
 // opened for deletion with every kind of sharing, so a file another process
-// holds without letting it go fails as DeleteFileW fails (in use). Never
-// raises beyond running out of memory.
+// holds without letting it go fails as DeleteFileW fails (in use). A file
+// with more than one name is refused (LedElsewhere). A read-only file loses
+// the attribute through the checked handle first (never by name), and keeps
+// it when it cannot go. Never raises beyond running out of memory.
 Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath);
 
 }  // namespace morvane

@@ -44,6 +44,11 @@ bool IsSameOrBelow(const std::wstring& path, const std::wstring& folder) {
            path[folder.size()] == kBackslash;
 }
 
+// "C:\", the root of a drive letter.
+bool IsDriveRoot(const std::wstring& full) {
+    return full.size() == 3 && full[1] == L':' && full[2] == kBackslash;
+}
+
 // What the object at the full path `full` says of itself: a reparse point by
 // its attributes, and otherwise where a handle opened on it leads. Opening
 // the reparse point itself (where the system can) keeps the check from
@@ -55,7 +60,13 @@ LinkCheck Examine(const std::wstring& full, std::wstring& finalPath) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return IsNotFound(::GetLastError()) ? LinkCheck::Missing : LinkCheck::Unknown;
     }
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return LinkCheck::Link;
+    // A drive's root is no link anyone could plant; Wine shows the root of a
+    // drive on a separately mounted file system with the reparse attribute,
+    // as Windows shows a volume mounted in a folder. Its final path still
+    // tells where it leads.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !IsDriveRoot(full)) {
+        return LinkCheck::Link;
+    }
     const FileHandle handle(::CreateFileW(
         path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
@@ -82,12 +93,21 @@ LinkCheck CheckBelow(const std::wstring& full, const std::wstring& trustedFull,
     std::wstring finalPath;
     const LinkCheck own = Examine(full, finalPath);
     if (own == LinkCheck::Missing) {
-        // Nothing there: what matters is the folder it would be made in.
+        // Nothing there: what matters is the folder it would be made in, and
+        // a file made there must lead to that folder's final path and the
+        // name (for the check of the handle that creates it).
         if (SamePath(full, trustedFull)) return LinkCheck::Missing;
         const std::wstring parent = FolderOf(full);
         if (parent.empty()) return LinkCheck::Missing;
-        const LinkCheck above = CheckBelow(parent, trustedFull, trustedFinal);
-        return above == LinkCheck::NoLink ? LinkCheck::Missing : above;
+        std::wstring parentFinal;
+        const LinkCheck above = CheckBelow(parent, trustedFull, trustedFinal, &parentFinal);
+        if (above != LinkCheck::NoLink) return above;
+        if (finalOut != nullptr && !parentFinal.empty()) {
+            *finalOut = parentFinal;
+            if (finalOut->back() != kBackslash) *finalOut += kBackslash;
+            *finalOut += full.substr(parent.size() + (parent.back() == kBackslash ? 0 : 1));
+        }
+        return LinkCheck::Missing;
     }
     if (own != LinkCheck::NoLink) return own;
     if (finalPath.empty()) {
@@ -149,7 +169,24 @@ LinkCheck LinkChecker::Check(const std::wstring& path, std::wstring& finalPath) 
     return CheckBelow(full, trustedFull_, trustedFinal_, &finalPath);
 }
 
+bool FactsOf(HANDLE handle, FileFacts& facts) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return false;
+    facts.attributes = info.dwFileAttributes;
+    facts.lastWriteTime = info.ftLastWriteTime;
+    facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.links = info.nNumberOfLinks;
+    return true;
+}
+
 LinkCheck HandleLeadsTo(HANDLE handle, const std::wstring& finalPath) {
+    FileFacts facts;
+    return HandleIsTheFile(handle, finalPath, facts);
+}
+
+LinkCheck HandleIsTheFile(HANDLE handle, const std::wstring& finalPath, FileFacts& facts) {
+    if (!FactsOf(handle, facts)) return LinkCheck::Unknown;
+    if (facts.links > 1) return LinkCheck::Link;
     if (finalPath.empty()) return LinkCheck::NoLink;
     std::wstring actual;
     if (!FinalPathOf(handle, actual)) {

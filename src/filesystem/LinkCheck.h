@@ -14,6 +14,7 @@
 // changes the folder: callers check right before each use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "filesystem/Win32Api.h"
@@ -43,7 +44,9 @@ enum class LinkCheck {
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder);
 
 // The same, and on NoLink `finalPath` is the system's name of the object the
-// path leads to (empty when the system gives none), for HandleLeadsTo.
+// path leads to (empty when the system gives none), for HandleLeadsTo; on
+// Missing it is where a file made at the path must lead (the final path of
+// its folder and its name; empty when that folder is missing too).
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder,
                         std::wstring& finalPath);
 
@@ -65,12 +68,29 @@ class LinkChecker {
     std::wstring trustedFinal_;  // where it leads
 };
 
-// Whether the open `handle` is on the object CheckForLinks found at the end
-// of a path: NoLink when its final path is `finalPath` (or either is not
+// What an open file's handle tells of it, in one call.
+struct FileFacts {
+    DWORD attributes = 0;
+    FILETIME lastWriteTime{};
+    std::uint64_t size = 0;
+    // The names the file has on its volume: more than one is a hard link.
+    DWORD links = 0;
+};
+
+// False when the system cannot tell.
+bool FactsOf(HANDLE handle, FileFacts& facts);
+
+// Whether the open file `handle` is the object CheckForLinks found at the
+// end of a path: NoLink when its final path is `finalPath` (or either is not
 // known: an empty `finalPath`, or a final path the system cannot give for its
-// length), Link when it is another object's, Unknown when the system cannot
+// length), Link when it is another object's or when the file has more than
+// one name (a hard link: a name elsewhere, perhaps made by someone who cannot
+// write the file, would see every change), Unknown when the system cannot
 // tell. An open that a link swapped in since the check has led elsewhere is
-// caught here, after the open and before any use of the handle.
+// caught here, after the open and before any use of the handle. For a
+// missing path, CheckForLinks gives where a file made there must lead.
 LinkCheck HandleLeadsTo(HANDLE handle, const std::wstring& finalPath);
+// The same, with what the handle told of the file in `facts`.
+LinkCheck HandleIsTheFile(HANDLE handle, const std::wstring& finalPath, FileFacts& facts);
 
 }  // namespace morvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -106,8 +107,10 @@ std::size_t SafeEnd(const unsigned char* bytes, std::size_t count, TextEncoding 
 // takes one read), or when a read finds nothing more. False when a read
 // fails.
 template <typename Take>
-bool ReadInPieces(const FileHandle& file, std::size_t size, Take&& take) {
+bool ReadInPieces(HANDLE file, std::size_t size, Take&& take,
+                  std::vector<unsigned char>* whole = nullptr) {
     std::vector<unsigned char> pending;
+    bool first = true;
     std::size_t total = 0;
     for (;;) {
         const std::size_t kept = pending.size();
@@ -115,14 +118,16 @@ bool ReadInPieces(const FileHandle& file, std::size_t size, Take&& take) {
             total < size ? std::min<std::size_t>(kPieceBytes, size - total) : kPieceBytes;
         pending.resize(kept + wanted);
         DWORD read = 0;
-        if (!::ReadFile(file.Get(), pending.data() + kept, static_cast<DWORD>(wanted), &read,
-                        nullptr)) {
+        if (!::ReadFile(file, pending.data() + kept, static_cast<DWORD>(wanted), &read, nullptr)) {
             return false;
         }
         pending.resize(kept + read);
         total += read;
         const bool atEnd = read == 0 || total == size;
         const std::size_t used = take(pending.data(), pending.size(), atEnd);
+        // A file read in one piece leaves its bytes to the caller who asks.
+        if (whole != nullptr && first && atEnd && used != kStop) *whole = std::move(pending);
+        first = false;
         if (used == kStop || atEnd) return true;
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
     }
@@ -130,9 +135,9 @@ bool ReadInPieces(const FileHandle& file, std::size_t size, Take&& take) {
 
 // The size of an open file, refused (false) at 4 GiB or more: read as the
 // low 32 bits of its size, such a file would be written back cut short.
-bool SizeOf(const FileHandle& file, std::size_t& size) {
+bool SizeOf(HANDLE file, std::size_t& size) {
     DWORD sizeHigh = 0;
-    const DWORD low = ::GetFileSize(file.Get(), &sizeHigh);
+    const DWORD low = ::GetFileSize(file, &sizeHigh);
     if (low == INVALID_FILE_SIZE || sizeHigh != 0) return false;
     size = low;
     return true;
@@ -142,7 +147,7 @@ bool SizeOf(const FileHandle& file, std::size_t& size) {
 // error: the bytes read are the content).
 bool ReadWhole(const FileHandle& file, std::vector<unsigned char>& bytes) {
     std::size_t size = 0;
-    if (!SizeOf(file, size)) return false;
+    if (!SizeOf(file.Get(), size)) return false;
     bytes.resize(size);
     DWORD read = 0;
     if (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(size), &read, nullptr)) {
@@ -169,7 +174,8 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
         if (!file.IsValid()) {
             return IsMissing(::GetLastError()) ? ReadOutcome::Missing : ReadOutcome::Failed;
         }
-        switch (HandleLeadsTo(file.Get(), leadsTo)) {
+        FileFacts facts;
+        switch (HandleIsTheFile(file.Get(), leadsTo, facts)) {
             case LinkCheck::NoLink:
                 break;
             case LinkCheck::Link:
@@ -177,8 +183,19 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
             default:
                 return ReadOutcome::Failed;
         }
-        std::size_t size = 0;
-        if (!SizeOf(file, size)) return ReadOutcome::Failed;
+        return ReadOpenTextFile(file.Get(), facts.size, content);
+    } catch (const std::exception&) {
+        return ReadOutcome::Failed;
+    }
+}
+
+ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t fileSize, TextFileContent& content,
+                             std::vector<unsigned char>* keptBytes) {
+    try {
+        if (keptBytes != nullptr) keptBytes->clear();
+        // At 4 GiB or more a 32-bit size would cut the file short.
+        if (fileSize > 0xFFFFFFFEu || fileSize > SIZE_MAX) return ReadOutcome::Failed;
+        const std::size_t size = static_cast<std::size_t>(fileSize);
         TextEncoding encoding = TextEncoding::Ansi;
         bool detected = false;
         bool converted = true;
@@ -213,7 +230,7 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
             }
             return end;
         };
-        if (!ReadInPieces(file, size, take) || !converted) return ReadOutcome::Failed;
+        if (!ReadInPieces(file, size, take, keptBytes) || !converted) return ReadOutcome::Failed;
         content.encoding = encoding;
         content.text = std::move(text);
         content.roundTrips = roundTrips;
@@ -234,13 +251,11 @@ bool ReadTextFile(const std::wstring& path, TextEncoding& encoding, std::wstring
     return true;
 }
 
-bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::wstring& text,
-                   bool& readable) {
+bool FileHoldsText(HANDLE file, TextEncoding encoding, const std::wstring& text, bool& readable) {
     readable = false;
     try {
-        const FileHandle file = OpenForReading(path);
         std::size_t size = 0;
-        if (!file.IsValid() || !SizeOf(file, size)) return false;
+        if (!SizeOf(file, size)) return false;
         const std::size_t markLength = MarkLengthOf(encoding);
         bool markChecked = markLength == 0;
         bool same = true;
@@ -273,6 +288,13 @@ bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::w
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::wstring& text,
+                   bool& readable) {
+    readable = false;
+    const FileHandle file = OpenForReading(path);
+    return file.IsValid() && FileHoldsText(file.Get(), encoding, text, readable);
 }
 
 bool WritesBackUnchanged(const std::wstring& path, TextEncoding encoding,

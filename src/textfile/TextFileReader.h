@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "filesystem/Win32Api.h"
 #include "text/CodePage.h"
@@ -46,6 +48,13 @@ struct TextFileContent {
 ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
                          const std::wstring& leadsTo = std::wstring());
 
+// The same read of a file open for reading, `size` bytes (as its handle
+// told), from the handle's position to its end; Read or Failed. With
+// `keptBytes`, a file small enough to be read in one piece (4 MiB) leaves
+// its bytes there, for a backup made from them; otherwise it is left empty.
+ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t size, TextFileContent& content,
+                             std::vector<unsigned char>* keptBytes = nullptr);
+
 // The same read in the shape of the other file operations: true on Read, with
 // `text` replaced; `encoding` is set either way (Ansi when nothing could be
 // read) and `text` is left as it was on failure.
@@ -64,6 +73,8 @@ std::wstring DecodeText(const unsigned char* bytes, std::size_t count, TextEncod
 // it cannot be opened or read. Never raises.
 bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::wstring& text,
                    bool& readable);
+// The same of an open file, read from the handle's position on.
+bool FileHoldsText(HANDLE file, TextEncoding encoding, const std::wstring& text, bool& readable);
 
 // Whether `text` written back in `encoding` (its mark, then its bytes) gives
 // exactly the bytes the file at `path` holds now. False also when the file

@@ -6,6 +6,7 @@
 
 #include "filesystem/FileHandle.h"
 #include "filesystem/LinkCheck.h"
+#include "filesystem/NewFile.h"
 #include "text/Surrogates.h"
 
 namespace morvane {
@@ -49,11 +50,11 @@ std::string EncodeUnits(const wchar_t* units, std::size_t count, TextEncoding en
 
 // One write of `count` bytes. Only a write of every byte is a success: on a
 // full disk WriteFile can succeed with fewer bytes written than asked.
-bool WriteAll(const FileHandle& file, const void* bytes, std::size_t count) {
+bool WriteAll(HANDLE file, const void* bytes, std::size_t count) {
     if (count > static_cast<std::size_t>(UINT_MAX)) return false;
     const DWORD wanted = static_cast<DWORD>(count);
     DWORD written = 0;
-    return ::WriteFile(file.Get(), bytes, wanted, &written, nullptr) != FALSE && written == wanted;
+    return ::WriteFile(file, bytes, wanted, &written, nullptr) != FALSE && written == wanted;
 }
 
 // Writes a text given in pieces: the units are gathered into pieces of a
@@ -85,33 +86,48 @@ class EncodingWriter final : public TextSink {
     // Writes what is left; the file is opened now if no piece came before.
     // An existing file, written over from its start, ends where the text does.
     bool Finish() {
-        if (!WritePending(true) || (!file_.IsValid() && !Open())) return false;
-        return mode_.createNew || ::SetEndOfFile(file_.Get()) != FALSE;
+        if (!WritePending(true) || (target_ == nullptr && !Open())) return false;
+        return mode_.createNew || ::SetEndOfFile(target_) != FALSE;
     }
 
   private:
     // An existing file is not truncated by its open: the handle is checked
-    // first, and a file that a link leads to must not lose a byte.
+    // first, and a file that a link leads to must not lose a byte. A file
+    // the caller holds is written through its handle, from its start. A new
+    // one must be made where its link check said (NewFile.h).
     bool Open() {
-        file_ = FileHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
-                                         mode_.createNew ? CREATE_NEW : OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file_.IsValid()) {
-            const DWORD error = ::GetLastError();
-            failure_.nameTaken =
-                mode_.createNew && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
-            return false;
-        }
-        if (!mode_.createNew) {
+        if (mode_.held != nullptr) {
+            target_ = mode_.held;
+            LARGE_INTEGER start{};
+            if (!::SetFilePointerEx(target_, start, nullptr, FILE_BEGIN)) return false;
+        } else if (mode_.createNew) {
+            switch (CreateNewFile(path_, mode_.leadsTo, GENERIC_WRITE, file_)) {
+                case Creation::Created:
+                    break;
+                case Creation::NameTaken:
+                    failure_.nameTaken = true;
+                    return false;
+                case Creation::MadeElsewhere:
+                    failure_.ledElsewhere = true;
+                    return false;
+                case Creation::Failed:
+                    return false;
+            }
+            target_ = file_.Get();
+        } else {
+            file_ = FileHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file_.IsValid()) return false;
             const LinkCheck where = HandleLeadsTo(file_.Get(), mode_.leadsTo);
             if (where != LinkCheck::NoLink) {
                 failure_.ledElsewhere = where == LinkCheck::Link;
                 file_ = FileHandle();
                 return false;
             }
+            target_ = file_.Get();
         }
         const unsigned char* mark = MarkOf(encoding_);
-        return mark == nullptr || WriteAll(file_, mark, MarkLengthOf(encoding_));
+        return mark == nullptr || WriteAll(target_, mark, MarkLengthOf(encoding_));
     }
 
     // Converts and writes the pending units; all of them when `last`, else
@@ -122,8 +138,8 @@ class EncodingWriter final : public TextSink {
         if (count == 0) return true;
         const std::string bytes = EncodeUnits(pending_.data(), count, encoding_);
         if (bytes.empty()) return false;
-        if (!file_.IsValid() && !Open()) return false;
-        if (!WriteAll(file_, bytes.data(), bytes.size())) return false;
+        if (target_ == nullptr && !Open()) return false;
+        if (!WriteAll(target_, bytes.data(), bytes.size())) return false;
         pending_.erase(0, count);
         return true;
     }
@@ -131,7 +147,8 @@ class EncodingWriter final : public TextSink {
     const std::wstring& path_;
     const TextEncoding encoding_;
     const WriteMode& mode_;
-    FileHandle file_;
+    FileHandle file_;          // a file this writer opened or made
+    HANDLE target_ = nullptr;  // what is written: file_ or the caller's
     std::wstring pending_;
     WriteFailure failure_;
 };

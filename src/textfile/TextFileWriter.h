@@ -33,17 +33,24 @@ bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncod
 struct WriteMode {
     // The file is created and must not exist yet; else it must exist.
     bool createNew = false;
-    // For a file that exists: the object the link check made right before
-    // found the path to lead to (CheckForLinks). The open handle must lead
-    // there too, else nothing is written; empty: not compared.
+    // Where the link check made right before found the path to lead
+    // (CheckForLinks): for a file that exists, the object it leads to; for
+    // one to create, where it must be made. The handle must lead there too,
+    // else nothing is written (a file made elsewhere is deleted again);
+    // empty: not compared.
     std::wstring leadsTo;
+    // A file that exists and that the caller holds open for writing
+    // (HeldFile.h): written through this handle from its start, then cut at
+    // the text's end; nothing is opened by name.
+    HANDLE held = nullptr;
 };
 
 // Why a write failed, where it can tell.
 struct WriteFailure {
     // The file to create was not: something had its name by then.
     bool nameTaken = false;
-    // The open led elsewhere than `leadsTo`: a link was swapped in.
+    // The open led elsewhere than `leadsTo`, or a file to create was made
+    // elsewhere (and deleted again): a link was swapped in.
     bool ledElsewhere = false;
 };
 

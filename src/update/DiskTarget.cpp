@@ -13,9 +13,9 @@ class Disk final : public UpdateTarget {
     std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
         return RecordedBackupPaths(productCode);
     }
-    bool BackUp(FileEntry& entry, const std::wstring& productCode,
-                const std::wstring& leadsTo) override {
-        return CreateBackup(entry, productCode, leadsTo);
+    bool BackUp(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
+                WriteFailure& failure) override {
+        return CreateBackup(entry, productCode, original, &failure.ledElsewhere);
     }
     bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
         return RecordCreatedFile(entry, productCode);

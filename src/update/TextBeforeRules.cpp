@@ -9,6 +9,20 @@ TextBeforeRules::TextBeforeRules(const std::wstring& text, std::size_t copyLimit
     if (copied_) copy_ = text;
 }
 
+bool TextBeforeRules::Unchanged(const std::wstring& text, const HeldFile& file,
+                                TextEncoding encoding, bool& readable) const {
+    readable = true;
+    if (text.size() != length_) return false;
+    if (copied_) return text == copy_;
+    readable = false;
+    if (!file.Rewind()) return false;
+    return FileHoldsText(file.Handle(), encoding, text, readable);
+}
+
+}  // namespace morvane
+
+namespace morvane {
+
 bool TextBeforeRules::Unchanged(const std::wstring& text, const std::wstring& path,
                                 TextEncoding encoding, bool& readable) const {
     readable = true;

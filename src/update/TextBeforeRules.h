@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "filesystem/HeldFile.h"
 #include "textfile/TextEncoding.h"
 
 namespace morvane {
@@ -21,10 +22,13 @@ class TextBeforeRules {
     explicit TextBeforeRules(const std::wstring& text, std::size_t copyLimit = kCopyLimit);
 
     // Whether `text` is unit for unit the text before the rules. A text of
-    // another length never is. Of a long text of the same length, the file at
-    // `path` is read again, a piece at a time, and decoded as `encoding` for
-    // the comparison; when that read fails, the answer is false and
-    // `readable` false. `readable` is true otherwise.
+    // another length never is. Of a long text of the same length, the file
+    // the update holds is read again from its start, a piece at a time, and
+    // decoded as `encoding` for the comparison; when that read fails, the
+    // answer is false and `readable` false. `readable` is true otherwise.
+    bool Unchanged(const std::wstring& text, const HeldFile& file, TextEncoding encoding,
+                   bool& readable) const;
+    // The same with the file read again by its name.
     bool Unchanged(const std::wstring& text, const std::wstring& path, TextEncoding encoding,
                    bool& readable) const;
 

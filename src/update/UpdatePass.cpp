@@ -5,15 +5,20 @@
 #include "update/UpdatePass.h"
 
 #include "backup/BackupRecord.h"
+#include "backup/OriginalFile.h"
 #include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/HeldFile.h"
 #include "textfile/TextFileReader.h"
 #include "update/ApplyRule.h"
 #include "update/StreamedRules.h"
 #include "update/TextBeforeRules.h"
+
+#include <cstdint>
+#include <vector>
 
 #include <exception>
 #include <optional>
@@ -61,12 +66,20 @@ struct FileUpdate {
     // Whether the file was there when its update began; decided once, by the
     // read, and handed to every later step.
     bool existed = false;
+    // An existing file, held open from the read to the write (HeldFile.h).
+    HeldFile file;
+    // The bytes read, when the read kept them (a small file), for the backup.
+    std::vector<unsigned char> bytes;
+    bool bytesKept = false;
     // The text (empty for a missing file), the detected encoding and whether
     // the text comes back as the bytes read. The rules are applied to the
     // text in place, except those left for the write.
     TextFileContent content;
     // The rules that a large text goes through only as it is written.
     RulesLeft left;
+    // Where the link check found the file to lead (for a missing one, where
+    // it must be made).
+    std::wstring leadsTo;
 };
 
 // The file, and every folder from the set's Directory down to it, must be no
@@ -96,25 +109,31 @@ void CheckFileName(const FileEntry& entry) {
     }
 }
 
-// Reads the file as it is before the update: with one open, which also tells
-// whether it exists. Only "not found" means missing; a file whose read fails
-// in any other way (locked, no access, too large) fails with 4112, and one
-// whose open leads elsewhere than `leadsTo` (CheckedFinalPath) with 4119.
-FileUpdate ReadForUpdate(FileEntry& entry, const std::wstring& leadsTo) {
-    FileUpdate update;
-    switch (ReadTextFile(entry.Path, update.content, leadsTo)) {
-        case ReadOutcome::Missing:
+// Reads the file as it is before the update, through the handle that holds
+// it until the write; that open also tells whether it exists. Only "not
+// found" means missing; a file whose open or read fails in any other way
+// (in use, no access, too large) fails with 4112, and one whose handle leads
+// elsewhere than `update.leadsTo` (CheckedFinalPath) or that has more than one
+// name with 4119.
+void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
+    switch (update.file.Open(entry.Path, update.leadsTo)) {
+        case HeldOpen::Missing:
+            return;
+        case HeldOpen::Held:
             break;
-        case ReadOutcome::Read:
-            update.existed = true;
-            entry.Encoding = update.content.encoding;
-            break;
-        case ReadOutcome::Failed:
+        case HeldOpen::Failed:
             Fail(__LINE__, kCannotRead, entry.Path);
-        case ReadOutcome::LedElsewhere:
+        case HeldOpen::LedElsewhere:
             Fail(__LINE__, kBehindLink, entry.Path);
     }
-    return update;
+    const std::uint64_t size = update.file.Facts().size;
+    if (ReadOpenTextFile(update.file.Handle(), size, update.content, &update.bytes) !=
+        ReadOutcome::Read) {
+        Fail(__LINE__, kCannotRead, entry.Path);
+    }
+    update.bytesKept = update.bytes.size() == size;
+    update.existed = true;
+    entry.Encoding = update.content.encoding;
 }
 
 void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update, RuleEffects& effects) {
@@ -141,7 +160,7 @@ bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedR
     if (!result.Empty() && !update.left.afterOthers) return true;
     bool readable = true;
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
-    if (before.Unchanged(update.content.text, entry.Path, encoding, readable)) return true;
+    if (before.Unchanged(update.content.text, update.file, encoding, readable)) return true;
     if (!readable) Fail(__LINE__, kCannotRead, entry.Path);
     return false;
 }
@@ -149,45 +168,46 @@ bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedR
 // Records, backs up and writes an existing file whose text changed, or
 // records and creates a missing one. The record entry is written before the
 // file changes, so a failure while writing still leaves what rollback needs.
+// An existing file is backed up and written through the handle its read
+// held, which no one else could write, rename or delete meanwhile; a file
+// made by the update must be made where its link check said.
 void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set,
-                 const FileUpdate& update, const StreamedRules& text, UpdateTarget& target,
-                 LinkChecker& links) {
+                 FileUpdate& update, const StreamedRules& text, UpdateTarget& target) {
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
     if (update.existed) {
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
         if (!update.content.roundTrips) Fail(__LINE__, kCannotRead, entry.Path);
-        // The backup is copied by name, so the name is checked right before;
-        // the write checks the handle it opens against the same answer.
-        WriteMode mode;
-        mode.leadsTo = CheckedFinalPath(entry, links);
-        if (!target.BackUp(entry, manager.ProductCode, mode.leadsTo)) {
-            Fail(__LINE__, kCannotWrite, entry.Path);
-        }
-        // Where the system gives no final path (a long one, under Wine), the
-        // name is all there is to check, once more.
-        if (mode.leadsTo.empty()) mode.leadsTo = CheckedFinalPath(entry, links);
+        if (!update.file.MakeWritable()) Fail(__LINE__, kCannotWrite, entry.Path);
+        const OriginalFile original{update.file, update.bytes, update.bytesKept};
         WriteFailure failure;
-        if (!target.Write(entry, text, encoding, mode, failure)) {
+        if (!target.BackUp(entry, manager.ProductCode, original, failure)) {
+            Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
+        }
+        WriteMode mode;
+        mode.held = update.file.Handle();
+        if (!target.Write(entry, text, encoding, mode, failure) ||
+            !update.file.RestoreAttributes()) {
             Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
         }
     } else {
-        CheckedFinalPath(entry, links);
         if (!target.RecordCreated(entry, manager.ProductCode)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }
         WriteMode mode;
         mode.createNew = true;
+        mode.leadsTo = update.leadsTo;
         WriteFailure failure;
         if (set.CreatesMissingFile() && !target.Write(entry, text, encoding, mode, failure)) {
             // What has the name now is not the update's to delete: neither
             // the restore of this file nor a rollback may take it for the
-            // file the record says was created.
-            if (failure.nameTaken) {
+            // file the record says was created. Nor is a file made elsewhere
+            // (deleted again) there to give back.
+            if (failure.nameTaken || failure.ledElsewhere) {
                 target.ForgetCreated(entry, manager.ProductCode);
                 entry.BackupPath.clear();
             }
-            Fail(__LINE__, kCannotWrite, entry.Path);
+            Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
         }
     }
 }
@@ -261,9 +281,9 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
     report = FileReport();
     try {
         CheckFileName(entry);
-        const std::wstring leadsTo = CheckedFinalPath(entry, links);
         FileUpdate update;
-        RunStep(__LINE__, kCannotRead, entry.Path, [&] { update = ReadForUpdate(entry, leadsTo); });
+        update.leadsTo = CheckedFinalPath(entry, links);
+        RunStep(__LINE__, kCannotRead, entry.Path, [&] { ReadForUpdate(entry, update); });
         std::optional<TextBeforeRules> before;
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
         RunStep(__LINE__, kRuleFailed, entry.Path,
@@ -278,7 +298,7 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
         before.reset();
 
         RunStep(__LINE__, kCannotWrite, entry.Path,
-                [&] { WriteUpdate(entry, manager, set, update, result, target, links); });
+                [&] { WriteUpdate(entry, manager, set, update, result, target); });
         AddStreamedMatches(result, report.effects);
         report.outcome = WrittenOutcome(set, update, report.effects);
         return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/OriginalFile.h"
 #include "errors/Exception.h"
 #include "installer/MsiApi.h"
 #include "model/FileEntry.h"
@@ -27,17 +28,19 @@ class UpdateTarget {
     // pass never updates them.
     virtual std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) = 0;
     // Before an existing file is written: its backup and its record entry,
-    // the file read through a handle that must lead to `leadsTo` (where its
-    // link check found it). On success entry.BackupPath names the backup.
-    // False when the file must not be written.
+    // made from the file as its update read it and holds it. On success
+    // entry.BackupPath names the backup. False when the file must not be
+    // written; `failure.ledElsewhere` then tells a backup that was made
+    // elsewhere than beside the file (a folder swapped for a link) and
+    // deleted again.
     virtual bool BackUp(FileEntry& entry, const std::wstring& productCode,
-                        const std::wstring& leadsTo) = 0;
+                        const OriginalFile& original, WriteFailure& failure) = 0;
     // Before a missing file is created: its record entry ("*"). False when
     // the file must not be created.
     virtual bool RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
     // The file's new text in `encoding`, written as `mode` says (a file to
-    // create, or one that exists and where its link check found it to lead;
-    // TextFileWriter.h). The text may be made only as it is taken (a large
+    // create where its link check said, or one that exists, through the
+    // handle the update holds; TextFileWriter.h). The text may be made only as it is taken (a large
     // file's last rules). False when the text was not written; `failure` then
     // tells what the write could tell of why.
     virtual bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,

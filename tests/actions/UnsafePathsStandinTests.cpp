@@ -11,6 +11,7 @@
 #include "support/ActionDataText.h"
 #include "actions/DeferredActions.h"
 #include "standin/DriveMap.h"
+#include "standin/Files.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
 #include "standin/RegistryControl.h"
@@ -236,58 +237,171 @@ TEST_F(LinkedTree, AFileToCreateIsNotMadeThroughALinkThatLeadsNowhere) {
     }
 }
 
-// A file swapped for a link after its check by name, right before the read,
-// the backup's copy or the write opens it: each looks at the handle it
-// opened, finds where it leads, and neither reads nor writes there.
-TEST_F(LinkedTree, AFileSwappedForALinkJustBeforeItIsOpenedIsLeftAlone) {
+// An existing file is opened once, from its read to its write. Swapped for a
+// link after its check by name, right before that open, it is neither read
+// nor written, and what the link leads to is not copied into a backup.
+TEST_F(LinkedTree, AFileSwappedForALinkJustBeforeItsOneOpenIsLeftAlone) {
     const auto update = [](const std::wstring& dir, MSIHANDLE& session) {
         return Config({{L"S", L"swap.txt", L"", dir, kOnInstall}},
                       {{L"S", L"before", L"after", 0, 1, 0}}, session);
     };
-    // The same update elsewhere first, to count the opens of the file: the
-    // read's is the last before the first ReadFile, the backup's the last
-    // before its backup is made, the write's the last.
+    // The same update elsewhere first: the file has one open of its own
+    // (the link check opens it too, for its final path, before it).
     const std::wstring trial = tree + L"trial\\";
     WriteBytes(trial + L"swap.txt", "before");
     standin::ClearCallLog();
     MSIHANDLE session = 0;
     ASSERT_EQ(update(trial, session), 0u);
     ASSERT_EQ(ReadBytes(trial + L"swap.txt"), "after");
-    const std::string open = "CreateFileW " + Narrow(trial + L"swap.txt");
-    int readOpen = 0;
-    int backupOpen = 0;
-    int writeOpen = 0;
-    for (const std::string& call : standin::CallLog()) {
-        if (call.compare(0, 8, "ReadFile") == 0 && readOpen == 0) readOpen = writeOpen;
-        if (call == open + ".back" && backupOpen == 0) backupOpen = writeOpen;
-        if (call == open) ++writeOpen;
-    }
-    ASSERT_GT(readOpen, 0);
-    ASSERT_GT(backupOpen, readOpen);
-    ASSERT_GT(writeOpen, backupOpen);
+    const std::vector<std::string> opens =
+        standin::CallsOf("CreateFileW " + Narrow(trial + L"swap.txt"));
+    ASSERT_EQ(std::count(opens.begin(), opens.end(), "CreateFileW " + Narrow(trial + L"swap.txt")),
+              2);
 
-    for (const int nth : {readOpen, backupOpen, writeOpen}) {
-        const std::wstring dir = tree + L"real" + std::to_wstring(nth) + L"\\";
-        WriteBytes(dir + L"swap.txt", "before");
-        standin::BeforeCall("CreateFileW:" + Narrow(dir + L"swap.txt"), nth, [&] {
-            MovePath(dir + L"swap.txt", dir + L"moved.txt");
-            MakeLink(dir + L"swap.txt", outside + L"secret.txt");
+    const std::wstring dir = tree + L"real\\";
+    WriteBytes(dir + L"swap.txt", "before");
+    standin::BeforeCall("CreateFileW:" + Narrow(dir + L"swap.txt"), 2, [&] {
+        MovePath(dir + L"swap.txt", dir + L"moved.txt");
+        MakeLink(dir + L"swap.txt", outside + L"secret.txt");
+    });
+    EXPECT_EQ(update(dir, session), 0u);
+    EXPECT_EQ(ReadBytes(outside + L"secret.txt"), "secret");
+    EXPECT_EQ(ReadBytes(dir + L"moved.txt"), "before");
+    EXPECT_FALSE(FileExists(dir + L"swap.txt.back"));
+    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4119|" + dir + L"swap.txt|S"}));
+}
+
+// A set's folder swapped for a link to an outside folder right before the
+// update creates a file in it (a file the set creates, or a backup): the file
+// lands outside, is found there through its own handle and deleted through
+// it, and the file fails as one behind a link (4119). Nothing outside is
+// left changed, and the record keeps no entry that would lead there.
+TEST_F(LinkedTree, AFolderSwappedForALinkBeforeACreateLeavesNothingOutside) {
+    const struct {
+        const char* name;
+        const wchar_t* file;     // the set's file
+        const wchar_t* created;  // the name created in the folder
+        int nth;                 // which open of that name is the create
+        int options;
+        std::vector<RuleRow> rules;
+    } cases[] = {
+        // The created file's name is opened first to read it (missing).
+        {"created file",
+         L"new.txt",
+         L"new.txt",
+         2,
+         kOnInstall,
+         {{L"S", L"made", L"", kCreateIfMissing, 1, 0}}},
+        {"backup", L"old.txt", L"old.txt.back", 1, kOnInstall, {{L"S", L"old", L"new", 0, 1, 0}}},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        const std::wstring base = tree + L"swap-" + std::wstring(c.file, c.file + 3);
+        const std::wstring dir = base + L"\\";
+        const std::wstring away = tree + L"away-" + std::wstring(c.file, c.file + 3);
+        if (std::wstring(c.file) == L"old.txt") WriteBytes(dir + L"old.txt", "old");
+        MakeDirectories(dir);
+        standin::BeforeCall("CreateFileW:" + Narrow(dir + c.created), c.nth, [&] {
+            MovePath(base, away);
+            MakeLink(base, outside.substr(0, outside.size() - 1));
         });
-        EXPECT_EQ(update(dir, session), 0u) << "open " << nth;
-        EXPECT_EQ(ReadBytes(outside + L"secret.txt"), "secret") << "open " << nth;
-        EXPECT_EQ(ReadBytes(dir + L"moved.txt"), "before") << "open " << nth;
-        // Nor is what the link leads to copied into a backup beside it (a
-        // backup made before the swap stays, for a later rollback).
-        const std::wstring backup = dir + L"swap.txt.back";
-        EXPECT_TRUE(!FileExists(backup) || ReadBytes(backup) == "before") << "open " << nth;
+        MSIHANDLE session = 0;
+        std::vector<SetRow> sets{{L"S", c.file, L"", dir, c.options}};
+        EXPECT_EQ(Config(sets, c.rules, session), 0u) << c.name;
+        EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"})) << c.name;
+        EXPECT_EQ(ReadBytes(outside + L"secret.txt"), "secret") << c.name;
         const std::vector<std::wstring> errors = ErrorsOf(session);
-        if (errors.empty()) {
-            ADD_FAILURE() << "no error, open " << nth;
+        ASSERT_FALSE(errors.empty()) << c.name;
+        EXPECT_EQ(errors.front(), L"4119|" + dir + c.file + L"|S")
+            << c.name << ": " << Show(errors);
+        EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << c.name;
+        if (std::wstring(c.file) == L"old.txt") {
+            EXPECT_EQ(ReadBytes(away + L"\\old.txt"), "old") << c.name;
+        }
+    }
+}
+
+// A file that has a second name elsewhere (a hard link its user made beside
+// the product's files, to a file outside) is not updated: writing it would
+// change the outside file too.
+TEST_F(LinkedTree, AHardLinkIsNotUpdated) {
+    const std::wstring dir = tree + L"hard\\";
+    MakeDirectories(dir);
+    MakeHardLink(dir + L"a.txt", outside + L"secret.txt");
+    MSIHANDLE session = 0;
+    EXPECT_EQ(Config({{L"S", L"a.txt", L"", dir, kOnInstall}},
+                     {{L"S", L"secret", L"changed", 0, 1, 0}}, session),
+              0u);
+    EXPECT_EQ(ReadBytes(outside + L"secret.txt"), "secret");
+    EXPECT_EQ(EntriesOf(dir), (std::vector<std::wstring>{L"a.txt"}));
+    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4119|" + dir + L"a.txt|S"}));
+    EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey));
+}
+
+// The file is held from its read to its write, sharing only reads: another
+// process that tries to append to it meanwhile is refused, so nothing it
+// would have written is lost when the new text is written over the file.
+TEST_F(LinkedTree, AWriterIsRefusedBetweenTheReadAndTheWrite) {
+    const std::wstring path = tree + L"grow.txt";
+    WriteBytes(path, "line\n");
+    DWORD appendError = 0;
+    bool appended = true;
+    // The record entry is written between the read and the write.
+    standin::BeforeCall("RegSetValueExW", 1, [&] {
+        const HANDLE other =
+            CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        appended = other != INVALID_HANDLE_VALUE;
+        appendError = GetLastError();
+        if (appended) CloseHandle(other);
+    });
+    MSIHANDLE session = 0;
+    EXPECT_EQ(Config({{L"S", L"grow.txt", L"", tree, kOnInstall}},
+                     {{L"S", L"line", L"LINE", 0, 1, 0}}, session),
+              0u);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(appendError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(ReadBytes(path), "LINE\n");
+}
+
+// A read-only file is read through a read-only handle. Left unchanged by its
+// rules, it is left alone (its attribute untouched); changed, it loses the
+// attribute through that handle, is written through a handle reopened from
+// it, and gets the attribute back. Its backup keeps its attributes and its
+// last write time. Nothing is set by name.
+TEST_F(LinkedTree, AReadOnlyFileIsChangedThroughItsHandleAndStaysReadOnly) {
+    for (const bool changes : {false, true}) {
+        standin::ResetAll();
+        const std::wstring dir = tree + (changes ? L"ro-changed\\" : L"ro-same\\");
+        WriteBytes(dir + L"a.txt", "key");
+        ASSERT_TRUE(SetFileAttributesW((dir + L"a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+        WIN32_FIND_DATAW before{};
+        const HANDLE first = FindFirstFileW((dir + L"a.txt").c_str(), &before);
+        ASSERT_NE(first, INVALID_HANDLE_VALUE);
+        FindClose(first);
+        standin::ClearCallLog();
+        MSIHANDLE session = 0;
+        EXPECT_EQ(Config({{L"S", L"a.txt", L"", dir, kOnInstall}},
+                         {{L"S", changes ? L"key" : L"absent", L"KEY", 0, 1, 0}}, session),
+                  0u);
+        EXPECT_TRUE(ErrorsOf(session).empty()) << Show(ErrorsOf(session));
+        EXPECT_TRUE(standin::CallsOf("SetFileAttributesW").empty());
+        EXPECT_EQ(ReadBytes(dir + L"a.txt"), changes ? "KEY" : "key");
+        EXPECT_NE(GetFileAttributesW((dir + L"a.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+        if (!changes) {
+            EXPECT_TRUE(standin::CallsOf("SetFileInformationByHandle").empty());
+            EXPECT_EQ(EntriesOf(dir), (std::vector<std::wstring>{L"a.txt"}));
             continue;
         }
-        // No backup can be made of what the file leads to now (4116).
-        const wchar_t* const number = nth == backupOpen ? L"4116|" : L"4119|";
-        EXPECT_EQ(errors.front(), number + dir + L"swap.txt|S") << Show(errors);
+        const std::wstring backup = dir + L"a.txt.back";
+        EXPECT_EQ(ReadBytes(backup), "key");
+        EXPECT_NE(GetFileAttributesW(backup.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+        WIN32_FIND_DATAW found{};
+        const HANDLE find = FindFirstFileW(backup.c_str(), &found);
+        ASSERT_NE(find, INVALID_HANDLE_VALUE);
+        FindClose(find);
+        EXPECT_EQ(found.ftLastWriteTime.dwLowDateTime, before.ftLastWriteTime.dwLowDateTime);
+        EXPECT_EQ(found.ftLastWriteTime.dwHighDateTime, before.ftLastWriteTime.dwHighDateTime);
     }
 }
 

@@ -5,10 +5,14 @@
 // deletion would delete it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "backup/Backups.h"
 #include "standin/Faults.h"
+#include "standin/RegistryControl.h"
 #include "support/TestFiles.h"
 #include "support/TestLinks.h"
 #include "support/TestRegistry.h"
@@ -60,6 +64,104 @@ TEST(EndingRace, ALinkSwappedInRightBeforeTheCopyOrTheDeletionLeadsItNowhere) {
             Rollback(kProduct, reports);
         }
         EXPECT_EQ(test::ReadBytes(system + L"target.txt"), "system file") << c.name;
+        standin::ClearFaults();
+        test::RemoveLinksMade();
+    }
+    test::DeleteRegistryTree(kProductKey);
+}
+
+// A recorded file that has become a second name of an outside file (a hard
+// link its user made after the update) is neither written nor deleted by
+// rollback or commit: it is reported (4119) and its entry stays.
+TEST(EndingRace, AHardLinkIsNeitherRestoredNorDeleted) {
+    const struct {
+        const char* name;
+        const wchar_t* victim;
+        bool commit;
+    } cases[] = {
+        {"rollback would copy the backup over it", L"a.txt", false},
+        {"rollback would delete it as created", L"new.txt", false},
+        {"commit would delete it as a backup", L"a.txt.back", true},
+        {"rollback would copy it back as the backup", L"a.txt.back", false},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        test::DeleteRegistryTree(kProductKey);
+        const std::wstring base = test::NewTestDirectory();
+        const std::wstring app = base + L"app\\";
+        const std::wstring outside = base + L"outside.txt";
+        test::WriteBytes(app + L"a.txt", "original");
+        FileEntry changed;
+        changed.Path = app + L"a.txt";
+        ASSERT_TRUE(CreateBackup(changed, kProduct)) << c.name;
+        test::WriteBytes(app + L"a.txt", "updated");
+        FileEntry created;
+        created.Path = app + L"new.txt";
+        ASSERT_TRUE(RecordCreatedFile(created, kProduct)) << c.name;
+        test::WriteBytes(app + L"new.txt", "created");
+        test::WriteBytes(outside, "outside");
+        const std::wstring victim = app + c.victim;
+        test::RemoveFile(victim);
+        test::MakeHardLink(victim, outside);
+
+        test::KeptReports reports;
+        if (c.commit) {
+            Commit(kProduct, reports);
+        } else {
+            Rollback(kProduct, reports);
+        }
+        EXPECT_EQ(test::ReadBytes(outside), "outside") << c.name;
+        EXPECT_TRUE(test::FileExists(victim)) << c.name;
+        const std::vector<std::int32_t> numbers = reports.Numbers();
+        const bool reported = std::find(numbers.begin(), numbers.end(), 4119) != numbers.end();
+        EXPECT_TRUE(reported) << c.name;
+        // Commit forgets every entry all the same (no rollback may come).
+        EXPECT_EQ(standin::RegistryKeyExists(kProductKey), !c.commit) << c.name;
+    }
+    test::DeleteRegistryTree(kProductKey);
+}
+
+// Rollback gives a read-only file its backup back through a handle it
+// checked: the attribute is cleared through that handle, never by name, and
+// the file ends with the backup's attributes. A folder swapped for a link
+// right before that open leaves the outside file's attribute as it was.
+TEST(EndingRace, AReadOnlyFileIsRestoredThroughItsHandle) {
+    for (const bool swapped : {false, true}) {
+        standin::ResetAll();
+        test::DeleteRegistryTree(kProductKey);
+        const std::wstring base = test::NewTestDirectory();
+        const std::wstring app = base + L"app";
+        const std::wstring outside = base + L"outside";
+        test::WriteBytes(app + L"\\a.txt", "original");
+        FileEntry changed;
+        changed.Path = app + L"\\a.txt";
+        ASSERT_TRUE(CreateBackup(changed, kProduct));
+        test::WriteBytes(app + L"\\a.txt", "updated");
+        ASSERT_TRUE(SetFileAttributesW((app + L"\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+        test::WriteBytes(outside + L"\\a.txt", "outside");
+        ASSERT_TRUE(SetFileAttributesW((outside + L"\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+        if (swapped) {
+            // The first open of the file is the link check's; the second is
+            // the copy's, refused for the attribute; the third is the one
+            // that would clear it.
+            standin::BeforeCall("CreateFileW:" + test::Narrow(app + L"\\a.txt"), 3, [&] {
+                test::MovePath(app, base + L"moved");
+                test::MakeLink(app, outside);
+            });
+        }
+        test::KeptReports reports;
+        standin::ClearCallLog();
+        Rollback(kProduct, reports);
+        EXPECT_TRUE(standin::CallsOf("SetFileAttributesW").empty()) << swapped;
+        EXPECT_EQ(test::ReadBytes(outside + L"\\a.txt"), "outside") << swapped;
+        EXPECT_NE(GetFileAttributesW((outside + L"\\a.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u)
+            << swapped;
+        if (!swapped) {
+            EXPECT_EQ(test::ReadBytes(app + L"\\a.txt"), "original");
+            EXPECT_FALSE(standin::RegistryKeyExists(kProductKey));
+        } else {
+            EXPECT_EQ(test::ReadBytes(base + L"moved\\a.txt"), "updated");
+        }
         standin::ClearFaults();
         test::RemoveLinksMade();
     }

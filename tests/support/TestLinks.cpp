@@ -105,6 +105,15 @@ void MakeLink(const std::wstring& link, const std::wstring& target) {
 
 void MakeRelativeLink(const std::wstring& link, const std::string& text) { HostLink(text, link); }
 
+void MakeHardLink(const std::wstring& link, const std::wstring& target) {
+#ifdef _WIN32
+    ASSERT_TRUE(CreateHardLinkW(link.c_str(), target.c_str(), nullptr)) << Narrow(link);
+#else
+    ASSERT_EQ(::link(standin::HostPathOf(target).c_str(), standin::HostPathOf(link).c_str()), 0)
+        << Narrow(link);
+#endif
+}
+
 void RemoveLinksMade() {
     if (LinksMade().empty()) return;
     const std::vector<std::string> links = LinksMade();

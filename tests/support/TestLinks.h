@@ -14,6 +14,10 @@ void MakeLink(const std::wstring& link, const std::wstring& target);
 // leading nowhere.
 void MakeRelativeLink(const std::wstring& link, const std::string& text);
 
+// A second name `link` (which must not exist) of the file `target`: a hard
+// link, one file with a link count of two.
+void MakeHardLink(const std::wstring& link, const std::wstring& target);
+
 // Removes every link made since the last call (the links themselves, never
 // what they lead to). The test main calls it after each test: a link left in
 // a test folder would lead the folder's later clean-up round a loop or out of

@@ -35,7 +35,7 @@ TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheContent) {
         bool raises;
     } cases[] = {
         {"open", "CreateFileW", false},
-        {"size", "GetFileSize", false},
+        {"size", "GetFileInformationByHandle", false},
         {"content", "ReadFile", false},
         {"no memory while reading", "ReadFile", true},
         {"no memory while decoding", "MultiByteToWideChar", true},

@@ -30,9 +30,9 @@ class RecordingTarget final : public UpdateTarget {
     std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
         return disk_.RecordedBackups(productCode);
     }
-    bool BackUp(FileEntry& entry, const std::wstring& productCode,
-                const std::wstring& leadsTo) override {
-        return disk_.BackUp(entry, productCode, leadsTo);
+    bool BackUp(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
+                WriteFailure& failure) override {
+        return disk_.BackUp(entry, productCode, original, failure);
     }
     bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
         return disk_.RecordCreated(entry, productCode);

@@ -7,12 +7,20 @@
 
 namespace morvane::tool {
 
-bool PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const std::wstring&) {
+bool PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const OriginalFile& original,
+                           WriteFailure&) {
     // No backup is made: the copy's text is kept in memory instead, for the
-    // diff and for Restore.
+    // diff and for Restore, read again through the handle the pass holds.
     Snapshot snapshot;
     snapshot.existed = true;
-    if (!ReadTextFile(entry.Path, snapshot.encoding, snapshot.text)) return false;
+    TextFileContent content;
+    if (!original.file.Rewind() ||
+        ReadOpenTextFile(original.file.Handle(), original.file.Facts().size, content) !=
+            ReadOutcome::Read) {
+        return false;
+    }
+    snapshot.encoding = content.encoding;
+    snapshot.text = std::move(content.text);
     if (changes_.count(entry.Path) == 0) {
         PreviewChange change;
         change.before = snapshot.text;

@@ -30,8 +30,8 @@ class PreviewTarget final : public UpdateTarget {
     // A preview makes no backup on disk and reads no record: none to leave
     // alone.
     std::vector<std::wstring> RecordedBackups(const std::wstring&) override { return {}; }
-    bool BackUp(FileEntry& entry, const std::wstring& productCode,
-                const std::wstring& leadsTo) override;
+    bool BackUp(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
+                WriteFailure& failure) override;
     bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                const WriteMode& mode, WriteFailure& failure) override;

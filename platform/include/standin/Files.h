@@ -154,6 +154,28 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 BOOL WINAPI SetEndOfFile(HANDLE hFile);
 
 constexpr DWORD DELETE = 0x00010000;
+// Attribute access alone: it reads or sets times and attributes, never data,
+// so it neither needs nor denies any sharing.
+constexpr DWORD FILE_WRITE_ATTRIBUTES = 0x100;
+
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+
+// What GetFileInformationByHandle tells of an open file.
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
 
 // Only the part of the SDK's union that the product uses.
 struct LARGE_INTEGER {
@@ -180,7 +202,7 @@ struct FILE_BASIC_INFO {
 // access; a read-only file is refused (ERROR_ACCESS_DENIED).
 // FileBasicInfo: the last write time and the attributes (as
 // SetFileAttributesW keeps them); the other times are accepted and not kept.
-// Needs write access.
+// Needs write or attribute access (FILE_WRITE_ATTRIBUTES).
 BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                        LPVOID lpFileInformation, DWORD dwBufferSize);
 // Only FileBasicInfo: the file's last write time (also given as the other
@@ -193,6 +215,23 @@ BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile,
 // INVALID_FILE_SIZE, as on Windows.
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 BOOL WINAPI CloseHandle(HANDLE hObject);
+
+// The attributes (as GetFileAttributesW gives them), the last write time
+// (also given as the other times), the size, the number of names the file
+// has on its file system (a hard link made on the host counts) and its
+// identity: the host's device as the volume serial, its inode as the index.
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
+                                       LPBY_HANDLE_FILE_INFORMATION lpFileInformation);
+// Moves the handle's position; FILE_BEGIN, FILE_CURRENT or FILE_END. A
+// position before the start fails with ERROR_NEGATIVE_SEEK.
+BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
+                             LARGE_INTEGER* lpNewFilePointer, DWORD dwMoveMethod);
+// A new handle on the object `hOriginal` is open on, with its own access and
+// sharing, checked against every open instance as an open by name is (the
+// original's included); no name is looked up, so it reaches the same file
+// whatever its folders have become. A read-only file refuses write access.
+HANDLE WINAPI ReOpenFile(HANDLE hOriginal, DWORD dwDesiredAccess, DWORD dwShareMode,
+                         DWORD dwFlagsAndAttributes);
 
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 // Only FILE_ATTRIBUTE_READONLY changes what the stand-in does; the other bits
