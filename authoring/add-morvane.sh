@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Adds Morvane to an existing installation package (.msi, built by any tool):
-# the QX_MorvaneSet and QX_Morvane tables filled with the author's rows, the
-# Error texts 4112, 4116 to 4121, 4158 and 4159, Morvane.dll as a Binary row,
+# the QX_MorvaneSet and QX_Morvane tables filled with the author's rows,
+# Morvane's Error texts (tables/Error.idt), Morvane.dll as a Binary row,
 # the four CustomAction rows and the immediate action in the
 # InstallExecuteSequence. The three deferred actions get the types of
 # tables/CustomAction.idt, which carry the hide flag (8192) so the installer

@@ -28,6 +28,8 @@ struct MessageNumber {
     static constexpr std::int32_t InvalidFileName = 4158;
     // [2]: the file. A rule could not be applied to it.
     static constexpr std::int32_t RuleFailed = 4159;
+    // [2]: the file to create. The folder it goes in does not exist.
+    static constexpr std::int32_t FolderMissing = 4140;
 };
 
 }  // namespace morvane

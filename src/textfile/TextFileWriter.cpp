@@ -111,6 +111,7 @@ class EncodingWriter final : public TextSink {
                     failure_.ledElsewhere = true;
                     return false;
                 case Creation::Failed:
+                    failure_.folderMissing = ::GetLastError() == ERROR_PATH_NOT_FOUND;
                     return false;
             }
             target_ = file_.Get();

@@ -52,6 +52,8 @@ struct WriteFailure {
     // The open led elsewhere than `leadsTo`, or a file to create was made
     // elsewhere (and deleted again): a link was swapped in.
     bool ledElsewhere = false;
+    // The file to create was not: the folder it goes in does not exist.
+    bool folderMissing = false;
 };
 
 // The same for a text given in pieces, which need not exist whole: a text

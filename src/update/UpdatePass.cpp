@@ -32,6 +32,7 @@ constexpr std::int32_t kCannotRead = MessageNumber::CannotRead;
 constexpr std::int32_t kRuleFailed = MessageNumber::RuleFailed;
 constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
 constexpr std::int32_t kBehindLink = MessageNumber::BehindLink;
+constexpr std::int32_t kFolderMissing = MessageNumber::FolderMissing;
 
 [[noreturn]] void Fail(int line, std::int32_t number, const std::wstring& path) {
     throw Exception(kEngineSourceFile, line, number, {path.c_str(), nullptr});
@@ -202,12 +203,17 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
             // What has the name now is not the update's to delete: neither
             // the restore of this file nor a rollback may take it for the
             // file the record says was created. Nor is a file made elsewhere
-            // (deleted again) there to give back.
-            if (failure.nameTaken || failure.ledElsewhere) {
+            // (deleted again) there to give back, nor anything where the
+            // folder is missing.
+            if (failure.nameTaken || failure.ledElsewhere || failure.folderMissing) {
                 target.ForgetCreated(entry, manager.ProductCode);
                 entry.BackupPath.clear();
             }
-            Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
+            Fail(__LINE__,
+                 failure.ledElsewhere    ? kBehindLink
+                 : failure.folderMissing ? kFolderMissing
+                                         : kCannotWrite,
+                 entry.Path);
         }
     }
 }

@@ -412,6 +412,31 @@ TEST(DeferredConfig, AFailedLookUpIsNotAMissingFile) {
     }
 }
 
+// A file to create in a folder that does not exist is reported as such
+// (4140, not a failed write); the folder is not made, nothing is recorded for
+// the file, and the sets after it still run unless the set stops on error.
+TEST(DeferredConfig, AFileToCreateInAMissingFolderIsReportedAsSuch) {
+    for (const std::int32_t stop : {0, static_cast<std::int32_t>(SetOption::StopOnError)}) {
+        standin::ResetAll();
+        const std::wstring dir = NewTestDirectory();
+        WriteBytes(dir + L"a.txt", "old");
+        MSIHANDLE session = 0;
+        const UINT result = Config(
+            ActionData({{L"New", L"new.txt", L"", dir + L"nodir", SetOption::ApplyOnInstall | stop},
+                        {L"Old", L"a.txt", L"", dir, SetOption::ApplyOnInstall}},
+                       {{L"New", L"created", L"", RuleOption::CreateIfMissing, 1, 0},
+                        {L"Old", L"old", L"new", 0, 1, 0}}),
+            &session);
+        EXPECT_EQ(result, stop != 0 ? 1603u : 0u) << "options " << stop;
+        EXPECT_EQ(ErrorsOf(session),
+                  (std::vector<std::wstring>{L"4140 " + dir + L"nodir\\new.txt"}))
+            << "options " << stop;
+        EXPECT_FALSE(DirectoryExists(dir + L"nodir")) << "options " << stop;
+        EXPECT_EQ(RecordData(dir + L"nodir\\new.txt"), L"(none)") << "options " << stop;
+        EXPECT_EQ(ReadBytes(dir + L"a.txt"), stop != 0 ? "old" : "new") << "options " << stop;
+    }
+}
+
 // Sets run in the order of the data, whatever their keys: a later set sees
 // what an earlier one created or changed. Each case is run with its sets in
 // the written order and reversed, which must give the other outcome.

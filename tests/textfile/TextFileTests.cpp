@@ -467,12 +467,12 @@ TEST(TextFile, ATextThatFailsWhileItIsMadeIsAFailedWrite) {
 }
 
 // A file to create must not be there yet: one made since the update looked
-// is not written over, and the writer tells that its name was taken.
+// is not written over, and the writer tells that its name was taken; one
+// whose folder does not exist is not made, and the writer tells that too.
 TEST(TextFile, WriteWithoutCreateNeedsTheFileAndCreateNeedsItGone) {
     const std::wstring dir = NewTestDirectory();
     EXPECT_FALSE(WriteTextFile(dir + L"gone.txt", L"text", TextEncoding::Utf8, false));
     EXPECT_FALSE(FileExists(dir + L"gone.txt"));
-    EXPECT_FALSE(WriteTextFile(dir + L"nodir\\a.txt", L"text", TextEncoding::Utf8, true));
     WriteBytes(dir + L"there.txt", "someone else's");
     WriteMode create;
     create.createNew = true;
@@ -480,10 +480,16 @@ TEST(TextFile, WriteWithoutCreateNeedsTheFileAndCreateNeedsItGone) {
     EXPECT_FALSE(
         WriteTextFile(dir + L"there.txt", WholeText(L"text"), TextEncoding::Utf8, create, failure));
     EXPECT_TRUE(failure.nameTaken);
+    EXPECT_FALSE(failure.folderMissing);
     EXPECT_EQ(ReadBytes(dir + L"there.txt"), "someone else's");
+    EXPECT_FALSE(WriteTextFile(dir + L"nodir\\a.txt", WholeText(L"text"), TextEncoding::Utf8,
+                               create, failure));
+    EXPECT_TRUE(failure.folderMissing);
+    EXPECT_FALSE(failure.nameTaken);
+    EXPECT_FALSE(test::DirectoryExists(dir + L"nodir"));
     EXPECT_TRUE(
         WriteTextFile(dir + L"new.txt", WholeText(L"text"), TextEncoding::Utf8, create, failure));
-    EXPECT_FALSE(failure.nameTaken);
+    EXPECT_FALSE(failure.nameTaken || failure.folderMissing);
 }
 
 // A text that converts to no bytes must not leave an empty file behind a

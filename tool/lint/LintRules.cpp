@@ -171,7 +171,7 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
             add(Findings::CreatedFileFolderMissing,
                 L"Directory " + Quoted(set.directory) +
                     L" is made by no component and no CreateFolder row: unless it exists on "
-                    L"the machine, the file cannot be created there (4116); give the folder a "
+                    L"the machine, the file cannot be created there (4140); give the folder a "
                     L"component or a CreateFolder row");
         }
     }
@@ -502,7 +502,7 @@ std::vector<Finding> CheckErrorRows(const PackageFacts& package) {
         MessageNumber::RestoreFailed,    MessageNumber::RestoreAtRestart,
         MessageNumber::BehindLink,       MessageNumber::FolderNotAbsolute,
         MessageNumber::ControlCharacter, MessageNumber::InvalidFileName,
-        MessageNumber::RuleFailed};
+        MessageNumber::RuleFailed,       MessageNumber::FolderMissing};
     std::vector<Finding> findings;
     for (const std::int32_t number : kNumbers) {
         if (package.errorNumbers.count(number) != 0) continue;

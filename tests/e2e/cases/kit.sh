@@ -115,4 +115,26 @@ New${t}1${t}made by Morvane${t}${t}32${t}0" || { fail "package builds"; return; 
   check "no custom action crashed" no_crash "$T/stderr"
 }
 
-all_cases+=(kit_refusals kit_remember kit_removes_created)
+case_kit_created_folder_missing() {
+  # A set creates its file in a folder that nothing makes (NOWHERE, given
+  # on the command line): the log says the folder is missing, with the
+  # kit's wording of 4140; nothing is made, and the other set still runs.
+  build_small nowhere "App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
+New${t}Main${t}created.txt${t}${t}NOWHERE${t}1" \
+    "App${t}1${t}@NAME@${t}named${t}0${t}
+New${t}1${t}made by Morvane${t}${t}32${t}0" || { fail "package builds"; return; }
+  local p="$T/prefix" rc=0 dir
+  copy_prefix "$pristine" "$p"
+  dir="$(host_path "$p" "$small_dir")"
+  msiexec_in "$p" /i "$work/packages/nowhere.msi" /qn /l*v "$T/install.log" \
+    "NOWHERE=$small_dir\\nodir" || rc=$?
+  check "install exits 0 (the set does not stop on error)" exit_is "$rc" 0
+  check "log: 4140 names the file and says its folder is missing" log_has "$T/install.log" \
+    'The file C:\\Program Files \(x86\)\\Morvane E2E\\nodir\\created\.txt could not be created: the folder it goes in does not exist\.'
+  check "log: not the plain failed write (4116)" log_lacks "$T/install.log" 'could not be written to the file'
+  check "the folder was not made" absent "$dir/nodir"
+  check "the other set changed app.txt" file_holds_line "$dir/app.txt" 'name=named'
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+all_cases+=(kit_refusals kit_remember kit_removes_created kit_created_folder_missing)
