@@ -359,6 +359,85 @@ TEST(LintRules, BitsAndRemediesAreWrittenAsTheDocsWriteThem) {
         << shown;
 }
 
+// What the pass over the package's own files found: a rule that matched
+// nothing there, and non-ASCII text put into a file read as ANSI.
+TEST(LintRules, WhatTheRulesDidToThePackagesFilesIsChecked) {
+    const std::wstring ini = L"C:\\App\\settings.ini";
+    const auto ran = [&](std::size_t first, std::size_t second, bool ansi) {
+        SetRunFacts run;
+        run.files = {ini};
+        run.onlyPackageFiles = true;
+        const std::vector<std::wstring> ansiFiles =
+            ansi ? std::vector<std::wstring>{ini} : std::vector<std::wstring>{};
+        run.rules = {{1, first, first > 0 ? ansiFiles : std::vector<std::wstring>{}},
+                     {2, second, second > 0 ? ansiFiles : std::vector<std::wstring>{}}};
+        return run;
+    };
+    const auto accented = [](PackageFacts& p) {
+        Rule(p, 0).replacePattern = Rule(p, 0).formattedReplace = L"C:\\Caf\u00E9\\";
+    };
+    const FaultCase cases[] = {
+        {"both rules match in a UTF-8 file",
+         [&](PackageFacts& p) { p.packageRuns[L"Settings"] = ran(1, 2, false); },
+         {}},
+        {"a rule matches nothing in the set's only file",
+         [&](PackageFacts& p) { p.packageRuns[L"Settings"] = ran(1, 0, false); },
+         {L"M316"}},
+        {"... where the set also deals with a file of the machine",
+         [&](PackageFacts& p) {
+             p.packageRuns[L"Settings"] = ran(1, 0, false);
+             p.packageRuns[L"Settings"].onlyPackageFiles = false;
+         },
+         {}},
+        {"a set that found none of the package's files",
+         [&](PackageFacts& p) {
+             p.packageRuns[L"Settings"] = ran(0, 0, false);
+             p.packageRuns[L"Settings"].files.clear();
+         },
+         {}},
+        {"non-ASCII replacement into an ANSI file",
+         [&](PackageFacts& p) {
+             accented(p);
+             p.packageRuns[L"Settings"] = ran(1, 1, true);
+         },
+         {L"M317"}},
+        {"... into a UTF-8 file",
+         [&](PackageFacts& p) {
+             accented(p);
+             p.packageRuns[L"Settings"] = ran(1, 1, false);
+         },
+         {}},
+        {"ASCII replacements into an ANSI file",
+         [&](PackageFacts& p) { p.packageRuns[L"Settings"] = ran(1, 1, true); },
+         {}},
+        {"non-ASCII text appended to an ANSI file",
+         [&](PackageFacts& p) {
+             AddContentSet(p, L"n.txt", 2, 64);
+             Rule(p, 2).findPattern = Rule(p, 2).formattedFind = L"\r\nGr\u00FC\u00DFe";
+             p.packageRuns[L"New"] = {{L"C:\\App\\n.txt"}, true, {{1, 0, {L"C:\\App\\n.txt"}}}};
+         },
+         {L"M317"}},
+    };
+    for (const FaultCase& c : cases) {
+        PackageFacts package = GoodPackage();
+        c.fault(package);
+        const auto findings = CheckPackage(package);
+        EXPECT_EQ(Codes(findings), c.codes) << "case: " << c.name << "\n" << Shown(findings);
+    }
+    PackageFacts package = GoodPackage();
+    accented(package);
+    package.packageRuns[L"Settings"] = ran(1, 0, true);
+    const std::string shown = Shown(CheckPackage(package));
+    EXPECT_NE(shown.find("QX_Morvane(Settings,2): warning M316: FindPattern \"Port=(\\d+)\" "
+                         "matches nothing in the package's own file C:\\App\\settings.ini"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("QX_Morvane(Settings,1): warning M317: ReplacePattern puts non-ASCII "
+                         "text (\"\xE9\") into C:\\App\\settings.ini"),
+              std::string::npos)
+        << shown;
+}
+
 TEST(LintRules, IgnoredCodesAreLeftOut) {
     const Finding a{{L"M311", Severity::Warning}, L"QX_Morvane", L"S,3", L"a"};
     const Finding b{{L"M312", Severity::Warning}, L"CustomAction", L"X", L"b"};

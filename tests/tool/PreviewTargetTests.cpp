@@ -10,7 +10,9 @@
 #include "model/ContentRule.h"
 #include "model/ReplaceRule.h"
 #include "model/TxtManager.h"
+#include "preview/PackageRunFacts.h"
 #include "preview/PreviewTarget.h"
+#include "preview/RuleTally.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
 #include "update/UpdatePass.h"
@@ -123,6 +125,58 @@ TEST(PreviewTarget, StopOnErrorFailsThePass) {
     ASSERT_EQ(preview.Failures().size(), 1u);
     EXPECT_TRUE(preview.Changes().empty());
     EXPECT_EQ(ReadBytes(dir + L"a.ini"), "x=old\r\n");
+}
+
+// Each replace rule's matches, and in how many files, as preview prints
+// them; and what lint learns of a pass over the package's own files: the
+// files, whether all are the package's, a non-ASCII text put into a file
+// read as ANSI.
+TEST(PreviewTarget, ThePassTellsWhatEachRuleDidInEachFile) {
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"a.ini", "x=old old\r\n");                      // ANSI
+    WriteBytes(dir + L"b.ini", "\xEF\xBB\xBFx=old caf\xC3\xA9\r\n");  // UTF-8 with a mark
+    WriteBytes(dir + L"log.txt", "start\r\n");
+    TxtManager manager(0);
+    manager.ProductCode = kProduct;
+    FileSet& inis = AddSet(manager, L"Inis", dir, L"*.ini");
+    AddRule(manager, inis, std::make_unique<ReplaceRule>(L"Inis", 0, 1, L"old", L"n\u00E9w"));
+    AddRule(manager, inis, std::make_unique<ReplaceRule>(L"Inis", 0, 2, L"absent", L"x"));
+    AddRule(manager, inis, std::make_unique<ReplaceRule>(L"Inis", 0, 3, L"caf", L"bar"));
+    FileSet& log = AddSet(manager, L"Log", dir, L"log.txt");
+    AddRule(manager, log, std::make_unique<ContentRule>(L"Log", 64, 1, L"\u00FCber\r\n", 0));
+
+    PreviewTarget preview;
+    ASSERT_EQ(morvane::Run(manager, preview), 0u);
+
+    ASSERT_EQ(preview.SetReports().count(L"Inis"), 1u);
+    const std::vector<RuleTally> tallies = TallyRules(preview.SetReports().at(L"Inis"));
+    ASSERT_EQ(tallies.size(), 3u);
+    const std::pair<std::size_t, std::size_t> counts[] = {{3, 2}, {0, 0}, {1, 1}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(tallies[i].order, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(std::make_pair(tallies[i].matches, tallies[i].files), counts[i])
+            << "rule " << i + 1;
+    }
+
+    PathMap paths;
+    paths.Add(dir, L"C:\\App\\");
+    const auto runs = PackageRunFacts(manager, preview, paths, [](const std::wstring& path) {
+        return path != L"C:\\App\\b.ini";
+    });
+    ASSERT_EQ(runs.size(), 2u);
+    const SetRunFacts& inisRun = runs.at(L"Inis");
+    EXPECT_EQ(inisRun.files, (std::vector<std::wstring>{L"C:\\App\\a.ini", L"C:\\App\\b.ini"}));
+    EXPECT_FALSE(inisRun.onlyPackageFiles);
+    ASSERT_EQ(inisRun.rules.size(), 3u);
+    EXPECT_EQ(inisRun.rules[0].matches, 3u);
+    EXPECT_EQ(inisRun.rules[0].ansiFiles, (std::vector<std::wstring>{L"C:\\App\\a.ini"}));
+    EXPECT_TRUE(inisRun.rules[1].ansiFiles.empty());
+    EXPECT_TRUE(inisRun.rules[2].ansiFiles.empty());  // b.ini is UTF-8
+    const SetRunFacts& logRun = runs.at(L"Log");
+    EXPECT_TRUE(logRun.onlyPackageFiles);
+    ASSERT_EQ(logRun.rules.size(), 1u);
+    EXPECT_EQ(logRun.rules[0].order, 1);
+    EXPECT_EQ(logRun.rules[0].ansiFiles, (std::vector<std::wstring>{L"C:\\App\\log.txt"}));
 }
 
 }  // namespace

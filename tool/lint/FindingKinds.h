@@ -74,10 +74,19 @@ inline constexpr FindingKind EmptyAtRepair{L"M314", Severity::Warning};
 // A set creates its file in a folder of the Directory table that no
 // component or CreateFolder row makes: the file cannot be created (4116).
 inline constexpr FindingKind CreatedFileFolderMissing{L"M315", Severity::Warning};
+// A replace rule that matches nothing in the package's own files, where its
+// set deals with nothing else.
+inline constexpr FindingKind MatchesNothing{L"M316", Severity::Warning};
+// A rule that puts non-ASCII text into a file of the package read as ANSI:
+// the file takes it only where the machine's code page has each character.
+inline constexpr FindingKind NonAsciiIntoAnsi{L"M317", Severity::Warning};
 
 // --- notes --------------------------------------------------------------------
 // A pattern uses a property that only a command line or a custom action sets.
 inline constexpr FindingKind UnknownProperty{L"M401", Severity::Note};
+// The package's own files could not be read, so what the rules do to them
+// (M316, M317) was not checked.
+inline constexpr FindingKind PackageFilesUnread{L"M402", Severity::Note};
 
 // --- the package itself -------------------------------------------------------
 // The package cannot be opened or read: lint exits with 2.
@@ -114,6 +123,9 @@ inline constexpr FindingKind kAll[] = {PackageUnreadable,
                                        RuleBitOnSet,
                                        EmptyAtRepair,
                                        CreatedFileFolderMissing,
-                                       UnknownProperty};
+                                       MatchesNothing,
+                                       NonAsciiIntoAnsi,
+                                       UnknownProperty,
+                                       PackageFilesUnread};
 
 }  // namespace morvane::tool::Findings

@@ -474,6 +474,66 @@ void CheckBinaries(const PackageFacts& package, std::vector<Finding>& out) {
     }
 }
 
+// --- the pass over the package's own files ----------------------------------
+
+const RuleFacts* FindRule(const PackageFacts& package, const std::wstring& set,
+                          std::int32_t order) {
+    for (const RuleFacts& rule : package.rules) {
+        if (rule.set == set && rule.order == order) return &rule;
+    }
+    return nullptr;
+}
+
+// The text a rule puts into a file as it is written in the rule: the
+// replacement of a replace rule, the text of a content rule.
+const std::wstring& TextPut(const RuleFacts& rule) {
+    return IsContentRule(rule) ? rule.formattedFind : rule.formattedReplace;
+}
+
+std::optional<wchar_t> FirstNonAscii(const std::wstring& text) {
+    for (const wchar_t unit : text) {
+        if (static_cast<unsigned>(unit) > 0x7Fu) return unit;
+    }
+    return std::nullopt;
+}
+
+std::wstring FilesShown(const std::vector<std::wstring>& files) {
+    if (files.size() == 1) return files.front();
+    return std::to_wstring(files.size()) + L" files (" + Joined(files) + L")";
+}
+
+void CheckSetRun(const PackageFacts& package, const std::wstring& key, const SetRunFacts& run,
+                 std::vector<Finding>& out) {
+    for (const RuleRunFacts& ran : run.rules) {
+        const RuleFacts* rule = FindRule(package, key, ran.order);
+        if (rule == nullptr) continue;
+        if (!IsContentRule(*rule) && ran.matches == 0 && run.onlyPackageFiles &&
+            !run.files.empty()) {
+            const bool one = run.files.size() == 1;
+            out.push_back({Findings::MatchesNothing, kRuleTable, RuleKey(*rule),
+                           L"FindPattern " + Quoted(rule->formattedFind) +
+                               L" matches nothing in the package's own " + (one ? L"file " : L"") +
+                               FilesShown(run.files) +
+                               (one ? L", the set's only file" : L", the set's only files") +
+                               L": the rule changes nothing; check the pattern against the "
+                               L"text (preview shows what each rule matched)"});
+        }
+        const std::optional<wchar_t> nonAscii = FirstNonAscii(TextPut(*rule));
+        if (nonAscii && !ran.ansiFiles.empty()) {
+            out.push_back(
+                {Findings::NonAsciiIntoAnsi, kRuleTable, RuleKey(*rule),
+                 std::wstring(IsContentRule(*rule) ? RuleColumn::FindPattern
+                                                   : RuleColumn::ReplacePattern) +
+                     L" puts non-ASCII text (" + Quoted(std::wstring(1, *nonAscii)) + L") into " +
+                     FilesShown(ran.ansiFiles) +
+                     L", read and written in the ANSI code page of the machine it is installed "
+                     L"on: where that code page lacks a character, the file cannot take the "
+                     L"text; ship the file as UTF-8 with a byte-order mark, or keep the text "
+                     L"ASCII"});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<Finding> CheckSets(const PackageFacts& package) {
@@ -514,9 +574,15 @@ std::vector<Finding> CheckErrorRows(const PackageFacts& package) {
     return findings;
 }
 
+std::vector<Finding> CheckPackageRuns(const PackageFacts& package) {
+    std::vector<Finding> findings;
+    for (const auto& [key, run] : package.packageRuns) CheckSetRun(package, key, run, findings);
+    return findings;
+}
+
 std::vector<Finding> CheckPackage(const PackageFacts& package) {
     std::vector<Finding> findings;
-    for (auto part : {CheckSets, CheckRules, CheckActions, CheckErrorRows}) {
+    for (auto part : {CheckSets, CheckRules, CheckActions, CheckErrorRows, CheckPackageRuns}) {
         std::vector<Finding> more = part(package);
         findings.insert(findings.end(), more.begin(), more.end());
     }

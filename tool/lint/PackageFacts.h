@@ -4,6 +4,7 @@
 // checks work on this alone, so they run without an installer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -32,6 +33,29 @@ struct RuleFacts {
     std::wstring formattedReplace;
     std::int32_t options = 0;
     std::wstring fileEncoding;  // the column's text; empty for null
+};
+
+// What one rule of a set did when the update pass ran over copies of the
+// package's own files (and nothing else).
+struct RuleRunFacts {
+    std::int32_t order = 0;
+    // The matches a replace rule replaced in the set's files.
+    std::size_t matches = 0;
+    // The files read as ANSI that the rule put text into (a match replaced,
+    // or text appended), by the paths they get at install time.
+    std::vector<std::wstring> ansiFiles;
+};
+
+// A set as that pass found it.
+struct SetRunFacts {
+    // The files whose text the set's rules went through, by the paths they
+    // get at install time.
+    std::vector<std::wstring> files;
+    // Whether every file the set dealt with is one of the package's own
+    // (it created none and named none that is missing).
+    bool onlyPackageFiles = false;
+    // Each replace rule of the set, in Order, then each AppendText rule.
+    std::vector<RuleRunFacts> rules;
 };
 
 // A row of CustomAction.
@@ -68,6 +92,9 @@ struct PackageFacts {
     // Properties that the package sets while it runs (a custom action that
     // sets a property or a directory, a search): known only at install time.
     std::set<std::wstring> propertiesSetAtInstall;
+    // The sets that took part in the pass over the package's own files, by
+    // key; empty when those files could not be read.
+    std::map<std::wstring, SetRunFacts> packageRuns;
 };
 
 }  // namespace morvane::tool

@@ -91,4 +91,13 @@ void PreviewTarget::FinishWithoutRollback(const std::wstring&, MSIHANDLE) { fini
 
 void PreviewTarget::Report(const Exception& failure, MSIHANDLE) { failures_.push_back(failure); }
 
+void PreviewTarget::FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report,
+                             MSIHANDLE) {
+    sets_[set.Key].files.push_back({entry.Path, report});
+}
+
+void PreviewTarget::SetDone(const FileSet& set, const SetReport& report, MSIHANDLE) {
+    sets_[set.Key].totals = report;
+}
+
 }  // namespace morvane::tool

@@ -16,6 +16,21 @@
 
 namespace morvane::tool {
 
+// One file the pass dealt with, as it told the target.
+struct PreviewFileReport {
+    std::wstring path;  // the copy's path
+    // Its outcome, its encoding, and the matches of each replace rule that
+    // ran on it (the rules are the pass's manager's).
+    FileReport report;
+};
+
+// What the pass told of a set: each of its files, and its replace rules'
+// matches over them.
+struct PreviewSetReport {
+    std::vector<PreviewFileReport> files;  // in the order the pass dealt with them
+    SetReport totals;
+};
+
 // One file the pass wrote.
 struct PreviewChange {
     bool created = false;  // it did not exist before the pass
@@ -40,6 +55,9 @@ class PreviewTarget final : public UpdateTarget {
                  MSIHANDLE install) override;
     void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override;
     void Report(const Exception& failure, MSIHANDLE install) override;
+    void FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report,
+                  MSIHANDLE install) override;
+    void SetDone(const FileSet& set, const SetReport& report, MSIHANDLE install) override;
 
     // The files the pass wrote and that were not restored, by path.
     const std::map<std::wstring, PreviewChange>& Changes() const { return changes_; }
@@ -48,6 +66,9 @@ class PreviewTarget final : public UpdateTarget {
     // Whether the pass would have dropped the backups and the record itself
     // (rollback disabled).
     bool FinishedWithoutRollback() const { return finished_; }
+    // What the pass told of each set it ran, by Key; valid while the
+    // pass's manager lives (the reports point at its rules).
+    const std::map<std::wstring, PreviewSetReport>& SetReports() const { return sets_; }
 
   private:
     // A file as one update found it, before its first write.
@@ -60,6 +81,7 @@ class PreviewTarget final : public UpdateTarget {
     std::map<std::wstring, PreviewChange> changes_;
     std::map<std::wstring, Snapshot> snapshots_;
     std::vector<Exception> failures_;
+    std::map<std::wstring, PreviewSetReport> sets_;
     bool finished_ = false;
 };
 

@@ -4,7 +4,9 @@
 #include "lint/LintRules.h"
 #include "windows/Console.h"
 #include "windows/PackageReader.h"
+#include "windows/PackageRun.h"
 #include "windows/PackageSession.h"
+#include "windows/ScratchFolder.h"
 
 namespace morvane::tool {
 
@@ -21,8 +23,18 @@ int RunLint(const CommandLine& line) {
     }
     const SecretMask mask = HiddenPropertyMask(session.Handle());
     const Console console(mask);
-    const std::vector<Finding> findings =
-        WithoutIgnored(CheckPackage(ReadPackageFacts(session.Handle())), line.ignored);
+    PackageFacts facts = ReadPackageFacts(session.Handle());
+    // What the rules do to the package's own files; without them (a cabinet
+    // that cannot be read) lint checks the rest.
+    std::wstring unread;
+    facts.packageRuns = RunOverPackageFiles(session.Handle(), FullPathOr(line.package), unread);
+    std::vector<Finding> all = CheckPackage(facts);
+    if (!unread.empty()) {
+        all.push_back({Findings::PackageFilesUnread, L"", L"",
+                       L"the package's own files cannot be read (" + unread +
+                           L"), so what the rules do to them was not checked"});
+    }
+    const std::vector<Finding> findings = WithoutIgnored(std::move(all), line.ignored);
     bool failed = false;
     for (const Finding& finding : findings) {
         console.Line(FormatFinding(line.package, finding, line.warningsAreErrors));

@@ -7,7 +7,6 @@
 
 #include "actiondata/ActionDataReader.h"
 #include "actions/ImmediateActions.h"
-#include "filesystem/SystemPaths.h"
 #include "model/FileSet.h"
 #include "model/TxtManager.h"
 #include "preview/DriveRootMap.h"
@@ -15,37 +14,15 @@
 #include "preview/PreviewTarget.h"
 #include "update/UpdatePass.h"
 #include "windows/Console.h"
-#include "windows/PackageFiles.h"
 #include "windows/PackageReader.h"
 #include "windows/PackageSession.h"
 #include "windows/PreviewReport.h"
 #include "windows/PreviewStaging.h"
 #include "windows/ScratchFolder.h"
+#include "windows/SetsTakingPart.h"
 
 namespace morvane::tool {
 namespace {
-
-// The full form of a path given on the command line; the path as given when
-// the system cannot make one.
-std::wstring FullPathOr(const std::wstring& path) {
-    std::wstring full;
-    return FullPathOf(path, full) ? full : path;
-}
-
-// The set keys the installation never runs, with their missing component.
-using NeverRun = std::map<std::wstring, std::wstring>;
-
-// A TxtManager over the data with the sets that take part: at install those
-// with ApplyOnInstall, at uninstall those with ApplyOnUninstall, and never
-// one whose component the package does not have. Every component that
-// exists counts as installed or removed.
-void LoadSets(TxtManager& manager, const ActionDataReader& data, bool uninstall,
-              const NeverRun& never) {
-    manager.Load(data, LoadMode::Apply);
-    const std::int32_t bit = uninstall ? SetOption::ApplyOnUninstall : SetOption::ApplyOnInstall;
-    manager.FileSets.RemoveIf(
-        [&](const FileSet& set) { return (set.Options & bit) == 0 || never.count(set.Key) != 0; });
-}
 
 // Writes the new files, in their encodings as the pass wrote them, below
 // `out` by drive root.
@@ -61,17 +38,6 @@ bool WriteOut(const std::wstring& out, const PreviewTarget& pass, const PathMap&
         }
     }
     return ok;
-}
-
-// Copies of the package's own files below the stage (an installation
-// without --target); false with `error` set when they cannot be read.
-bool StagePackageFiles(MSIHANDLE session, const std::wstring& package, Staging& staging,
-                       std::wstring& error) {
-    CreateFolders(staging.stage);
-    const std::vector<PackageFile> files = ReadPackageFiles(session);
-    for (const PackageFile& file : files) staging.packageFiles.insert(PathKey(file.targetPath));
-    if (!staging.target.empty() || staging.uninstall) return true;
-    return ExtractPackageFiles(session, files, package, staging.stage, error);
 }
 
 void PrintHeading(const Console& console, const CommandLine& line, const Staging& staging,
@@ -96,7 +62,7 @@ void PrintHeading(const Console& console, const CommandLine& line, const Staging
 std::set<std::wstring> ChangedAtRepair(MSIHANDLE session, const ActionDataReader& data,
                                        const Staging& staging, const NeverRun& never) {
     TxtManager again(session);
-    LoadSets(again, data, false, never);
+    LoadSetsTakingPart(again, data, false, never);
     PathMap unused;
     StageSets(again, staging, false, unused);
     PreviewTarget repair;
@@ -171,7 +137,7 @@ int RunPreview(const CommandLine& line) {
 
     PathMap paths;
     TxtManager manager(session.Handle());
-    LoadSets(manager, data, line.uninstall, never);
+    LoadSetsTakingPart(manager, data, line.uninstall, never);
     bool complete = true;
     for (const std::wstring& path : StageSets(manager, staging, true, paths)) {
         console.Line(L"cannot read " + path + L": the preview goes on without it");

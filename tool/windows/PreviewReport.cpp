@@ -8,6 +8,7 @@
 #include "filesystem/PathUtils.h"
 #include "installer/DatabaseView.h"
 #include "model/FileSet.h"
+#include "preview/RuleTally.h"
 #include "preview/UnifiedDiff.h"
 
 namespace morvane::tool {
@@ -104,6 +105,7 @@ void PreviewReport::Sets(const TxtManager& manager, UINT result) const {
             console.Line(named ? L"  absent     " + paths.Shown(path + set.FileName)
                                : L"  no file matches");
         }
+        RuleCounts(key);
         if (failedHere && (set.Options & SetOption::StopOnError) == 0) {
             console.Line(
                 L"  without StopOnError the failed file stays as it was and the "
@@ -117,6 +119,23 @@ void PreviewReport::Sets(const TxtManager& manager, UINT result) const {
         std::wstring names;
         for (const std::wstring& name : notReached) names += L" " + name;
         console.Line(L"Not reached, since the update stops there:" + names);
+    }
+}
+
+// A line for each replace rule of the set: its matches and in how many
+// files, or that it matched nothing.
+void PreviewReport::RuleCounts(const std::wstring& key) const {
+    const auto found = pass.SetReports().find(key);
+    if (found == pass.SetReports().end()) return;
+    for (const RuleTally& tally : TallyRules(found->second)) {
+        const std::wstring rule = L"  rule " + std::to_wstring(tally.order) + L": ";
+        if (tally.matches == 0) {
+            console.Line(rule + L"matched nothing");
+            continue;
+        }
+        console.Line(rule + std::to_wstring(tally.matches) +
+                     (tally.matches == 1 ? L" match in " : L" matches in ") +
+                     std::to_wstring(tally.files) + (tally.files == 1 ? L" file" : L" files"));
     }
 }
 

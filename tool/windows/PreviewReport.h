@@ -31,6 +31,7 @@ struct PreviewReport {
   private:
     const Exception* FailureOf(const std::wstring& path) const;
     bool File(const FileEntry& entry) const;
+    void RuleCounts(const std::wstring& key) const;
 };
 
 }  // namespace morvane::tool

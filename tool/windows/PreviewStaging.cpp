@@ -11,6 +11,7 @@
 #include "matcher/CaseTable.h"
 #include "model/FileSet.h"
 #include "preview/DriveRootMap.h"
+#include "windows/PackageFiles.h"
 #include "windows/ScratchFolder.h"
 
 namespace morvane::tool {
@@ -51,6 +52,15 @@ std::wstring PathKey(std::wstring path) {
 std::wstring FolderOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? path : path.substr(0, slash);
+}
+
+bool StagePackageFiles(MSIHANDLE session, const std::wstring& package, Staging& staging,
+                       std::wstring& error) {
+    CreateFolders(staging.stage);
+    const std::vector<PackageFile> files = ReadPackageFiles(session);
+    for (const PackageFile& file : files) staging.packageFiles.insert(PathKey(file.targetPath));
+    if (!staging.target.empty() || staging.uninstall) return true;
+    return ExtractPackageFiles(session, files, package, staging.stage, error);
 }
 
 std::vector<std::wstring> StageSets(TxtManager& manager, const Staging& staging, bool copyFiles,

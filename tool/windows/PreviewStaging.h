@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/MsiApi.h"
 #include "model/TxtManager.h"
 #include "preview/PathMap.h"
 
@@ -23,6 +24,13 @@ struct Staging {
     // The target paths of the package's own files, as PathKey gives them.
     std::set<std::wstring> packageFiles;
 };
+
+// Records the install-time paths of the package's own files in `staging`
+// and, for an installation without --target, extracts them below the stage
+// from the package's cabinets (`package` is the package's path). False, with
+// a reason in `error`, when they cannot be read.
+bool StagePackageFiles(MSIHANDLE session, const std::wstring& package, Staging& staging,
+                       std::wstring& error);
 
 // Points each set of `manager` at its folder's copy below the stage and,
 // with `copyFiles`, copies there the files the set names (those the stage

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "filesystem/FindHandle.h"
+#include "filesystem/SystemPaths.h"
 
 namespace morvane::tool {
 
@@ -27,6 +28,11 @@ bool ScratchFolder::Create() {
         if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
     return false;
+}
+
+std::wstring FullPathOr(const std::wstring& path) {
+    std::wstring full;
+    return FullPathOf(path, full) ? full : path;
 }
 
 bool IsFolder(const std::wstring& path) {

@@ -26,6 +26,10 @@ class ScratchFolder {
 // afterwards.
 bool CreateFolders(const std::wstring& folder);
 
+// The full form of a path given on the command line; the path as given when
+// the system cannot make one.
+std::wstring FullPathOr(const std::wstring& path);
+
 // True when `path` is an existing folder.
 bool IsFolder(const std::wstring& path);
 

@@ -310,6 +310,39 @@ Ghost${t}1${t}name=${t}ghost=${t}0${t}" || { fail "package builds"; return; }
   check "no tool crashed" no_crash "$T/stderr"
 }
 
+case_tool_package_files() {
+  # Lint runs the rules over the package's own app.txt (ANSI): a rule that
+  # matches nothing there, and a non-ASCII replacement into it, are
+  # warnings. Preview shows each rule's matches.
+  build_small ownfiles "App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1" \
+    "App${t}1${t}@NAME@${t}Café${t}0${t}
+App${t}2${t}@NMAE@${t}x${t}0${t}
+App${t}3${t}a${t}A${t}2${t}" --codepage 1252 || { fail "package builds"; return; }
+  local p="$T/prefix" rc=0 out
+  copy_prefix "$pristine" "$p"
+  out="$(tool_in "$p" lint ownfiles.msi)" || rc=$?
+  printf '%s\n' "$out" >"$T/lint.txt"
+  check "lint exits 0 (warnings only)" exit_is "$rc" 0
+  check "lint warns of the rule that matches nothing and of the non-ASCII text" \
+    same_lines "$(finding_keys <<<"$out")" "$(sort <<'END'
+QX_Morvane(App,1) warning M317
+QX_Morvane(App,2) warning M316
+END
+)"
+  check "M316 names the package's file" grep -qF \
+    "QX_Morvane(App,2): warning M316: FindPattern \"@NMAE@\" matches nothing in the package's own file $small_dir\\app.txt, the set's only file" "$T/lint.txt"
+  check "M317 names the character and the file" grep -qF \
+    "QX_Morvane(App,1): warning M317: ReplacePattern puts non-ASCII text (\"é\") into $small_dir\\app.txt" "$T/lint.txt"
+  rc=0
+  out="$(tool_in "$p" preview ownfiles.msi)" || rc=$?
+  printf '%s\n' "$out" >"$T/preview.txt"
+  check "preview exits 0" exit_is "$rc" 0
+  check "preview: rule 1 made one match in one file" grep -qxF '  rule 1: 1 match in 1 file' "$T/preview.txt"
+  check "preview: rule 2 matched nothing" grep -qxF '  rule 2: matched nothing' "$T/preview.txt"
+  check "preview: rule 3 (MatchCase) made two matches" grep -qxF '  rule 3: 2 matches in 1 file' "$T/preview.txt"
+  check "no tool crashed" no_crash "$T/stderr"
+}
+
 # The key lines of the prefix's registry files, without their time stamps.
 registry_keys() { cat "$1/system.reg" "$1/user.reg" | grep -a '^\[' | sed 's/\] [0-9]*$/]/' | sort; }
 
@@ -322,4 +355,4 @@ registered() { grep -qiF "Uninstall\\\\$2]" "$1/system.reg" || { echo "        $
 not_registered() { ! grep -qiF "$2" "$1/system.reg" "$1/user.reg" || { echo "        $2 is in the registry"; return 1; }; }
 
 all_cases+=(tool_lint_findings tool_lint_example tool_preview_example tool_preview_target tool_hidden_properties
-  tool_conventions tool_preview_agrees)
+  tool_conventions tool_preview_agrees tool_package_files)

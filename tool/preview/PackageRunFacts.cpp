@@ -1,0 +1,85 @@
+#include "preview/PackageRunFacts.h"
+
+#include "actiondata/ActionDataSchema.h"
+#include "model/FileSet.h"
+#include "preview/RuleTally.h"
+
+namespace morvane::tool {
+namespace {
+
+bool ReadAsAnsi(const FileReport& report) {
+    return report.encoding && *report.encoding == TextEncoding::Ansi;
+}
+
+// A file whose text the rules went through: not one left alone as no text,
+// nor one that failed.
+bool RulesRanOn(const FileReport& report) {
+    return report.outcome != FileOutcome::NotText && report.outcome != FileOutcome::Failed;
+}
+
+// The package's files read as ANSI in which `order` replaced a match.
+std::vector<std::wstring> AnsiFilesMatched(const PreviewSetReport& set, std::int32_t order,
+                                           const PathMap& paths,
+                                           const std::function<bool(const std::wstring&)>& own) {
+    std::vector<std::wstring> files;
+    for (const PreviewFileReport& file : set.files) {
+        const std::wstring shown = paths.Shown(file.path);
+        if (!ReadAsAnsi(file.report) || !own(shown)) continue;
+        for (const RuleMatches& inFile : file.report.effects.matches) {
+            if (inFile.rule != nullptr && inFile.rule->Order == order && inFile.matches > 0) {
+                files.push_back(shown);
+            }
+        }
+    }
+    return files;
+}
+
+// The package's files read as ANSI that the set's AppendText rules added to.
+std::vector<std::wstring> AnsiFilesAppendedTo(const PreviewSetReport& set, const PathMap& paths,
+                                              const std::function<bool(const std::wstring&)>& own) {
+    std::vector<std::wstring> files;
+    for (const PreviewFileReport& file : set.files) {
+        const std::wstring shown = paths.Shown(file.path);
+        if (file.report.effects.appended && ReadAsAnsi(file.report) && own(shown)) {
+            files.push_back(shown);
+        }
+    }
+    return files;
+}
+
+SetRunFacts SetRun(const FileSet& set, const PreviewSetReport& report, const PathMap& paths,
+                   const std::function<bool(const std::wstring&)>& own) {
+    SetRunFacts run;
+    run.onlyPackageFiles = true;
+    for (const PreviewFileReport& file : report.files) {
+        const std::wstring shown = paths.Shown(file.path);
+        run.onlyPackageFiles = run.onlyPackageFiles && own(shown);
+        if (RulesRanOn(file.report)) run.files.push_back(shown);
+    }
+    for (const RuleTally& tally : TallyRules(report)) {
+        run.rules.push_back(
+            {tally.order, tally.matches, AnsiFilesMatched(report, tally.order, paths, own)});
+    }
+    for (const UpdateRule* rule : set.SortedRules()) {
+        if ((rule->Options & RuleOption::AppendText) == 0 || rule->Kind() != RuleKind::Content) {
+            continue;
+        }
+        run.rules.push_back({rule->Order, 0, AnsiFilesAppendedTo(report, paths, own)});
+    }
+    return run;
+}
+
+}  // namespace
+
+std::map<std::wstring, SetRunFacts> PackageRunFacts(
+    const TxtManager& manager, const PreviewTarget& pass, const PathMap& paths,
+    const std::function<bool(const std::wstring&)>& isPackageFile) {
+    std::map<std::wstring, SetRunFacts> runs;
+    for (const auto& [key, report] : pass.SetReports()) {
+        const FileSet* set = manager.FileSets.Find(key);
+        if (set != nullptr) runs[key] = SetRun(*set, report, paths, isPackageFile);
+    }
+    return runs;
+}
+
+}  // namespace morvane::tool

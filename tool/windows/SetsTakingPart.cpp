@@ -1,0 +1,16 @@
+#include "windows/SetsTakingPart.h"
+
+#include "actiondata/ActionDataSchema.h"
+#include "model/FileSet.h"
+
+namespace morvane::tool {
+
+void LoadSetsTakingPart(TxtManager& manager, const ActionDataReader& data, bool uninstall,
+                        const NeverRun& never) {
+    manager.Load(data, LoadMode::Apply);
+    const std::int32_t bit = uninstall ? SetOption::ApplyOnUninstall : SetOption::ApplyOnInstall;
+    manager.FileSets.RemoveIf(
+        [&](const FileSet& set) { return (set.Options & bit) == 0 || never.count(set.Key) != 0; });
+}
+
+}  // namespace morvane::tool
