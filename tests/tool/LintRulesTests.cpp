@@ -200,6 +200,22 @@ TEST(LintRules, EachFaultGivesItsFindings) {
              Rule(p, 1).formattedReplace = L"Port=$18080";
          },
          {L"M215"}},
+        {"a regular expression that matches the empty text everywhere",
+         [](PackageFacts& p) { Rule(p, 1).formattedFind = Rule(p, 1).findPattern = L"(x)?"; },
+         {L"M216"}},
+        {"... after formatting an unset property",
+         [](PackageFacts& p) {
+             Rule(p, 1).findPattern = L"x[SEP]*";
+             Rule(p, 1).formattedFind = L"x*";
+             Rule(p, 1).replacePattern = Rule(p, 1).formattedReplace = L"y";
+         },
+         {L"M216", L"M314"}},
+        {"an expression that matches empty text only at some places",
+         [](PackageFacts& p) { Rule(p, 1).formattedFind = Rule(p, 1).findPattern = L"^(#)?"; },
+         {}},
+        {"plain text of a star is no expression",
+         [](PackageFacts& p) { Rule(p, 0).formattedFind = Rule(p, 0).findPattern = L"x*"; },
+         {}},
         {"$$ and $& name no group",
          [](PackageFacts& p) {
              Rule(p, 0).formattedReplace = Rule(p, 0).replacePattern = L"$$1 $&";

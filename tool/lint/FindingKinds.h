@@ -41,6 +41,9 @@ inline constexpr FindingKind ControlCharacter{L"M214", Severity::Error};
 // $n in ReplacePattern with no group n in FindPattern: $n becomes empty text,
 // and $1[PORT] with PORT=8080 is group 18 followed by 080.
 inline constexpr FindingKind MissingGroup{L"M215", Severity::Error};
+// A regular expression that matches the empty text at every position (the
+// installation's own check): the installation refuses the rule (4159).
+inline constexpr FindingKind MatchesEmptyEverywhere{L"M216", Severity::Error};
 
 // --- warnings -----------------------------------------------------------------
 // Formatting turns a [...] that is no property reference into something else.
@@ -109,6 +112,7 @@ inline constexpr FindingKind kAll[] = {PackageUnreadable,
                                        DirectoryNotAbsolute,
                                        ControlCharacter,
                                        MissingGroup,
+                                       MatchesEmptyEverywhere,
                                        FormattingChangesPattern,
                                        UnknownOptionBits,
                                        ReplaceContentAlone,

@@ -268,11 +268,11 @@ void CheckReplaceRule(const RuleFacts& rule, std::vector<Finding>& out) {
     }
     if (rule.formattedFind.empty()) {
         add(Findings::EmptyFindPattern,
-            rule.findPattern.empty()
-                ? L"FindPattern is empty: it matches at every position of the text"
-                : L"FindPattern " + Quoted(rule.findPattern) +
-                      L" is empty after the installer's formatting: it matches at every "
-                      L"position of the text");
+            (rule.findPattern.empty() ? std::wstring(L"FindPattern is empty")
+                                      : L"FindPattern " + Quoted(rule.findPattern) +
+                                            L" is empty after the installer's formatting") +
+                L": it would match at every position of the text, so the installation refuses "
+                L"the rule and each file of the set fails with 4159");
         return;
     }
     const ReplaceRule engineRule(rule.set, rule.options, rule.order, rule.formattedFind,
@@ -285,6 +285,14 @@ void CheckReplaceRule(const RuleFacts& rule, std::vector<Finding>& out) {
             regex ? L"FindPattern does not compile as a regular expression: " + verdict.reason
                   : L"FindPattern cannot be matched by the install-time engine: " + verdict.reason);
         return;
+    }
+    if (engineRule.Refused()) {
+        add(Findings::MatchesEmptyEverywhere,
+            L"FindPattern " + Quoted(rule.formattedFind) +
+                L" matches the empty text at every position, so its replacement would go in "
+                L"between every two characters: the installation refuses the rule, and each "
+                L"file of the set fails with 4159 and stays as it was; make the expression "
+                L"match at least one character (\\d+, not \\d*)");
     }
     std::set<unsigned> missing;
     for (const unsigned group : ReferencedGroups(rule.formattedReplace)) {

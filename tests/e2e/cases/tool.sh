@@ -51,6 +51,7 @@ Good${t}4${t}(a)${t}\$2${t}1${t}
 Good${t}5${t}a${t}b${t}4${t}
 Good${t}6${t}a${t}b${t}128${t}
 Good${t}7${t}text${t}${t}34${t}
+Good${t}8${t}(x)?${t}y${t}1${t}
 Ghost${t}1${t}a${t}b${t}0${t}
 NoComp${t}1${t}a${t}b${t}0${t}
 Never${t}1${t}a${t}b${t}0${t}
@@ -90,6 +91,7 @@ QX_Morvane(Good,2) error M202
 QX_Morvane(Good,2) warning M314
 QX_Morvane(Good,3) warning M301
 QX_Morvane(Good,4) error M215
+QX_Morvane(Good,8) error M216
 QX_Morvane(Good,5) warning M303
 QX_Morvane(Good,6) warning M304
 QX_Morvane(Good,7) warning M305
@@ -111,7 +113,7 @@ END
     grep -qE '^lintall\.msi: QX_Morvane\(Good,1\): error M201: FindPattern does not compile as a regular expression: .+' "$T/lint.txt"
   check "the formatting warning shows the pattern before and after" \
     grep -qF 'FindPattern "v[1-2]" becomes "v' "$T/lint.txt"
-  check "the last line counts them" grep -qx 'lintall.msi: 12 errors, 13 warnings, 0 notes' "$T/lint.txt"
+  check "the last line counts them" grep -qx 'lintall.msi: 13 errors, 13 warnings, 0 notes' "$T/lint.txt"
 
   # QX_MorvaneInstall missing from the sequence, in a package otherwise right.
   build_small lintseq "App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1" \
