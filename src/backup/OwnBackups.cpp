@@ -2,26 +2,28 @@
 
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
-#include "filesystem/Win32Api.h"
 
 namespace morvane {
 namespace {
 
 // The text in upper case, as the registry compares names. False when the
 // platform would not map it.
-bool Folded(const std::wstring& text, std::wstring& folded) {
+bool Folded(const CaseTable& cases, const std::wstring& text, std::wstring& folded) {
     folded = text;
-    if (folded.empty()) return true;
-    const DWORD length = static_cast<DWORD>(folded.size());
-    return CharUpperBuffW(&folded[0], length) == length;
+    try {
+        for (wchar_t& c : folded) c = cases.Upper(c);
+    } catch (const CaseMappingFailed&) {
+        return false;
+    }
+    return true;
 }
 
 // The record holds a long backup's path with the long-path prefix, while a
 // set lists its files as its Directory gives them.
-bool PathKey(const std::wstring& path, std::wstring& key) {
+bool PathKey(const CaseTable& cases, const std::wstring& path, std::wstring& key) {
     std::wstring longPath;
     if (!LongPathName(path, longPath)) return false;
-    return Folded(WithoutLongPathPrefix(longPath), key);
+    return Folded(cases, WithoutLongPathPrefix(longPath), key);
 }
 
 }  // namespace
@@ -32,7 +34,7 @@ OwnBackups::OwnBackups(const std::vector<std::wstring>& backupPaths) {
 
 void OwnBackups::Add(const std::wstring& backupPath) {
     std::wstring key;
-    if (!PathKey(backupPath, key)) return;
+    if (!PathKey(cases_, backupPath, key)) return;
     names_.insert(FileNameOf(key));
     paths_.insert(std::move(key));
 }
@@ -40,9 +42,10 @@ void OwnBackups::Add(const std::wstring& backupPath) {
 bool OwnBackups::Names(const std::wstring& path) const {
     if (paths_.empty()) return false;
     std::wstring name;
-    if (!Folded(FileNameOf(NormalizePath(path)), name) || names_.count(name) == 0) return false;
+    if (!Folded(cases_, FileNameOf(NormalizePath(path)), name) || names_.count(name) == 0)
+        return false;
     std::wstring key;
-    return PathKey(path, key) && paths_.count(key) != 0;
+    return PathKey(cases_, path, key) && paths_.count(key) != 0;
 }
 
 }  // namespace morvane

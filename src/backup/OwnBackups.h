@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text/CaseTable.h"
+
 namespace morvane {
 
 class OwnBackups {
@@ -27,6 +29,9 @@ class OwnBackups {
     bool Names(const std::wstring& path) const;
 
   private:
+    // Maps letter case for every comparison of one pass: each block of the
+    // table is asked of the platform once.
+    CaseTable cases_;
     // The file names alone, folded: most files of a set are ruled out by
     // their name, without asking the disk for their long form.
     std::unordered_set<std::wstring> names_;

@@ -6,6 +6,7 @@
 #include "filesystem/PathUtils.h"
 #include "filesystem/SystemPaths.h"
 #include "filesystem/Win32Api.h"
+#include "text/CaseTable.h"
 
 namespace morvane {
 namespace {
@@ -29,11 +30,21 @@ bool CanonicalPathOf(const std::wstring& path, std::wstring& canonical) {
     return true;
 }
 
-// File names compare as the file system compares them: ordinal, without
-// regard to letter case.
+// File names compare as the file system compares them: unit by unit, each
+// in its upper case. Equal texts need no case mapping; a mapping the platform
+// refuses reads as "not the same place".
 bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+    if (a.size() != b.size()) return false;
+    if (a == b) return true;
+    try {
+        const CaseTable cases;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (cases.Upper(a[i]) != cases.Upper(b[i])) return false;
+        }
+        return true;
+    } catch (const CaseMappingFailed&) {
+        return false;
+    }
 }
 
 bool IsSameOrBelow(const std::wstring& path, const std::wstring& folder) {

@@ -7,7 +7,7 @@
 // cache shared between expressions.
 #pragma once
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // instead of running without end.
 #pragma once
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 
 #include <cstddef>
 #include <string>

@@ -4,7 +4,7 @@
 // classes, word boundaries, collation) is the standard library's.
 #pragma once
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 
 #include <locale>
 #include <regex>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 #include "matcher/LargeStackThread.h"
 #include "matcher/PatternLimits.h"
 #include "matcher/StdRegexReplace.h"

@@ -6,7 +6,6 @@
 // from the escaped literal gives.
 #pragma once
 
-#include "matcher/CaseTable.h"
 #include "matcher/LiteralSearch.h"
 #include "matcher/ReplaceFormat.h"
 #include "textfile/TextPieces.h"

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 
 namespace morvane {
 

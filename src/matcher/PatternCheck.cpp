@@ -7,7 +7,7 @@
 #include "matcher/PatternCheck.h"
 
 #include "matcher/CaseFoldingTraits.h"
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 #include "matcher/LargeStackThread.h"
 #include "matcher/PatternLimits.h"
 

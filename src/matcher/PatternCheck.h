@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 
 namespace morvane {
 

@@ -5,7 +5,7 @@
 // valid at all.
 #pragma once
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 
 #include <cstddef>
 #include <string>

@@ -9,7 +9,7 @@
 #include "matcher/StdRegexReplace.h"
 
 #include "matcher/CaseFoldingTraits.h"
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 #include "matcher/GuardedIterator.h"
 #include "matcher/LargeStackThread.h"
 #include "matcher/PatternLimits.h"

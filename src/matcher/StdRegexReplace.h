@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 
 namespace morvane {
 

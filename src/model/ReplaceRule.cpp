@@ -1,6 +1,5 @@
 #include "model/ReplaceRule.h"
 
-#include "matcher/CaseTable.h"
 #include "matcher/EmptyMatchCheck.h"
 #include "matcher/RuleMatcher.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 #include "model/ReplaceRule.h"
 #include "model/UpdateRule.h"
 #include "textfile/TextPieces.h"

@@ -97,7 +97,7 @@ struct LargeCase {
     const char* name;
     std::vector<RuleRow> rules;
     std::wstring expected;  // the file's new text; empty: the file is left as it was
-    const char* failCall = nullptr;
+    const char* failCall = nullptr;  // fails every call of it
     int error = 0;  // the error reported for the file, or 0
     // The file's encodings tried: the writer's for each one, the rest in one.
     std::vector<Encoding> encodings = {Encoding::Utf8};
@@ -140,7 +140,7 @@ TEST(LargeFile, LastPlainTextRulesAreAppliedAsTheFileIsWritten) {
             standin::ClearFaults();
             const std::wstring dir = NewTestDirectory();
             WriteBytes(dir + L"big.ini", before);
-            if (c.failCall != nullptr) standin::FailCall(c.failCall);
+            if (c.failCall != nullptr) standin::FailCall(c.failCall, 1, -1);
             standin::ClearCallLog();
             MSIHANDLE session = 0;
             EXPECT_EQ(Config(c.rules, dir, session), 0u);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {

@@ -9,7 +9,7 @@
 #include "RandomCases.h"
 #include "model/ReplaceRule.h"
 #include "model/UpdateRule.h"
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 #include "matcher/BoostPattern.h"
 #include "matcher/BoostReplace.h"
 #include "support/TestFiles.h"

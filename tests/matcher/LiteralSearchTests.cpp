@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 #include "matcher/LiteralSearch.h"
 
 namespace morvane {

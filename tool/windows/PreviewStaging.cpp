@@ -8,7 +8,7 @@
 
 #include "filesystem/DirectoryEnumeration.h"
 #include "filesystem/PathUtils.h"
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 #include "model/FileSet.h"
 #include "preview/DriveRootMap.h"
 #include "windows/PackageFiles.h"

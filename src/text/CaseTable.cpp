@@ -1,6 +1,6 @@
-#include "matcher/CaseTable.h"
+#include "text/CaseTable.h"
 
-#include "filesystem/Win32Api.h"
+#include "text/CaseMappingApi.h"
 
 namespace morvane {
 
