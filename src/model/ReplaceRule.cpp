@@ -2,6 +2,7 @@
 
 #include "matcher/EmptyMatchCheck.h"
 #include "matcher/RuleMatcher.h"
+#include "text/CaseTable.h"
 
 namespace morvane {
 
