@@ -27,11 +27,11 @@
 #include "support/ActionDataText.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
+#include "support/TestShard.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -408,17 +408,6 @@ std::string Name(const Fault& fault) {
            std::to_string(fault.nth) + (fault.raise ? ", raised" : ", failed") + ")";
 }
 
-// This process's share of the k: MORVANE_TEST_SHARD=i/n takes every k with
-// (k - 1) % n == i - 1; without it, every k.
-bool InThisShard(int k) {
-    const char* shard = std::getenv("MORVANE_TEST_SHARD");
-    int index = 1, count = 1;
-    if (shard == nullptr || std::sscanf(shard, "%d/%d", &index, &count) != 2 || count < 1) {
-        return true;
-    }
-    return (k - 1) % count == index - 1;
-}
-
 class FaultMatrix : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -463,7 +452,7 @@ class FaultMatrix : public ::testing::Test {
     void ForEveryCall(const char* phase, const std::vector<std::string>& calls, Each each) {
         int tried = 0, releases = 0;
         for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
-            if (!InThisShard(k)) continue;
+            if (!test::InThisShard(k)) continue;
             if (ReleasesOnly(calls[k - 1])) {
                 ++releases;
                 continue;
@@ -472,6 +461,10 @@ class FaultMatrix : public ::testing::Test {
             each(FaultAt(calls, k, false));
             each(FaultAt(calls, k, true));
         }
+        // A phase whose call log came back empty, or a share that tried
+        // none, would pass without testing anything.
+        EXPECT_FALSE(calls.empty()) << "the " << phase << " phase logged no calls";
+        EXPECT_GT(tried, 0) << "no fault tried in the " << phase << " phase";
         std::printf(
             "fault matrix, %s phase: %zu calls; in this share %d k tried (each failed, then "
             "raised), %d releases left out; %zu findings\n",

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "RandomCases.h"
+#include "support/RandomCases.h"
 #include "model/ReplaceRule.h"
 #include "model/UpdateRule.h"
 #include "text/CaseTable.h"

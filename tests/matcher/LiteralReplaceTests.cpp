@@ -11,7 +11,7 @@
 #include "matcher/StdRegexReplace.h"
 #include "model/ReplaceRule.h"
 #include "model/UpdateRule.h"
-#include "RandomCases.h"
+#include "support/RandomCases.h"
 
 namespace morvane {
 namespace {

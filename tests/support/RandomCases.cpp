@@ -1,4 +1,4 @@
-#include "RandomCases.h"
+#include "support/RandomCases.h"
 
 #include "model/ReplaceRule.h"
 

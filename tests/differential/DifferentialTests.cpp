@@ -1,7 +1,9 @@
 // The matcher's fast ways (the plain search, the fast expression engine)
 // against the guarded standard library they stand in for: on a fixed set of
 // seeded random rules and texts, every rule must give the same text, or fail
-// on both. Every case that ever differed is kept in the table below.
+// on both. Every case that ever differed is kept in the table below. The
+// random cases are shared out among the test's processes: each makes every
+// case, so that the seed gives the same ones, and runs its share.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,9 +15,11 @@
 #include "matcher/EngineCounts.h"
 #include "matcher/StdRegexReplace.h"
 #include "model/ReplaceRule.h"
-#include "RandomCases.h"
+#include "support/RandomCases.h"
 #include "support/TestFiles.h"
+#include "support/TestShard.h"
 
+using morvane::test::InThisShard;
 using morvane::test::Narrow;
 using morvane::test::RandomCase;
 using morvane::test::RandomCases;
@@ -78,11 +82,14 @@ TEST(Differential, RandomRulesGiveWhatTheStandardLibraryGives) {
     const std::uint64_t seed = SeedToRun();
     int differences = 0;
     int failedOnBoth = 0;
+    int ran = 0;
     EngineCounts paths;
     ASSERT_TRUE(RunOnLargeStack(kStack, [&](std::uintptr_t stackEnd) {
         RandomCases cases(seed);
         for (int i = 0; i < kCases; ++i) {
             const RandomCase c = cases.Next();
+            if (!InThisShard(i + 1)) continue;
+            ++ran;
             const Outcome standard = Standard(c, stackEnd);
             const EngineCounts before = CountedEngines();
             const Outcome applied = Applied(c);
@@ -100,11 +107,12 @@ TEST(Differential, RandomRulesGiveWhatTheStandardLibraryGives) {
         }
     }));
     std::printf(
-        "differential: seed %llu, %d cases: %lu plain search, %lu fast engine (%lu of them on "
-        "the lines holding a literal), %lu standard library; %d failed on both ways; %d "
-        "differences\n",
-        static_cast<unsigned long long>(seed), kCases, paths.literal, paths.boost, paths.lineWindow,
-        paths.stdRegex, failedOnBoth, differences);
+        "differential: seed %llu, %d of %d cases in this share: %lu plain search, %lu fast "
+        "engine (%lu of them on the lines holding a literal), %lu standard library; %d failed "
+        "on both ways; %d differences\n",
+        static_cast<unsigned long long>(seed), ran, kCases, paths.literal, paths.boost,
+        paths.lineWindow, paths.stdRegex, failedOnBoth, differences);
+    EXPECT_GT(ran, 0);
     EXPECT_EQ(differences, 0);
 }
 
