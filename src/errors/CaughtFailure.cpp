@@ -4,7 +4,6 @@
 
 #include "errors/CAtlException.h"
 #include "errors/ComErrorText.h"
-#include "errors/ErrorReport.h"
 
 namespace morvane {
 
@@ -26,14 +25,6 @@ std::optional<Exception> CaughtException(int line) noexcept {
     } catch (...) {
     }
     return std::nullopt;
-}
-
-void ReportCaughtFailure(MSIHANDLE install, int line) noexcept {
-    try {
-        const std::optional<Exception> caught = CaughtException(line);
-        if (caught) ReportException(*caught, install);
-    } catch (...) {
-    }
 }
 
 }  // namespace morvane

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "errors/Exception.h"
-#include "installer/MsiApi.h"
 
 namespace morvane {
 
@@ -17,10 +16,5 @@ namespace morvane {
 // called inside a catch block. Never raises: nothing when the conversion
 // itself fails.
 std::optional<Exception> CaughtException(int line) noexcept;
-
-// Reports CaughtException, when there is one, to the installer. Must be
-// called inside a catch block. Never raises: a failure while reporting is
-// dropped, since the caller fails anyway.
-void ReportCaughtFailure(MSIHANDLE install, int line) noexcept;
 
 }  // namespace morvane

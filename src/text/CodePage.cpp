@@ -21,10 +21,6 @@ std::wstring ToWide(const char* bytes, std::size_t count, UINT codePage) {
     return text;
 }
 
-std::wstring FromUtf8(const char* bytes, std::size_t count) {
-    return ToWide(bytes, count, CP_UTF8);
-}
-
 std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage) {
     if (units == nullptr || count == 0 || count > static_cast<std::size_t>(INT_MAX)) {
         return std::string();

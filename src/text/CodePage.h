@@ -14,7 +14,6 @@ namespace morvane {
 // invalid input is replaced the system's way, zero bytes become U+0000 units.
 // Empty for a null pointer, no bytes or a failed conversion.
 std::wstring ToWide(const char* bytes, std::size_t count, UINT codePage);
-std::wstring FromUtf8(const char* bytes, std::size_t count);
 
 // `count` units as bytes in `codePage`, converted by the system with flags 0
 // and no default character: a character the code page lacks becomes that code

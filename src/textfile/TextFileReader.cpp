@@ -159,14 +159,6 @@ bool ReadWhole(const FileHandle& file, std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-std::wstring DecodeText(const unsigned char* bytes, std::size_t count, TextEncoding encoding) {
-    std::wstring text;
-    if (bytes == nullptr || count == 0 || !AppendDecoded(bytes, count, encoding, text)) {
-        return std::wstring();
-    }
-    return text;
-}
-
 ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
                          const std::wstring& leadsTo) {
     try {

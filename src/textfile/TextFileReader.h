@@ -60,13 +60,6 @@ ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t size, TextFileContent& c
 // read) and `text` is left as it was on failure.
 bool ReadTextFile(const std::wstring& path, TextEncoding& encoding, std::wstring& text);
 
-// `count` bytes (after the mark) decoded as `encoding` is read: Ansi and codes
-// outside the seven in the ANSI code page, UTF-8, or 16-bit units in either
-// byte order (an odd last byte makes a unit of its own, as if a zero byte
-// followed it). Empty for no bytes or a failed conversion. May raise
-// std::bad_alloc.
-std::wstring DecodeText(const unsigned char* bytes, std::size_t count, TextEncoding encoding);
-
 // Whether the file at `path` holds exactly `text` in `encoding` now: its
 // mark, then bytes that decode to `text`. It is read a piece at a time, so
 // no second copy of a large text is made. False with `readable` false when

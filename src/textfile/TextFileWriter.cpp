@@ -184,13 +184,4 @@ bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncod
     return WriteTextFile(path, WholeText(text), encoding, mode, failure);
 }
 
-std::wstring SwapByteOrder(const std::wstring& text) {
-    std::wstring swapped(text.size(), L'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned u = static_cast<unsigned>(text[i]) & 0xFFFFu;
-        swapped[i] = static_cast<wchar_t>(((u << 8) | (u >> 8)) & 0xFFFFu);
-    }
-    return swapped;
-}
-
 }  // namespace morvane

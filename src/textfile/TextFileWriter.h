@@ -67,7 +67,4 @@ bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncodin
 // empty for a code outside the seven and for a failed conversion.
 std::string EncodeText(const std::wstring& text, TextEncoding encoding);
 
-// A copy of `text` with the two bytes of every 16-bit unit exchanged.
-std::wstring SwapByteOrder(const std::wstring& text);
-
 }  // namespace morvane

@@ -563,10 +563,10 @@ TEST(TextFile, Conversions) {
     ExpectAnsiCodePage1252();
     EXPECT_EQ(ToWide(nullptr, 3, CP_UTF8), L"");
     EXPECT_EQ(ToWide("abc", 0, CP_UTF8), L"");
-    EXPECT_EQ(HexUnits(FromUtf8("a\0b", 3)), HexUnits(Units({'a', 0, 'b'})));
+    EXPECT_EQ(HexUnits(ToWide("a\0b", 3, CP_UTF8)), HexUnits(Units({'a', 0, 'b'})));
     // Invalid UTF-8 is replaced, never a failure.
-    EXPECT_EQ(HexUnits(FromUtf8("\x80\xC3(", 3)), HexUnits(Units({0xFFFD, 0xFFFD, '('})));
-    EXPECT_EQ(HexUnits(FromUtf8("\xF0\x9F\x98\x80", 4)), HexUnits(Units({0xD83D, 0xDE00})));
+    EXPECT_EQ(HexUnits(ToWide("\x80\xC3(", 3, CP_UTF8)), HexUnits(Units({0xFFFD, 0xFFFD, '('})));
+    EXPECT_EQ(HexUnits(ToWide("\xF0\x9F\x98\x80", 4, CP_UTF8)), HexUnits(Units({0xD83D, 0xDE00})));
     EXPECT_EQ(HexUnits(ToWide("\x80\x9F", 2, CP_ACP)), HexUnits(Units({0x20AC, 0x178})));
     EXPECT_EQ(ToMultiByte(nullptr, 2, CP_UTF8), "");
     const std::wstring lone = Units({0xD800, 'A'});
@@ -575,9 +575,6 @@ TEST(TextFile, Conversions) {
     const std::wstring text = Units({0x20AC, 0x100, 0x3042});
     EXPECT_EQ(Hex(ToMultiByte(text.data(), text.size(), CP_ACP)), Hex("\x80"
                                                                       "A?"));
-    EXPECT_EQ(HexUnits(SwapByteOrder(Units({0x0041, 0x1234, 0xFF00}))),
-              HexUnits(Units({0x4100, 0x3412, 0x00FF})));
-    EXPECT_EQ(SwapByteOrder(L""), L"");
 }
 
 TEST(TextFile, MarkLengths) {
