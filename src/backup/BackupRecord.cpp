@@ -1,5 +1,7 @@
 #include "backup/BackupRecord.h"
 
+#include "filesystem/LongPathName.h"
+#include "filesystem/PathCompare.h"
 #include "filesystem/PathUtils.h"
 
 namespace morvane {
@@ -11,6 +13,26 @@ const wchar_t* const kKeepMarker = L"|1";
 namespace {
 
 const wchar_t* const kBackupSuffix = L".back";
+
+bool IsDecimalNumberFromOne(const std::wstring& text) {
+    if (text.empty() || text[0] == L'0') return false;
+    for (const wchar_t unit : text) {
+        if (unit < L'0' || unit > L'9') return false;
+    }
+    return true;
+}
+
+// Whether `name` begins (`atEnd` false) or ends with `part`, letter case
+// aside.
+PathComparison HasPart(const std::wstring& name, const std::wstring& part, bool atEnd) {
+    if (name.size() < part.size()) return PathComparison::Different;
+    return ComparePaths(name.substr(atEnd ? name.size() - part.size() : 0, part.size()), part);
+}
+
+BackupNameMatch MatchOf(PathComparison comparison) {
+    return comparison == PathComparison::Unknown ? BackupNameMatch::Unknown
+                                                 : BackupNameMatch::Foreign;
+}
 
 }  // namespace
 
@@ -58,6 +80,30 @@ std::wstring BackupNameOf(const std::wstring& path, int number) {
     candidate += FileExtensionOf(path);
     candidate += kBackupSuffix;
     return candidate;
+}
+
+BackupNameMatch MatchBackupName(const std::wstring& path, const std::wstring& backupPath) {
+    std::wstring file;
+    std::wstring backup;
+    if (!LongPathName(path, file) || !LongPathName(backupPath, backup)) {
+        return BackupNameMatch::Unknown;
+    }
+    file = WithoutLongPathPrefix(file);
+    backup = WithoutLongPathPrefix(backup);
+    const PathComparison folder = ComparePaths(ParentDirectory(file), ParentDirectory(backup));
+    if (folder != PathComparison::Same) return MatchOf(folder);
+    const std::wstring name = FileNameOf(backup);
+    const std::wstring stem = FileStemOf(file);
+    const std::wstring end = L"." + FileExtensionOf(file) + kBackupSuffix;
+    if (name.size() < stem.size() + end.size()) return BackupNameMatch::Foreign;
+    for (const PathComparison part : {HasPart(name, stem, false), HasPart(name, end, true)}) {
+        if (part != PathComparison::Same) return MatchOf(part);
+    }
+    // Between them: nothing (the first name), or "_" and the number.
+    const std::wstring between = name.substr(stem.size(), name.size() - stem.size() - end.size());
+    const bool numbered =
+        !between.empty() && between[0] == L'_' && IsDecimalNumberFromOne(between.substr(1));
+    return between.empty() || numbered ? BackupNameMatch::Made : BackupNameMatch::Foreign;
 }
 
 }  // namespace morvane

@@ -65,4 +65,22 @@ FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data);
 // a.txt.back, a_1.txt.back, ...; README gives README..back.
 std::wstring BackupNameOf(const std::wstring& path, int number);
 
+enum class BackupNameMatch {
+    // BackupNameOf makes that name for the file, with some number.
+    Made,
+    // It never makes it: the entry holding it was not written by an update
+    // of its file.
+    Foreign,
+    // A call failed: it cannot be told.
+    Unknown,
+};
+
+// Whether `backupPath` is a name that BackupNameOf could have given a backup
+// of the file at `path`: in the same folder, named from the file's stem and
+// extension. Both compare in their long forms (LongPathName: a file reached
+// through 8.3 aliases still matches), without the long-path prefix and
+// without regard to letter case. Anyone who can write the record could
+// otherwise have rollback copy any file over another, and commit delete any.
+BackupNameMatch MatchBackupName(const std::wstring& path, const std::wstring& backupPath);
+
 }  // namespace morvane

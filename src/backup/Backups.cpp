@@ -30,10 +30,19 @@ enum class Earlier {
 };
 
 // An entry gives its file back while it is a created-file marker, or while
-// the backup it names is there.
-Earlier StandingOf(const FileEntry& recorded) {
+// the backup it names is there. One whose backup no update of the file makes
+// (MatchBackupName) would be dropped by rollback: a fresh backup replaces it.
+Earlier StandingOf(const std::wstring& name, const FileEntry& recorded) {
     if (recorded.BackupPath == kCreatedFileMarker) return Earlier::Stands;
     if (!IsBackupPath(recorded.BackupPath)) return Earlier::None;
+    switch (MatchBackupName(name, recorded.BackupPath)) {
+        case BackupNameMatch::Made:
+            break;
+        case BackupNameMatch::Foreign:
+            return Earlier::None;
+        case BackupNameMatch::Unknown:
+            return Earlier::Unknown;
+    }
     if (GetFileAttributesW(recorded.BackupPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
         return Earlier::Stands;
     }
@@ -46,7 +55,7 @@ Earlier EarlierEntry(const std::wstring& name, const std::wstring& productCode,
         case RecordLookup::Absent:
             return Earlier::None;
         case RecordLookup::Present:
-            return StandingOf(recorded);
+            return StandingOf(name, recorded);
         case RecordLookup::Unreadable:
             break;
     }
@@ -160,8 +169,9 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
 }
 
 // Makes sure the record can give entry.Path back (CreateBackup), with the
-// backup, when one is to be made, made by `make` at the file's normalized
-// path.
+// backup, when one is to be made, made by `make` at the file's long name
+// (LongPathName: a file reached through 8.3 aliases gets the backup named
+// from its own name, as MatchBackupName expects).
 template <typename Make>
 bool BackUpWith(FileEntry& entry, const std::wstring& productCode, Make&& make) {
     // The backup's folder is cut from the path's text: a path that depends on
@@ -172,7 +182,7 @@ bool BackUpWith(FileEntry& entry, const std::wstring& productCode, Make&& make) 
     const Step step = UseEarlierEntry(entry, name, productCode);
     if (step != Step::Make) return step == Step::Done || DropEmptyRecordAndFail(productCode);
 
-    FreshBackup backup = make(NormalizePath(entry.Path));
+    FreshBackup backup = make(name);
     if (backup.Path().empty()) return DropEmptyRecordAndFail(productCode);
     std::wstring backupPath = backup.Path();
     const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup);

@@ -21,22 +21,25 @@ namespace {
 
 void ReportNumber(Reporter& reporter, int line, std::int32_t number, const std::wstring& file,
                   const std::wstring& backup) {
-    reporter.Report(Exception(kEngineSourceFile, line, number, {file.c_str(), backup.c_str()}));
-}
-
-void ReportText(Reporter& reporter, int line, const std::wstring& text) {
-    reporter.Report(Exception(line, text));
+    // A message about the file alone has no [3].
+    reporter.Report(Exception(kEngineSourceFile, line, number,
+                              {file.c_str(), backup.empty() ? nullptr : backup.c_str()}));
 }
 
 void ReportBackupLeft(Reporter& reporter, int line, const std::wstring& backup,
                       const std::wstring& path) {
-    ReportText(reporter, line,
-               L"The backup " + backup + L" of " + path + L" could not be deleted.");
+    ReportNumber(reporter, line, MessageNumber::BackupLeft, path, backup);
 }
 
 void ReportEntryLeft(Reporter& reporter, int line, const std::wstring& path) {
-    ReportText(reporter, line,
-               L"The entry of " + path + L" in the backup record could not be removed.");
+    ReportNumber(reporter, line, MessageNumber::EntryLeft, path, std::wstring());
+}
+
+// Reports an entry whose backup the update cannot have made (4129); neither
+// file is touched.
+void ReportUntrustedEntry(Reporter& reporter, int line, const std::wstring& path,
+                          const std::wstring& backup) {
+    ReportNumber(reporter, line, MessageNumber::UntrustedEntry, path, backup);
 }
 
 void ReportLink(const std::wstring& path, Reporter& reporter, int line) {
@@ -118,16 +121,10 @@ Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, R
         return Ending::GivenBack;
     }
     if (IsInUse(error) && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        ReportText(reporter, __LINE__,
-                   path +
-                       L" was created by the installation and is in use; it will be "
-                       L"deleted when the computer restarts.");
+        ReportNumber(reporter, __LINE__, MessageNumber::CreatedFileAtRestart, path, std::wstring());
         return Ending::Unrecorded;
     }
-    ReportText(reporter, __LINE__,
-               path +
-                   L" was created by the installation and could not be deleted; its entry "
-                   L"in the backup record is kept.");
+    ReportNumber(reporter, __LINE__, MessageNumber::CreatedFileKept, path, std::wstring());
     return Ending::Kept;
 }
 
@@ -139,6 +136,11 @@ Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, R
 Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const std::wstring& backup,
                       const CheckedPath& checkedBackup, Reporter& reporter, const InUseRetry& retry,
                       bool mayWaitForRestart) {
+    // Nothing to give the file back from: it stays as the update left it.
+    if (checkedBackup.missing) {
+        ReportNumber(reporter, __LINE__, MessageNumber::BackupMissing, path, backup);
+        return Ending::Unrecorded;
+    }
     DWORD error = ERROR_SUCCESS;
     bool ledElsewhere = false;
     const CopyEnd from{backup, checkedBackup.finalPath, checkedBackup.missing};
@@ -156,7 +158,7 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
     }
     if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
         IsNotFound(GetLastError())) {
-        ReportNumber(reporter, __LINE__, MessageNumber::RestoreFailed, path, backup);
+        ReportNumber(reporter, __LINE__, MessageNumber::BackupMissing, path, backup);
         return Ending::Unrecorded;
     }
     if (mayWaitForRestart && IsInUse(error) &&
@@ -192,6 +194,21 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath,
     // Left alone, entry and backup kept, for a rollback once the link is gone.
     CheckedPath file;
     CheckedPath backup;
+    // An entry the update cannot have written is forgotten, its files left;
+    // one that cannot be told stays, for the next rollback or commit.
+    const BackupNameMatch match =
+        IsBackupPath(backupPath) ? MatchBackupName(path, backupPath) : BackupNameMatch::Made;
+    if (match == BackupNameMatch::Unknown) {
+        ReportNumber(reporter, __LINE__, MessageNumber::RestoreFailed, path, backupPath);
+        return;
+    }
+    if (match == BackupNameMatch::Foreign) {
+        ReportUntrustedEntry(reporter, __LINE__, path, backupPath);
+        if (recordName != nullptr && !DeleteRecord(*recordName, productCode)) {
+            ReportEntryLeft(reporter, __LINE__, path);
+        }
+        return;
+    }
     if (LeadsThroughLink(path, reporter, __LINE__, file)) return;
     if (IsBackupPath(backupPath) && LeadsThroughLink(backupPath, reporter, __LINE__, backup)) {
         return;
@@ -235,10 +252,22 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
         // A backup that stays loses its entry all the same: the update is
         // final, and no later rollback may give that backup back. One
         // swapped for a link stays too (Wine would delete what it leads to).
+        // One the update cannot have made is not deleted.
+        // One that cannot be told stays as well.
+        if (entry.KeepBackup || !IsBackupPath(entry.BackupPath)) continue;
         CheckedPath backup;
-        if (!entry.KeepBackup && IsBackupPath(entry.BackupPath) &&
-            !LeadsThroughLink(entry.BackupPath, reporter, __LINE__, backup)) {
-            DropBackup(entry.BackupPath, backup, entry.Path, reporter);
+        switch (MatchBackupName(entry.Path, entry.BackupPath)) {
+            case BackupNameMatch::Made:
+                if (!LeadsThroughLink(entry.BackupPath, reporter, __LINE__, backup)) {
+                    DropBackup(entry.BackupPath, backup, entry.Path, reporter);
+                }
+                break;
+            case BackupNameMatch::Foreign:
+                ReportUntrustedEntry(reporter, __LINE__, entry.Path, entry.BackupPath);
+                break;
+            case BackupNameMatch::Unknown:
+                ReportBackupLeft(reporter, __LINE__, entry.BackupPath, entry.Path);
+                break;
         }
     }
     // Every entry read is forgotten: a record that holds those alone goes

@@ -24,6 +24,23 @@ struct MessageNumber {
     // [2]: the table, row and column, or the property, whose value holds a
     // separator character of the action data.
     static constexpr std::int32_t ControlCharacter = 4121;
+    // [2]: the file the update created. In use at rollback: it is deleted at
+    // the next restart.
+    static constexpr std::int32_t CreatedFileAtRestart = 4124;
+    // [2]: the file the update created. Rollback could not delete it; its
+    // record entry stays.
+    static constexpr std::int32_t CreatedFileKept = 4125;
+    // [2]: the file, [3]: its backup. The backup could not be deleted.
+    static constexpr std::int32_t BackupLeft = 4126;
+    // [2]: the file. Its entry in the backup record could not be removed.
+    static constexpr std::int32_t EntryLeft = 4127;
+    // [2]: the file, [3]: its backup. Rollback found no backup: the file
+    // stays as the update left it.
+    static constexpr std::int32_t BackupMissing = 4128;
+    // [2]: the file, [3]: the backup its record entry names. No update of the
+    // file could have made that backup: the entry is dropped, neither file
+    // touched.
+    static constexpr std::int32_t UntrustedEntry = 4129;
     // [2]: the file. Its name is not a valid file name.
     static constexpr std::int32_t InvalidFileName = 4158;
     // [2]: the file. A rule could not be applied to it.

@@ -3,10 +3,10 @@
 #include "filesystem/FileErrors.h"
 #include "filesystem/FileHandle.h"
 #include "filesystem/LongPathName.h"
+#include "filesystem/PathCompare.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/SystemPaths.h"
 #include "filesystem/Win32Api.h"
-#include "text/CaseTable.h"
 
 namespace morvane {
 namespace {
@@ -28,23 +28,6 @@ bool CanonicalPathOf(const std::wstring& path, std::wstring& canonical) {
     // A drive's root keeps its backslash.
     if (canonical.size() == 2 && canonical[1] == L':') canonical += kBackslash;
     return true;
-}
-
-// File names compare as the file system compares them: unit by unit, each
-// in its upper case. Equal texts need no case mapping; a mapping the platform
-// refuses reads as "not the same place".
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    if (a == b) return true;
-    try {
-        const CaseTable cases;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (cases.Upper(a[i]) != cases.Upper(b[i])) return false;
-        }
-        return true;
-    } catch (const CaseMappingFailed&) {
-        return false;
-    }
 }
 
 bool IsSameOrBelow(const std::wstring& path, const std::wstring& folder) {

@@ -104,8 +104,25 @@ void AppendBackslash(std::wstring& path) {
     if (!path.empty() && path.back() != kBackslash) path += kBackslash;
 }
 
+bool IsDeviceName(const std::wstring& name) {
+    // The device is named by what precedes the first dot, trailing spaces cut.
+    std::wstring base = name.substr(0, name.find(L'.'));
+    base.erase(base.find_last_not_of(L' ') + 1);
+    for (wchar_t& unit : base) {
+        if (unit >= L'a' && unit <= L'z') unit = static_cast<wchar_t>(unit - L'a' + L'A');
+    }
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL") return true;
+    if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0)) {
+        return false;
+    }
+    const wchar_t digit = base[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00b9' || digit == L'\u00b2' ||
+           digit == L'\u00b3';
+}
+
 bool IsValidFileName(const std::wstring& name) {
-    return name.find_first_of(kForbiddenFileNameCharacters) == std::wstring::npos;
+    return name.find_first_of(kForbiddenFileNameCharacters) == std::wstring::npos &&
+           !IsDeviceName(name);
 }
 
 void SplitText(const std::wstring& separator, const std::wstring& text,

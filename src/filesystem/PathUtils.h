@@ -68,8 +68,14 @@ std::wstring FolderOf(const std::wstring& full);
 // Appends one backslash to a non-empty text that does not end in one.
 void AppendBackslash(std::wstring& path);
 
+// True when `name` is one that Windows keeps for a device (CON, PRN, AUX,
+// NUL, COM0 to COM9 and LPT0 to LPT9, also with a superscript 1, 2 or 3 for
+// the digit), alone or followed by an extension, ASCII letter case and the
+// spaces before the dot aside: opening it opens the device, never a file.
+bool IsDeviceName(const std::wstring& name);
+
 // True when none of the characters Windows forbids in a file name occurs in
-// `name`; the empty name is valid.
+// `name` and it is no device's name (IsDeviceName); the empty name is valid.
 bool IsValidFileName(const std::wstring& name);
 
 // Replaces the content of `pieces` with the pieces of `text` between

@@ -307,6 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "RegSetValueExW", false, 4116, true},
         FailureCase{"wildcard name of a creating set", SetOption::ApplyOnInstall, L"n*.txt",
                     L"text", RuleOption::CreateIfMissing, nullptr, false, 4158, false},
+        FailureCase{"device name of a creating set", SetOption::ApplyOnInstall, L"nul.txt", L"text",
+                    RuleOption::CreateIfMissing, nullptr, false, 4158, false},
         // The disk holds the backup of a.txt (16 bytes) and 5 more, and
         // every "a" becomes "omega": the text grows past them, WriteFile
         // succeeds with fewer bytes written than asked, then the disk is full

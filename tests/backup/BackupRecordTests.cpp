@@ -37,5 +37,46 @@ TEST(BackupRecord, DataCarriesTheKeepMarkerOnlyAfterABackupAndReadsBack) {
     }
 }
 
+// Rollback and commit trust an entry's backup only when BackupNameOf could
+// have named it from the file's name.
+TEST(BackupRecord, ABackupNameIsKnownOnlyInTheFilesFolderAndFromItsName) {
+    const struct {
+        const wchar_t* file;
+        const wchar_t* backup;
+        bool expected;
+    } cases[] = {
+        {L"C:\\app\\a.txt", L"C:\\app\\a.txt.back", true},
+        {L"C:\\app\\a.txt", L"C:\\app\\a_1.txt.back", true},
+        {L"C:\\app\\a.txt", L"c:\\APP\\A_9999.TXT.BACK", true},
+        {L"C:\\app\\a.b.c", L"C:\\app\\a.b_1.c.back", true},
+        {L"C:\\app\\README", L"C:\\app\\README_2..back", true},
+        {L"C:\\app\\.profile", L"C:\\app\\_1.profile.back", true},
+        {L"C:\\app\\a.txt", L"\\\\?\\C:\\app\\a.txt.back", true},
+        // No number 0, no leading zero, digits only.
+        {L"C:\\app\\a.txt", L"C:\\app\\a_0.txt.back", false},
+        {L"C:\\app\\a.txt", L"C:\\app\\a_01.txt.back", false},
+        {L"C:\\app\\a.txt", L"C:\\app\\a_x.txt.back", false},
+        {L"C:\\app\\a.txt", L"C:\\app\\a_.txt.back", false},
+        // Another file's name, the file itself, another folder.
+        {L"C:\\app\\a.txt", L"C:\\app\\b.txt.back", false},
+        {L"C:\\app\\a.txt", L"C:\\app\\a.txt", false},
+        {L"C:\\app\\a.txt", L"C:\\app\\a.txt.back.back", false},
+        {L"C:\\app\\a.txt", L"C:\\app\\sub\\a.txt.back", false},
+        {L"C:\\app\\a.txt", L"C:\\Windows\\a.txt.back", false},
+        {L"C:\\app\\sub\\a.txt", L"C:\\app\\a.txt.back", false},
+    };
+    for (const auto& c : cases) {
+        const BackupNameMatch expected =
+            c.expected ? BackupNameMatch::Made : BackupNameMatch::Foreign;
+        EXPECT_EQ(MatchBackupName(c.file, c.backup), expected)
+            << Narrow(c.file) << " / " << Narrow(c.backup);
+    }
+    // Every name the naming gives is known.
+    for (const int number : {0, 1, 17}) {
+        EXPECT_EQ(MatchBackupName(L"C:\\app\\x.y.txt", BackupNameOf(L"C:\\app\\x.y.txt", number)),
+                  BackupNameMatch::Made);
+    }
+}
+
 }  // namespace
 }  // namespace morvane

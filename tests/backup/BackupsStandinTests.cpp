@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "backup/BackupStore.h"
 #include "backup/Backups.h"
 #include "errors/InstallerReporter.h"
 #include "filesystem/Win32Api.h"
@@ -215,8 +216,8 @@ TEST(BackupsStandin, ACreatedFileInUseIsDeletedAtTheNextRestart) {
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].from, created.Path);
     EXPECT_TRUE(moves[0].to.empty());
-    ASSERT_EQ(TextReports(session).size(), 1u);
-    EXPECT_NE(TextReports(session)[0].find(created.Path + L" was created"), std::wstring::npos);
+    EXPECT_EQ(NumberedReports(session),
+              (std::vector<std::vector<std::wstring>>{{L"4124", created.Path}}));
     EXPECT_FALSE(standin::RegistryKeyExists(kProductKey));
     standin::PerformPendingMoves();
     EXPECT_FALSE(FileExists(created.Path));
@@ -231,16 +232,16 @@ TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
         const char* name;
         const char* failing;
         int nth;
-        bool reported4117;  // else a text report, or none
-        bool textReport;
+        const wchar_t* reported;  // the row reported of b.txt, or null for none
+        bool withBackup;          // the report names the backup in [3]
         bool backupStays;
     };
     const Case cases[] = {
-        {"the copy back fails", "WriteFile", 2, true, false, true},
+        {"the copy back fails", "WriteFile", 2, L"4117", true, true},
         // The enumeration reads each entry with its data.
-        {"the entry cannot be enumerated or read", "RegEnumValueW", 2, false, false, true},
-        {"the backup cannot be deleted", "SetFileInformationByHandle:4", 2, false, true, true},
-        {"the entry cannot be removed", "RegDeleteValueW", 2, false, true, false},
+        {"the entry cannot be enumerated or read", "RegEnumValueW", 2, nullptr, false, true},
+        {"the backup cannot be deleted", "SetFileInformationByHandle:4", 2, L"4126", true, true},
+        {"the entry cannot be removed", "RegDeleteValueW", 2, L"4127", false, false},
     };
     for (const Case& c : cases) {
         standin::ResetAll();
@@ -260,14 +261,13 @@ TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
         EXPECT_EQ(standin::RegistryValueNames(kProductKey), std::vector<std::wstring>{b.path})
             << "case: " << c.name;
         const auto numbered = NumberedReports(session);
-        if (c.reported4117) {
-            EXPECT_EQ(numbered,
-                      (std::vector<std::vector<std::wstring>>{{L"4117", b.path, b.backup}}))
-                << "case: " << c.name;
-        } else {
-            EXPECT_TRUE(numbered.empty()) << "case: " << c.name;
+        std::vector<std::vector<std::wstring>> expected;
+        if (c.reported != nullptr) {
+            expected.push_back({c.reported, b.path});
+            if (c.withBackup) expected.back().push_back(b.backup);
         }
-        EXPECT_EQ(TextReports(session).size(), c.textReport ? 1u : 0u) << "case: " << c.name;
+        EXPECT_EQ(numbered, expected) << "case: " << c.name;
+        EXPECT_TRUE(TextReports(session).empty()) << "case: " << c.name;
 
         Rollback(kProduct, reporter);
         EXPECT_EQ(ReadBytes(b.path), "before") << "case: " << c.name;
@@ -287,7 +287,7 @@ TEST(BackupsStandin, AnEntryWhoseBackupIsGoneIsReportedAndDropped) {
     Rollback(kProduct, reporter);
     EXPECT_EQ(ReadBytes(changed.path), "after");
     EXPECT_EQ(NumberedReports(session),
-              (std::vector<std::vector<std::wstring>>{{L"4117", changed.path, changed.backup}}));
+              (std::vector<std::vector<std::wstring>>{{L"4128", changed.path, changed.backup}}));
     EXPECT_FALSE(standin::RegistryKeyExists(kProductKey));
 }
 
@@ -302,10 +302,55 @@ TEST(BackupsStandin, CommitReportsABackupItCannotDeleteAndFinishes) {
     EXPECT_TRUE(FileExists(held.backup));
     EXPECT_FALSE(FileExists(plain.backup));
     EXPECT_EQ(ReadBytes(held.path), "after");
-    ASSERT_EQ(TextReports(session).size(), 1u);
-    EXPECT_NE(TextReports(session)[0].find(held.backup), std::wstring::npos);
+    EXPECT_EQ(NumberedReports(session),
+              (std::vector<std::vector<std::wstring>>{{L"4126", held.path, held.backup}}));
+    EXPECT_TRUE(TextReports(session).empty());
     // The update is final: no later rollback may give that backup back.
     EXPECT_FALSE(standin::RegistryKeyExists(L"Software\\Velmora"));
+}
+
+// An entry whose backup no update of its file could have made (not beside
+// the file, or not named from its name) was not written by Morvane: rollback
+// copies nothing over the file and commit deletes nothing; the entry is
+// reported (4129) and forgotten. A true entry beside it is still ended.
+TEST(BackupsStandin, APlantedEntryIsDroppedAndItsFilesLeftAlone) {
+    const struct {
+        const char* name;
+        const wchar_t* backup;  // below the test folder
+        bool commit;
+    } cases[] = {
+        {"rollback from a file outside the folder", L"outside\\secret.txt", false},
+        {"rollback from another file beside it", L"app\\other.txt", false},
+        {"rollback from a backup of another file", L"app\\other.txt.back", false},
+        {"commit of a file outside the folder", L"outside\\secret.txt", true},
+        {"commit of another file beside it", L"app\\other.txt", true},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        const MSIHANDLE session = ScriptSession(c.commit ? standin::ScriptActionKind::Commit
+                                                         : standin::ScriptActionKind::Rollback);
+        const std::wstring dir = test::NewTestDirectory();
+        const Changed honest = ChangedFile(dir + L"app\\", L"b.txt");
+        const std::wstring target = dir + L"app\\a.txt";
+        const std::wstring planted = dir + c.backup;
+        WriteBytes(target, "target");
+        WriteBytes(planted, "planted");
+        ASSERT_TRUE(WriteRecord(target, planted, kProduct)) << c.name;
+        InstallerReporter reporter(session);
+        if (c.commit) {
+            Commit(kProduct, reporter);
+        } else {
+            Rollback(kProduct, reporter);
+        }
+        EXPECT_EQ(ReadBytes(target), "target") << c.name;
+        EXPECT_EQ(ReadBytes(planted), "planted") << c.name;
+        EXPECT_EQ(NumberedReports(session),
+                  (std::vector<std::vector<std::wstring>>{{L"4129", target, planted}}))
+            << c.name;
+        EXPECT_EQ(ReadBytes(honest.path), c.commit ? "after" : "before") << c.name;
+        EXPECT_FALSE(FileExists(honest.backup)) << c.name;
+        EXPECT_FALSE(standin::RegistryKeyExists(kProductKey)) << c.name;
+    }
 }
 
 }  // namespace

@@ -184,20 +184,29 @@ TEST_F(BackupsTest, AFileReachedThroughItsShortNameHasOneEntry) {
 TEST_F(BackupsTest, AnEarlierEntryStandsOnlyWhileItsBackupExists) {
     // Entries left by an installation that never finished: one whose backup
     // is there holds the older state and stands; one whose backup is gone is
-    // replaced by a fresh backup of the file as it is.
+    // replaced by a fresh backup of the file as it is, and so is one whose
+    // backup no update of the file could have made (a planted entry).
     const std::wstring kept = dir_ + L"kept.txt";
     const std::wstring lost = dir_ + L"lost.txt";
+    const std::wstring planted = dir_ + L"planted.txt";
+    WriteBytes(planted, "as it is");
+    WriteBytes(dir_ + L"other.txt", "another file");
+    test::SetRegistryText(kProductKey, planted, REG_SZ, dir_ + L"other.txt");
     WriteBytes(kept, "changed by the unfinished install");
-    WriteBytes(dir_ + L"older.back", "as it was before");
+    WriteBytes(dir_ + L"kept_4.txt.back", "as it was before");
     WriteBytes(lost, "as it is");
-    test::SetRegistryText(kProductKey, kept, REG_SZ, dir_ + L"older.back");
-    test::SetRegistryText(kProductKey, lost, REG_SZ, dir_ + L"gone.back");
+    test::SetRegistryText(kProductKey, kept, REG_SZ, dir_ + L"kept_4.txt.back");
+    test::SetRegistryText(kProductKey, lost, REG_SZ, dir_ + L"lost_2.txt.back");
 
     FileEntry a = EntryFor(kept);
     FileEntry b = EntryFor(lost);
     ASSERT_TRUE(CreateBackup(a, kProduct));
     ASSERT_TRUE(CreateBackup(b, kProduct));
-    EXPECT_EQ(a.BackupPath, dir_ + L"older.back");
+    FileEntry c = EntryFor(planted);
+    ASSERT_TRUE(CreateBackup(c, kProduct));
+    EXPECT_EQ(c.BackupPath, dir_ + L"planted.txt.back");
+    WriteBytes(planted, "updated");
+    EXPECT_EQ(a.BackupPath, dir_ + L"kept_4.txt.back");
     EXPECT_EQ(b.BackupPath, dir_ + L"lost.txt.back");
     EXPECT_EQ(Recorded(lost), dir_ + L"lost.txt.back");
     WriteBytes(kept, "updated");
@@ -207,7 +216,9 @@ TEST_F(BackupsTest, AnEarlierEntryStandsOnlyWhileItsBackupExists) {
     Rollback(kProduct, reports);
     EXPECT_EQ(ReadBytes(kept), "as it was before");
     EXPECT_EQ(ReadBytes(lost), "as it is");
-    EXPECT_EQ(test::EntriesOf(dir_), (std::vector<std::wstring>{L"kept.txt", L"lost.txt"}));
+    EXPECT_EQ(ReadBytes(planted), "as it is");
+    EXPECT_EQ(test::EntriesOf(dir_),
+              (std::vector<std::wstring>{L"kept.txt", L"lost.txt", L"other.txt", L"planted.txt"}));
 }
 
 TEST_F(BackupsTest, KeptBackupIsMarkedInTheRecordOnly) {

@@ -78,8 +78,7 @@ TEST(PathUtils, WithoutLongPathPrefix) {
         {"empty", L"", L""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Narrow(WithoutLongPathPrefix(c.input)), Narrow(c.expected))
-            << "case: " << c.name;
+        EXPECT_EQ(Narrow(WithoutLongPathPrefix(c.input)), Narrow(c.expected)) << "case: " << c.name;
     }
 }
 
@@ -209,6 +208,16 @@ TEST(PathUtils, IsValidFileName) {
         {"spaces", L"my file .txt", true},
         {"non-ascii", L"\u00e9t\u00e9 \u0416.txt", true},
         {"empty", L"", true},
+        // The names Windows keeps for devices, with any extension.
+        {"console", L"CON", false},
+        {"null device, lower case, extension", L"nul.txt", false},
+        {"port with spaces before the dot", L"com1 .log", false},
+        {"printer port 9", L"LPT9", false},
+        {"port with superscript digit", L"COM\u00b2.txt", false},
+        {"device name inside a longer name", L"CONFIG.txt", true},
+        {"device name as the extension", L"a.CON", true},
+        {"port without digit", L"COM.txt", true},
+        {"port with two digits", L"COM10", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidFileName(c.fileName), c.expected) << "case: " << c.name;

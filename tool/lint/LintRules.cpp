@@ -569,7 +569,10 @@ std::vector<Finding> CheckErrorRows(const PackageFacts& package) {
         MessageNumber::CannotRead,       MessageNumber::CannotWrite,
         MessageNumber::RestoreFailed,    MessageNumber::RestoreAtRestart,
         MessageNumber::BehindLink,       MessageNumber::FolderNotAbsolute,
-        MessageNumber::ControlCharacter, MessageNumber::InvalidFileName,
+        MessageNumber::ControlCharacter, MessageNumber::CreatedFileAtRestart,
+        MessageNumber::CreatedFileKept,  MessageNumber::BackupLeft,
+        MessageNumber::EntryLeft,        MessageNumber::BackupMissing,
+        MessageNumber::UntrustedEntry,   MessageNumber::InvalidFileName,
         MessageNumber::RuleFailed,       MessageNumber::FolderMissing};
     std::vector<Finding> findings;
     for (const std::int32_t number : kNumbers) {
