@@ -15,10 +15,16 @@ namespace morvane {
 // Empty for a null pointer, no bytes or a failed conversion.
 std::wstring ToWide(const char* bytes, std::size_t count, UINT codePage);
 
+// The same conversion appended to `text`; false, with `text` as it was, when
+// it fails. Runs of ASCII are converted here a vector at a time, the rest by
+// the system, with the same result.
+bool AppendWide(const char* bytes, std::size_t count, UINT codePage, std::wstring& text);
+
 // `count` units as bytes in `codePage`, converted by the system with flags 0
 // and no default character: a character the code page lacks becomes that code
 // page's default character, U+0000 units become zero bytes. Empty for a null
-// pointer, no units or a failed conversion.
+// pointer, no units or a failed conversion. Runs of ASCII are converted here
+// a vector at a time, the rest by the system, with the same result.
 std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage);
 std::string ToUtf8(const std::wstring& text);
 

@@ -5,6 +5,7 @@
 
 #include "filesystem/Win32Api.h"
 #include "text/Surrogates.h"
+#include "text/VectorText.h"
 #include "textfile/TextFileWriter.h"
 
 namespace morvane {
@@ -13,34 +14,49 @@ namespace {
 // Most units encoded in one piece.
 constexpr std::size_t kPieceUnits = 1 << 16;
 
+// Units are turned into bytes this many at a time to be compared.
+constexpr std::size_t kComparedUnits = 2048;
+
 bool Utf16RoundTrips(const unsigned char* bytes, std::size_t count, bool highByteFirst,
                      const wchar_t* text, std::size_t n) {
     // Odd-length data decodes to a last unit that encodes to two bytes.
     if (count != n * 2) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned first = bytes[2 * i];
-        const unsigned second = bytes[2 * i + 1];
-        const unsigned unit = highByteFirst ? first * 256 + second : first + second * 256;
-        if (unit != (static_cast<unsigned>(text[i]) & 0xFFFFu)) return false;
+    unsigned char encoded[2 * kComparedUnits];
+    for (std::size_t i = 0; i < n; i += kComparedUnits) {
+        const std::size_t units = std::min(kComparedUnits, n - i);
+        Utf16FromUnits(text + i, units, highByteFirst, encoded);
+        if (std::memcmp(encoded, bytes + 2 * i, 2 * units) != 0) return false;
+    }
+    return true;
+}
+
+// Whether `count` ASCII units are the next `count` bytes.
+bool SameAscii(const wchar_t* units, std::size_t count, const unsigned char* bytes) {
+    unsigned char narrowed[kComparedUnits];
+    for (std::size_t i = 0; i < count; i += kComparedUnits) {
+        const std::size_t chunk = std::min(kComparedUnits, count - i);
+        NarrowAscii(units + i, chunk, narrowed);
+        if (std::memcmp(narrowed, bytes + i, chunk) != 0) return false;
     }
     return true;
 }
 
 // Every code page the system uses for ANSI text, and UTF-8, encodes a unit
 // below 0x80 as that one byte, and every unit outside a surrogate pair on its
-// own. So ASCII units are compared with the bytes directly, and from the
-// first unit that is not ASCII a piece of up to kPieceUnits units (never cut
-// inside a surrogate pair) goes through the converter and is compared whole.
+// own. So runs of ASCII units are compared with the bytes directly, and from
+// the first unit that is not ASCII a piece of up to kPieceUnits units (never
+// cut inside a surrogate pair) goes through the converter and is compared
+// whole.
 bool CodePageRoundTrips(const unsigned char* bytes, std::size_t count, UINT codePage,
                         const wchar_t* text, std::size_t n) {
     std::size_t at = 0;  // next byte to compare
     std::size_t i = 0;   // next unit
     while (i < n) {
-        const unsigned unit = static_cast<unsigned>(text[i]) & 0xFFFFu;
-        if (unit < 0x80) {
-            if (at >= count || bytes[at] != unit) return false;
-            ++at;
-            ++i;
+        const std::size_t ascii = AsciiUnitsAtStart(text + i, n - i);
+        if (ascii > 0) {
+            if (ascii > count - at || !SameAscii(text + i, ascii, bytes + at)) return false;
+            at += ascii;
+            i += ascii;
             continue;
         }
         std::size_t end = std::min(n, i + kPieceUnits);

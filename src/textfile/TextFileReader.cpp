@@ -12,6 +12,7 @@
 #include "filesystem/LinkCheck.h"
 #include "textfile/EncodingDetector.h"
 #include "textfile/RoundTrip.h"
+#include "text/VectorText.h"
 
 namespace morvane {
 namespace {
@@ -54,28 +55,14 @@ bool AppendDecoded(const unsigned char* bytes, std::size_t count, TextEncoding e
     if (IsUtf16(encoding)) {
         const bool highByteFirst = IsHighByteFirst(encoding);
         text.resize(old + (count + 1) / 2);
-        for (std::size_t i = 0; 2 * i < count; ++i) {
-            const unsigned first = bytes[2 * i];
-            const unsigned second = 2 * i + 1 < count ? bytes[2 * i + 1] : 0;
-            text[old + i] =
-                static_cast<wchar_t>(highByteFirst ? first * 256 + second : first + second * 256);
+        UnitsFromUtf16(bytes, count / 2, highByteFirst, &text[old]);
+        if (count % 2 != 0) {
+            const wchar_t last = bytes[count - 1];
+            text.back() = static_cast<wchar_t>(highByteFirst ? last * 256 : last);
         }
         return true;
     }
-    if (count > static_cast<std::size_t>(INT_MAX)) return false;
-    const UINT codePage = CodePageOf(encoding);
-    const char* chars = reinterpret_cast<const char*>(bytes);
-    const int length = static_cast<int>(count);
-    const int needed = ::MultiByteToWideChar(codePage, 0, chars, length, nullptr, 0);
-    if (needed <= 0) return false;
-    text.resize(old + static_cast<std::size_t>(needed));
-    const int converted = ::MultiByteToWideChar(codePage, 0, chars, length, &text[old], needed);
-    if (converted <= 0) {
-        text.resize(old);
-        return false;
-    }
-    text.resize(old + static_cast<std::size_t>(std::min(converted, needed)));
-    return true;
+    return AppendWide(reinterpret_cast<const char*>(bytes), count, CodePageOf(encoding), text);
 }
 
 // The most units `count` bytes decode to: one per byte in the code pages

@@ -8,6 +8,7 @@
 #include "filesystem/LinkCheck.h"
 #include "filesystem/NewFile.h"
 #include "text/Surrogates.h"
+#include "text/VectorText.h"
 
 namespace morvane {
 namespace {
@@ -18,13 +19,7 @@ constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
 
 std::string UnitsInByteOrder(const wchar_t* units, std::size_t count, bool highByteFirst) {
     std::string bytes(count * 2, '\0');
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned u = static_cast<unsigned>(units[i]) & 0xFFFFu;
-        const char low = static_cast<char>(u & 0xFFu);
-        const char high = static_cast<char>(u >> 8);
-        bytes[2 * i] = highByteFirst ? high : low;
-        bytes[2 * i + 1] = highByteFirst ? low : high;
-    }
+    Utf16FromUnits(units, count, highByteFirst, reinterpret_cast<unsigned char*>(&bytes[0]));
     return bytes;
 }
 

@@ -240,6 +240,10 @@ struct FailureCase {
     long long diskSpace = -1;
     // Which call of failCall fails: the backup's copy writes before the file.
     int failNth = 1;
+    // The files hold a letter beyond ASCII, which only the system decodes.
+    bool beyondAscii = false;
+    // The replacement; one beyond ASCII is encoded by the system.
+    const wchar_t* replace = L"omega";
 };
 
 class FailingFile : public ::testing::TestWithParam<FailureCase> {};
@@ -247,13 +251,15 @@ class FailingFile : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(FailingFile, IsReportedWithItsPathAndLeftOrPutBackAsItWas) {
     const FailureCase& c = GetParam();
     const std::wstring dir = NewTestDirectory();
-    const std::string before = "alpha beta gamma";
+    // Runs of ASCII are decoded without the system: a case that fails the
+    // decoding gives both files a letter beyond it.
+    const std::string before = c.beyondAscii ? "alpha b\xE9ta gamma" : "alpha beta gamma";
     WriteBytes(dir + L"a.txt", before);
-    WriteBytes(dir + L"b.txt", "alpha again");
+    WriteBytes(dir + L"b.txt", c.beyondAscii ? "alpha ag\xE9in" : "alpha again");
     // A creating set names one file; wildcards in that name are refused.
     const bool creates = (c.ruleOptions & RuleOption::CreateIfMissing) != 0;
     const std::wstring data = ActionData({{L"S", c.fileName, L"", dir, c.setOptions}},
-                                         {{L"S", c.find, L"omega", c.ruleOptions, 1, 0}});
+                                         {{L"S", c.find, c.replace, c.ruleOptions, 1, 0}});
     if (c.holdOpen) {
         ASSERT_TRUE(standin::HoldFileOpen(dir + L"a.txt"));
     }
@@ -321,12 +327,13 @@ INSTANTIATE_TEST_SUITE_P(
                     false, 4116, false, nullptr, 21},
         // A file too large for the memory of its text or of its bytes.
         FailureCase{"no memory to decode the text", SetOption::ApplyOnInstall, L"*.txt", L"alpha",
-                    0, nullptr, false, 4112, false, "MultiByteToWideChar"},
+                    0, nullptr, false, 4112, false, "MultiByteToWideChar", -1, 1, true},
         FailureCase{"no memory to decode the text, stop",
                     SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"alpha", 0,
-                    nullptr, false, 4112, false, "MultiByteToWideChar"},
+                    nullptr, false, 4112, false, "MultiByteToWideChar", -1, 1, true},
         FailureCase{"no memory to encode the new text", SetOption::ApplyOnInstall, L"*.txt",
-                    L"alpha", 0, nullptr, false, 4116, false, "WideCharToMultiByte"}),
+                    L"alpha", 0, nullptr, false, 4116, false, "WideCharToMultiByte", -1, 1, false,
+                    L"om\u00e9ga"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name) {

@@ -27,7 +27,8 @@ const std::string kMarked = std::string(
 
 // A read opens the file once, sizes it and reads it whole; whichever of those
 // calls fails, or raises as if memory ran out, the read fails: the file is
-// not taken as missing and the content is left as it was.
+// not taken as missing and the content is left as it was. (ASCII is decoded
+// without the system: the file holds a letter beyond it.)
 TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheContent) {
     const struct {
         const char* name;
@@ -41,7 +42,9 @@ TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheContent) {
         {"no memory while decoding", "MultiByteToWideChar", true},
     };
     const std::wstring path = NewTestDirectory() + L"a.txt";
-    WriteBytes(path, "\xEF\xBB\xBFkeep");
+    WriteBytes(path,
+               "\xEF\xBB\xBFk\xC3\xA9"
+               "ep");
     for (const auto& c : cases) {
         standin::ResetAll();
         if (c.raises) {
@@ -84,7 +87,7 @@ TEST(TextFileStandin, ReadOpensOnceAndReadsInPieces) {
 
 TEST(TextFileStandin, AFailedConversionIsNotTakenAsEmptyText) {
     const std::wstring path = NewTestDirectory() + L"a.txt";
-    WriteBytes(path, "plain ansi");
+    WriteBytes(path, "plain \xE9 ansi");
     standin::FailCall("MultiByteToWideChar");
     TextEncoding encoding;
     std::wstring text = L"kept";
@@ -113,7 +116,7 @@ TEST(TextFileStandin, AFailingWriteLeavesWhatWasWrittenOverTheOldBytes) {
         standin::ResetAll();
         WriteBytes(path, "old");
         standin::FailCall(c.function, c.nth);
-        EXPECT_FALSE(WriteTextFile(path, L"new", TextEncoding::Utf8Bom, false))
+        EXPECT_FALSE(WriteTextFile(path, L"n\u00e9w", TextEncoding::Utf8Bom, false))
             << "case: " << c.name;
         EXPECT_EQ(ReadBytes(path), c.left) << "case: " << c.name;
         EXPECT_EQ(standin::OpenFileHandleCount(), 0) << "case: " << c.name;
@@ -125,10 +128,10 @@ TEST(TextFileStandin, AFailingWriteLeavesWhatWasWrittenOverTheOldBytes) {
 TEST(TextFileStandin, AConversionThatFailsPastTheFirstPieceFailsTheWrite) {
     const std::wstring path = NewTestDirectory() + L"a.txt";
     WriteBytes(path, "old");
-    // Each piece takes two calls: the size, then the conversion.
-    standin::FailCall("WideCharToMultiByte", 3);
-    EXPECT_FALSE(WriteTextFile(path, std::wstring(3u << 20, L'x'), TextEncoding::Ansi, false));
-    EXPECT_EQ(ReadBytes(path), std::string(1u << 20, 'x'));
+    // Each piece of letters beyond ASCII takes one call.
+    standin::FailCall("WideCharToMultiByte", 2);
+    EXPECT_FALSE(WriteTextFile(path, std::wstring(3u << 20, L'\u00e9'), TextEncoding::Ansi, false));
+    EXPECT_EQ(ReadBytes(path), std::string(1u << 20, '\xE9'));
     EXPECT_EQ(standin::OpenFileHandleCount(), 0);
 }
 
