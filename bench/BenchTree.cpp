@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 namespace morvane::bench {
 namespace {
 
-constexpr int kFilesPerFolder = 100;
-
 // splitmix64: the same numbers on every compiler and platform, which the
 // standard library's distributions do not promise.
 class Random {
@@ -162,9 +160,9 @@ void MakeFolder(const std::wstring& path) {
     if (ec) Abort(L"create", path);
 }
 
-std::wstring FolderName(int index) {
+std::wstring FolderName(int index, int filesPerFolder) {
     wchar_t name[16];
-    std::swprintf(name, 16, L"d%03d\\", index / kFilesPerFolder);
+    std::swprintf(name, 16, L"d%03d\\", index / filesPerFolder);
     return name;
 }
 
@@ -207,15 +205,16 @@ BenchTree BenchTree::Generate(const std::wstring& root, const TreeShape& shape) 
     const double ratio = static_cast<double>(shape.maxBytes) / static_cast<double>(shape.minBytes);
 
     for (int i = 0; i < shape.files; ++i) {
-        if (i % kFilesPerFolder == 0) {
-            MakeFolder(tree.treeDirectory_ + FolderName(i));
-            MakeFolder(root + L"copy\\" + FolderName(i));
+        const std::wstring folder = FolderName(i, shape.filesPerFolder);
+        if (i % shape.filesPerFolder == 0) {
+            MakeFolder(tree.treeDirectory_ + folder);
+            MakeFolder(root + L"copy\\" + folder);
         }
         BenchFile file;
         file.kind = KindOf(i);
         file.encoding = EncodingOf(i);
-        file.path = tree.treeDirectory_ + FolderName(i) + FileName(i, file.kind);
-        file.copyPath = root + L"copy\\" + FolderName(i) + FileName(i, file.kind);
+        file.path = tree.treeDirectory_ + folder + FileName(i, file.kind);
+        file.copyPath = root + L"copy\\" + folder + FileName(i, file.kind);
 
         const auto target = static_cast<std::size_t>(static_cast<double>(shape.minBytes) *
                                                      std::pow(ratio, random.Unit()));

@@ -20,6 +20,7 @@ struct TreeShape {
     std::uint64_t minBytes = 4 * 1024;
     std::uint64_t maxBytes = 64 * 1024;
     std::uint32_t seed = 1;
+    int filesPerFolder = 100;
 };
 
 enum class FileKind { Literal, Regex, NoMatch };

@@ -36,6 +36,8 @@ struct Arguments {
     TreeShape shape;
     int rounds = 1;
     bool bySet = false;
+    // Files in one folder for the rows of the cost per file.
+    std::vector<int> folderSizes = {100, 1000, 10000};
     // With a size, one large file instead of the tree.
     LargeFileShape large;
     bool largeFile = false;
@@ -45,10 +47,11 @@ struct Arguments {
     if (problem != nullptr) std::fprintf(stderr, "morvane_bench: %s\n", problem);
     std::fprintf(stderr,
                  "usage: morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] "
-                 "[--seed S] [--by-set]\n"
+                 "[--seed S] [--by-set] [--no-folders]\n"
                  "       morvane_bench --large-mb M [--large-encoding ansi|utf8|utf16]\n"
                  "  defaults: 2000 files of 4 to 64 KiB, 1 round, seed 1\n"
                  "  --by-set: accepted for older scripts; the parts of the tree are always timed\n"
+                 "  --no-folders: without the rows of 100, 1,000 and 10,000 files in one folder\n"
                  "  --large-mb: instead of the tree, one file of M MB (UTF-8 unless told)\n"
                  "    and the peak working set of the pass over it\n");
     std::exit(problem != nullptr ? 2 : 0);
@@ -72,6 +75,10 @@ Arguments Parse(int argc, char** argv) {
         if (name == "-h" || name == "--help") Usage(nullptr);
         if (name == "--by-set") {
             args.bySet = true;
+            continue;
+        }
+        if (name == "--no-folders") {
+            args.folderSizes.clear();
             continue;
         }
         if (i + 1 >= argc) Usage(("missing value after " + name).c_str());
@@ -202,16 +209,58 @@ void PrintPhases(const std::vector<Phase>& phases, const BenchTree& tree, int ro
     }
 }
 
-// The *.ini set with one rule of its own instead of its two.
-std::wstring IniActionData(const BenchTree& tree, const test::RuleRow& rule) {
+// The *.ini set with rules of its own instead of its two.
+std::wstring IniActionData(const BenchTree& tree, const std::vector<test::RuleRow>& rules) {
     const std::vector<test::SetRow> sets = {
         {L"BenchIni", L"*.ini", L"", tree.TreeDirectory(), SetOption::Recursive}};
-    return test::ActionDataText(sets, {rule}, kProductCode);
+    return test::ActionDataText(sets, rules, kProductCode);
+}
+
+// Twenty rules in one set, as a product that rewrites many settings of one
+// file would have them: the set's two literal rules, twelve more literals
+// (seven of which match), and six regular expressions (four of which match).
+std::vector<test::RuleRow> TwentyRules() {
+    constexpr std::int32_t kRegex = RuleOption::RegularExpression;
+    constexpr std::int32_t kMatchCase = RuleOption::MatchCase;
+    constexpr std::int32_t kWholeWord = RuleOption::WholeWord;
+    const struct {
+        const wchar_t* find;
+        const wchar_t* replace;
+        std::int32_t options;
+    } rules[] = {
+        {L"@@HOST@@", L"srv01.example.com", 0},
+        {L"@@PORT@@", L"8443", kMatchCase},
+        {L"valeur", L"value", kWholeWord},
+        {L"déjà vu", L"already seen", 0},
+        {L"naïve café", L"plain coffee", kMatchCase},
+        {L"Zugang", L"access", kMatchCase},
+        {L"Gerät", L"device", 0},
+        {L"même hôte", L"same host", 0},
+        {L"; Paramètres", L"; Settings", kMatchCase},
+        {L"@@USER@@", L"admin", 0},
+        {L"@@PASSWORD@@", L"secret", kMatchCase},
+        {L"@@DOMAIN@@", L"example.com", 0},
+        {L"@@TIMEOUT@@", L"30", kMatchCase},
+        {L"@@RETRIES@@", L"3", 0},
+        {L"key_([0-9]+) = ", L"k$1=", kRegex | kMatchCase},
+        {L"server\\.([0-9]+)", L"srv.$1", kRegex},
+        {L"backup\\.([0-9]+) =", L"bak.$1 =", kRegex | kMatchCase},
+        {L"\\bvalue ([0-9]{5})\\b", L"value=$1", kRegex},
+        {L"@@[A-Z]+_[0-9]+@@", L"x", kRegex | kMatchCase},
+        {L"^#include (.*)$", L"", kRegex},
+    };
+    std::vector<test::RuleRow> rows;
+    std::int32_t order = 1;
+    for (const auto& rule : rules) {
+        rows.push_back({L"BenchIni", rule.find, rule.replace, rule.options, order++, 0});
+    }
+    return rows;
 }
 
 std::string PathCounts(const EngineCounts& before, const EngineCounts& after) {
     return std::to_string(after.literal - before.literal) + " plain, " +
-           std::to_string(after.boost - before.boost) + " fast, " +
+           std::to_string(after.boost - before.boost) + " fast (" +
+           std::to_string(after.lineWindow - before.lineWindow) + " by line), " +
            std::to_string(after.stdRegex - before.stdRegex) + " standard";
 }
 
@@ -232,10 +281,11 @@ bool PrintBySet(const BenchTree& tree, int rounds) {
         {FileKind::Regex, "*.xml, 2 regular expressions", BenchActionData(tree, L"BenchXml")},
         {FileKind::NoMatch, "*.txt, no rule matches", BenchActionData(tree, L"BenchTxt")},
         {FileKind::Literal, "*.ini, 1 whole-word literal",
-         IniActionData(tree, {L"BenchIni", L"valeur", L"value", RuleOption::WholeWord, 1, 0})},
+         IniActionData(tree, {{L"BenchIni", L"valeur", L"value", RuleOption::WholeWord, 1, 0}})},
         {FileKind::Literal, "*.ini, 1 regex, \\w+ and a group",
-         IniActionData(tree,
-                       {L"BenchIni", L"key_(\\w+)", L"k_$1", RuleOption::RegularExpression, 1, 0})},
+         IniActionData(
+             tree, {{L"BenchIni", L"key_(\\w+)", L"k_$1", RuleOption::RegularExpression, 1, 0}})},
+        {FileKind::Literal, "*.ini, 20 rules in one set", IniActionData(tree, TwentyRules())},
     };
     std::printf(
         "\nparts of the tree, %s; ratio to a plain copy (read + write whole) of the "
@@ -267,6 +317,52 @@ bool PrintBySet(const BenchTree& tree, int rounds) {
                     PathCounts(before, after).c_str());
     }
     return sound && tree.CountChanged() == 0;
+}
+
+// The cost of one file as a folder fills: for each count, a tree of that
+// many files of 4 KiB in one folder, the whole pass and its rollback over
+// it, per file. A platform that searches a folder for a name it lacks makes
+// each file dearer as the folder grows.
+bool PrintFolderSizes(const std::wstring& root, const Arguments& args) {
+    std::printf("\nfiles of 4 KiB in one folder, %s; the whole pass and its rollback, per file\n",
+                args.rounds == 1 ? "one round" : "median of the rounds");
+    std::printf("%-22s %8s %8s %10s %8s %10s %8s\n", "", "copy s", "pass s", "pass ms/f", "undo s",
+                "undo ms/f", "/ copy");
+    bool sound = true;
+    for (const int count : args.folderSizes) {
+        TreeShape shape;
+        shape.files = count;
+        shape.filesPerFolder = count;
+        shape.minBytes = 4 * 1024;
+        shape.maxBytes = 4 * 1024;
+        shape.seed = args.shape.seed;
+        const BenchTree tree =
+            BenchTree::Generate(root + L"folder" + std::to_wstring(count) + L"\\", shape);
+        const std::wstring data = BenchActionData(tree);
+        const int expectedChanged = tree.CountOf(FileKind::Literal) + tree.CountOf(FileKind::Regex);
+        Phase copy{"copy", {}};
+        Phase pass{"pass", {}};
+        Phase undo{"rollback", {}};
+        for (int round = 0; round < args.rounds; ++round) {
+            int failed = 0;
+            copy.seconds.push_back(Seconds([&] { failed = ReadAndWriteEveryFile(tree); }));
+            tree.RemoveCopies();
+            unsigned result = 0;
+            int messages = 0;
+            pass.seconds.push_back(Seconds([&] { result = UpdatePass(data, messages); }));
+            const int changed = tree.CountChanged();
+            undo.seconds.push_back(Seconds([&] { RollbackPass(data, kProductCode); }));
+            sound = sound && failed == 0 && result == 0 && messages <= 0 &&
+                    changed == expectedChanged && tree.CountChanged() == 0 &&
+                    tree.CountFilesInTree() == count;
+        }
+        const std::string name = std::to_string(count) + " files";
+        const double files = static_cast<double>(count);
+        std::printf("%-22s %8.3f %8.3f %10.3f %8.3f %10.3f %7.2fx\n", name.c_str(), copy.Median(),
+                    pass.Median(), 1000 * pass.Median() / files, undo.Median(),
+                    1000 * undo.Median() / files, pass.Median() / copy.Median());
+    }
+    return sound;
 }
 
 }  // namespace
@@ -328,11 +424,12 @@ int Main(int argc, char** argv) {
     std::printf("%-34s %9.1f MB  (largest file %.1f KiB)\n", "peak working set of the process",
                 Megabytes(PeakWorkingSetBytes()), static_cast<double>(largest) / 1024);
     sound = PrintBySet(tree, args.rounds) && sound;
+    sound = PrintFolderSizes(root, args) && sound;
     const EngineCounts paths = CountedEngines();
     std::printf(
-        "\nreplaces in the whole run: %lu by the plain search, %lu by the fast engine, "
-        "%lu by the standard library\n",
-        paths.literal, paths.boost, paths.stdRegex);
+        "\nreplaces in the whole run: %lu by the plain search, %lu by the fast engine (%lu of "
+        "them on the lines holding a literal), %lu by the standard library\n",
+        paths.literal, paths.boost, paths.lineWindow, paths.stdRegex);
     RemoveRoot();
     if (!sound) {
         std::printf(
