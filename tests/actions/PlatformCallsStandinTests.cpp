@@ -1,0 +1,164 @@
+// The platform calls an installation makes per file, counted on the stand-in:
+// per file changed by the update, per file it leaves unchanged, and per
+// changed file at commit. The cost of a file under Wine is nearly all in these
+// calls, so each count is pinned: a change that adds a call per file shows
+// here, by name, and is then either taken back or written down.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "actions/DeferredActions.h"
+#include "model/FileSet.h"
+#include "standin/Faults.h"
+#include "standin/MsiControl.h"
+#include "support/ActionDataText.h"
+#include "support/TestFiles.h"
+
+using namespace morvane::test;
+
+namespace {
+
+const std::wstring kProduct = L"{11111111-2222-3333-4444-555555555555}";
+
+using Counts = std::map<std::string, int>;
+
+// The calls of the log by function name, leaving out those of the installer
+// session, which come once per action whatever the number of files.
+Counts CountedCalls() {
+    Counts counts;
+    for (const std::string& call : standin::CallLog()) {
+        const std::string name = call.substr(0, call.find(' '));
+        if (name.rfind("Msi", 0) == 0) continue;
+        ++counts[name];
+    }
+    return counts;
+}
+
+// A folder of `changed` files that the rule changes and `unchanged` that it
+// leaves as they are, all of UTF-8 text.
+std::wstring Folder(int changed, int unchanged) {
+    const std::wstring dir = NewTestDirectory();
+    for (int i = 0; i < changed; ++i) {
+        WriteBytes(dir + L"c" + std::to_wstring(i) + L".txt", "alpha beta gamma\r\n");
+    }
+    for (int i = 0; i < unchanged; ++i) {
+        WriteBytes(dir + L"u" + std::to_wstring(i) + L".txt", "delta epsilon\r\n");
+    }
+    return dir;
+}
+
+struct PhaseCounts {
+    Counts pass;
+    Counts commit;
+};
+
+PhaseCounts InstallAndCommit(int changed, int unchanged) {
+    const std::wstring dir = Folder(changed, unchanged);
+    const std::wstring data =
+        ActionDataText({{L"S", L"*.txt", L"", dir, morvane::SetOption::ApplyOnInstall}},
+                       {{L"S", L"alpha", L"omega", 0, 1, 0}}, kProduct);
+    PhaseCounts counts;
+    standin::ClearCallLog();
+    MSIHANDLE session = standin::CreateSession();
+    standin::RunAsScriptAction(session, data, standin::ScriptActionKind::Deferred);
+    EXPECT_EQ(OnMorvaneConfig(session), 0u);
+    counts.pass = CountedCalls();
+    standin::ClearCallLog();
+    session = standin::CreateSession();
+    standin::RunAsScriptAction(session, data, standin::ScriptActionKind::Commit);
+    EXPECT_EQ(OnMorvaneCommit(session), 0u);
+    counts.commit = CountedCalls();
+    return counts;
+}
+
+// What `more` made beyond `fewer`, per one of `files` more files.
+Counts PerFile(const Counts& more, const Counts& fewer, int files) {
+    Counts per;
+    for (const auto& [name, count] : more) {
+        const auto it = fewer.find(name);
+        const int extra = count - (it == fewer.end() ? 0 : it->second);
+        if (extra != 0) per[name] = extra / files;
+        EXPECT_EQ(extra % files, 0) << name << " is not made the same number of times per file";
+    }
+    for (const auto& [name, count] : fewer) {
+        if (more.count(name) == 0) ADD_FAILURE() << name << " made only with fewer files";
+    }
+    return per;
+}
+
+std::string Listed(const Counts& counts) {
+    std::string text;
+    int total = 0;
+    for (const auto& [name, count] : counts) {
+        text += "  " + name + " " + std::to_string(count) + "\n";
+        total += count;
+    }
+    return text + "  total " + std::to_string(total) + "\n";
+}
+
+TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
+    // What the process does once (a module looked up, the version asked)
+    // is done before the counted runs.
+    InstallAndCommit(1, 1);
+    const PhaseCounts base = InstallAndCommit(2, 2);
+    const PhaseCounts moreChanged = InstallAndCommit(5, 2);
+    const PhaseCounts moreUnchanged = InstallAndCommit(2, 5);
+    const Counts changedPass = PerFile(moreChanged.pass, base.pass, 3);
+    const Counts unchangedPass = PerFile(moreUnchanged.pass, base.pass, 3);
+    const Counts changedCommit = PerFile(moreChanged.commit, base.commit, 3);
+    const Counts unchangedCommit = PerFile(moreUnchanged.commit, base.commit, 3);
+    std::printf("calls per changed file, update:\n%s", Listed(changedPass).c_str());
+    std::printf("calls per unchanged file, update:\n%s", Listed(unchangedPass).c_str());
+    std::printf("calls per changed file, commit:\n%s", Listed(changedCommit).c_str());
+
+    // A file whose backup is made, recorded and written over.
+    const Counts expectedChangedPass = {
+        {"CloseHandle", 3},
+        {"CreateFileW", 3},
+        {"FindNextFileW", 1},
+        {"GetFileAttributesW", 1},
+        {"GetFileInformationByHandle", 2},
+        {"GetFinalPathNameByHandleW", 3},
+        {"GetFullPathNameW", 1},
+        {"LCMapStringW", 1},
+        {"ReadFile", 1},
+        {"RegQueryValueExW", 1},
+        {"RegSetValueExW", 1},
+        {"SetEndOfFile", 1},
+        {"SetFileInformationByHandle", 1},
+        {"SetFilePointerEx", 1},
+        {"WriteFile", 2},
+    };
+    // A file that is read and left alone.
+    const Counts expectedUnchangedPass = {
+        {"CloseHandle", 2},
+        {"CreateFileW", 2},
+        {"FindNextFileW", 1},
+        {"GetFileAttributesW", 1},
+        {"GetFileInformationByHandle", 1},
+        {"GetFinalPathNameByHandleW", 2},
+        {"GetFullPathNameW", 1},
+        {"LCMapStringW", 1},
+        {"ReadFile", 1},
+    };
+    // Its backup checked and deleted; the record goes whole, once.
+    const Counts expectedChangedCommit = {
+        {"CloseHandle", 2},
+        {"CreateFileW", 2},
+        {"GetFileAttributesW", 1},
+        {"GetFileInformationByHandle", 1},
+        {"GetFinalPathNameByHandleW", 2},
+        {"GetFullPathNameW", 1},
+        {"RegEnumValueW", 1},
+        {"SetFileInformationByHandle", 1},
+    };
+    EXPECT_EQ(changedPass, expectedChangedPass);
+    EXPECT_EQ(unchangedPass, expectedUnchangedPass);
+    EXPECT_EQ(changedCommit, expectedChangedCommit);
+    // A file the update left alone has nothing to commit.
+    EXPECT_EQ(unchangedCommit, Counts{});
+}
+
+}  // namespace
