@@ -10,9 +10,11 @@ namespace {
 
 // A run of ASCII at least this long inside other text is converted here, a
 // vector at a time, instead of by the system; shorter runs go to the system
-// with the text around them, so that a text of another script is not cut
-// into a call per word.
-constexpr std::size_t kOwnRun = 16;
+// with the text around them. A call costs about as much as the system's
+// conversion of a few thousand bytes (Wine), so a text with a letter beyond
+// ASCII on every line is not cut into a call per line; a text of ASCII alone
+// takes no call at all.
+constexpr std::size_t kOwnRun = 4096;
 
 // ASCII bytes (units) a part the system converts keeps past the last other
 // one: the most continuation bytes a UTF-8 sequence can want. A decoder may

@@ -28,12 +28,18 @@ class Random {
     std::uint32_t state_;
 };
 
-// Bytes in runs: ASCII of up to 40 bytes, then a few bytes of anything.
+// The length of a run of ASCII: mostly up to 40, now and then up to 9,000,
+// longer than the runs the code-page conversions convert on their own.
+std::uint32_t AsciiRun(Random& random) {
+    return random.Below(16) == 0 ? random.Below(9000) : random.Below(41);
+}
+
+// Bytes in runs: ASCII, then a few bytes of anything.
 std::vector<unsigned char> RandomBytes(Random& random, std::size_t most) {
     std::vector<unsigned char> bytes;
     const std::size_t length = random.Below(static_cast<std::uint32_t>(most));
     while (bytes.size() < length) {
-        const std::uint32_t ascii = random.Below(41);
+        const std::uint32_t ascii = AsciiRun(random);
         for (std::uint32_t i = 0; i < ascii; ++i)
             bytes.push_back(static_cast<unsigned char>(random.Below(0x80)));
         const std::uint32_t other = random.Below(4);
@@ -51,7 +57,7 @@ std::wstring RandomUnits(Random& random, std::size_t most) {
     std::wstring units;
     const std::size_t length = random.Below(static_cast<std::uint32_t>(most));
     while (units.size() < length) {
-        const std::uint32_t ascii = random.Below(41);
+        const std::uint32_t ascii = AsciiRun(random);
         for (std::uint32_t i = 0; i < ascii; ++i) units += static_cast<wchar_t>(random.Below(0x80));
         const std::uint32_t other = random.Below(4);
         for (std::uint32_t i = 0; i < other; ++i) {
@@ -142,8 +148,10 @@ TEST(VectorText, CodePageConversionsGiveWhatOneSystemCallGives) {
     Random random(20261227);
     for (const UINT codePage : ComparedCodePages()) {
         for (int round = 0; round < 1500; ++round) {
-            const std::vector<unsigned char> bytes = RandomBytes(random, 300);
-            const std::wstring units = RandomUnits(random, 200);
+            // Every fourth input long enough to hold long runs of ASCII.
+            const std::size_t most = round % 4 == 0 ? 30000 : 300;
+            const std::vector<unsigned char> bytes = RandomBytes(random, most);
+            const std::wstring units = RandomUnits(random, most);
             const std::string where =
                 "code page " + std::to_string(codePage) + " round " + std::to_string(round);
             EXPECT_TRUE(ToWide(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
