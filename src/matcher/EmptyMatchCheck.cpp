@@ -45,10 +45,10 @@ std::wstring EmptyAt(const std::wstring& expression, std::size_t at) {
 // Asks at every position of the probe in turn, on a stack that ends at
 // `stackEnd`, and stops at the first where the expression cannot match
 // empty text. Raises std::bad_alloc.
-bool EmptyAtEveryPosition(const std::wstring& expression, RuleMatchOptions options,
+bool EmptyAtEveryPosition(const std::wstring& expression, MatchFlags options,
                           const CaseTable& table, std::uintptr_t stackEnd) {
     StdRegexOptions replace;
-    replace.matchCase = options.matchCase;
+    replace.flags.matchCase = options.matchCase;
     replace.caseTable = &table;
     replace.onCallersStack = true;
     replace.callersStackEnd = stackEnd;
@@ -67,7 +67,7 @@ bool EmptyAtEveryPosition(const std::wstring& expression, RuleMatchOptions optio
 
 }  // namespace
 
-bool MatchesEmptyEverywhere(const std::wstring& pattern, RuleMatchOptions options) noexcept {
+bool MatchesEmptyEverywhere(const std::wstring& pattern, MatchFlags options) noexcept {
     try {
         const std::wstring expression = options.wholeWord ? L"\\b" + pattern + L"\\b" : pattern;
         const std::wstring longest = EmptyAt(expression, 0);

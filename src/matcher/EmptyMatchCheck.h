@@ -20,6 +20,6 @@ namespace morvane {
 // "\b", a lookahead) do not. False for a pattern that does not compile
 // (PatternProblem tells why) and when the check cannot be finished (no
 // thread, no memory, a match past its limits). Never raises.
-bool MatchesEmptyEverywhere(const std::wstring& pattern, RuleMatchOptions options) noexcept;
+bool MatchesEmptyEverywhere(const std::wstring& pattern, MatchFlags options) noexcept;
 
 }  // namespace morvane

@@ -37,7 +37,7 @@ class CountingSink final : public TextSink {
 }  // namespace
 
 LiteralReplacer::LiteralReplacer(const std::wstring& literal, const std::wstring& format,
-                                 LiteralOptions options, const CaseTable& table, TextSink& out)
+                                 MatchFlags options, const CaseTable& table, TextSink& out)
     : literal_(Folded(literal, options.matchCase, table)),
       search_(literal_, options.matchCase, table),
       format_(format, 0),
@@ -147,7 +147,7 @@ bool LiteralReplacer::IsWholeWord(const wchar_t* window, std::size_t count, std:
 }
 
 void ReplaceLiteral(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                    LiteralOptions options, const CaseTable& table, std::size_t* matches) {
+                    MatchFlags options, const CaseTable& table, std::size_t* matches) {
     if (matches != nullptr) *matches = 0;
     // The result is built in a string of its final size where that size is
     // known beforehand (the replacement does not use "$`" or "$'"): a string

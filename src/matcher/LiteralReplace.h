@@ -7,6 +7,7 @@
 #pragma once
 
 #include "matcher/LiteralSearch.h"
+#include "matcher/MatchFlags.h"
 #include "matcher/ReplaceFormat.h"
 #include "textfile/TextPieces.h"
 
@@ -14,12 +15,6 @@
 #include <string>
 
 namespace morvane {
-
-struct LiteralOptions {
-    bool matchCase = false;
-    bool wholeWord = false;
-    bool firstOnly = false;
-};
 
 // One plain-text replace over a text given whole or a piece at a time; the
 // result goes to `out` as it is made. Given in pieces, it holds back only the
@@ -32,7 +27,7 @@ struct LiteralOptions {
 class LiteralReplacer final : public TextSink {
   public:
     // `literal` must not be empty; `table` must outlive the replacer.
-    LiteralReplacer(const std::wstring& literal, const std::wstring& format, LiteralOptions options,
+    LiteralReplacer(const std::wstring& literal, const std::wstring& format, MatchFlags options,
                     const CaseTable& table, TextSink& out);
 
     // Whether the format can be applied to a text given in pieces: it uses
@@ -62,7 +57,7 @@ class LiteralReplacer final : public TextSink {
     std::wstring literal_;  // folded when the case need not match
     LiteralSearch search_;
     ReplaceFormat format_;
-    LiteralOptions options_;
+    MatchFlags options_;
     TextSink& out_;
     bool takesPieces_;
 
@@ -80,6 +75,6 @@ class LiteralReplacer final : public TextSink {
 // refuses to map them, and std::bad_alloc; `text` is then unchanged. When it
 // returns, `matches` (when given) holds the number of matches replaced.
 void ReplaceLiteral(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                    LiteralOptions options, const CaseTable& table, std::size_t* matches = nullptr);
+                    MatchFlags options, const CaseTable& table, std::size_t* matches = nullptr);
 
 }  // namespace morvane

@@ -12,15 +12,10 @@
 namespace morvane {
 
 bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                      RuleMatchOptions options, const CaseTable& table,
-                      std::size_t* matches) noexcept {
+                      MatchFlags options, const CaseTable& table, std::size_t* matches) noexcept {
     try {
-        LiteralOptions literalOptions;
-        literalOptions.matchCase = options.matchCase;
-        literalOptions.wholeWord = options.wholeWord;
-        literalOptions.firstOnly = options.firstOnly;
         CountEngine(MatchEngine::Literal);
-        ReplaceLiteral(text, literal, format, literalOptions, table, matches);
+        ReplaceLiteral(text, literal, format, options, table, matches);
         return true;
     } catch (...) {
         return false;
@@ -28,8 +23,7 @@ bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std
 }
 
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                       RuleMatchOptions options, const CaseTable& table,
-                       std::size_t* matches) noexcept {
+                       MatchFlags options, const CaseTable& table, std::size_t* matches) noexcept {
     try {
         const std::wstring whole = options.wholeWord ? L"\\b" + pattern + L"\\b" : pattern;
         // The fast engine takes what it matches exactly as the standard
@@ -53,11 +47,10 @@ bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const st
             }
         }
         StdRegexOptions standard;
-        standard.matchCase = options.matchCase;
-        standard.firstOnly = options.firstOnly;
+        standard.flags = options;
         standard.caseTable = &table;
         CountEngine(MatchEngine::StdRegex);
-        return ReplaceMatches(text, whole, format, standard, matches);
+        return ReplaceMatches(text, pattern, format, standard, matches);
     } catch (...) {
         return false;
     }

@@ -5,6 +5,7 @@
 // valid at all.
 #pragma once
 
+#include "matcher/MatchFlags.h"
 #include "text/CaseTable.h"
 
 #include <cstddef>
@@ -12,19 +13,13 @@
 
 namespace morvane {
 
-struct RuleMatchOptions {
-    bool matchCase = false;  // false: letters of every script match either case
-    bool wholeWord = false;  // a match must have a word boundary on either side
-    bool firstOnly = false;  // replace the first match only
-};
-
 // Replaces the occurrences of the plain text `literal` (not empty) in
 // `text` by `format` (the ECMAScript replacement syntax). Answers false, with
 // `text` unchanged, when letters must be folded and the platform's case
 // mapping is not available, or memory runs out. On true, `matches` (when
 // given) holds the number of matches replaced.
 bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                      RuleMatchOptions options, const CaseTable& table,
+                      MatchFlags options, const CaseTable& table,
                       std::size_t* matches = nullptr) noexcept;
 
 // Replaces the matches of the ECMAScript `pattern` in `text` by `format`;
@@ -33,7 +28,7 @@ bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std
 // cannot finish within its limits (see ReplaceMatches). On true, `matches`
 // (when given) holds the number of matches replaced.
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                       RuleMatchOptions options, const CaseTable& table,
+                       MatchFlags options, const CaseTable& table,
                        std::size_t* matches = nullptr) noexcept;
 
 }  // namespace morvane

@@ -107,6 +107,10 @@ std::size_t ReplaceAndCount(std::wstring& out, GuardedIterator first, GuardedIte
 
 bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
                     StdRegexOptions options, std::size_t* matches) {
+    if (options.flags.wholeWord) {
+        options.flags.wholeWord = false;
+        return ReplaceMatches(text, L"\\b" + pattern + L"\\b", format, options, matches);
+    }
     // A pattern past what the compiler may be given is refused before it
     // sees it.
     if (LimitPassed(pattern) != PatternLimit::None) return false;
@@ -118,13 +122,13 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
     std::optional<CaseFoldingCtype> facet;
     std::locale locale = std::locale::classic();
     auto syntax = std::regex_constants::ECMAScript;
-    if (!options.matchCase) {
+    if (!options.flags.matchCase) {
         facet.emplace(table);
         locale = WithCaseFolding(locale, *facet);
         syntax |= std::regex_constants::icase;
     }
-    const auto flags = options.firstOnly ? std::regex_constants::format_first_only
-                                         : std::regex_constants::format_default;
+    const auto flags = options.flags.firstOnly ? std::regex_constants::format_first_only
+                                               : std::regex_constants::format_default;
     const std::uint64_t steps = StepsFor(pattern, text.size());
 
     bool replaced = false;

@@ -13,13 +13,14 @@
 #include <cstdint>
 #include <string>
 
+#include "matcher/MatchFlags.h"
 #include "text/CaseTable.h"
 
 namespace morvane {
 
 struct StdRegexOptions {
-    bool matchCase = false;  // false: letters of every script match either case
-    bool firstOnly = false;  // replace the first match only
+    // With wholeWord the pattern is enclosed in "\b" first.
+    MatchFlags flags;
     // The table letters fold through when matching ignores case; null: a
     // table of the replace's own. Shared, it must outlive the replace.
     const CaseTable* caseTable = nullptr;

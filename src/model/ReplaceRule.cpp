@@ -13,24 +13,19 @@ std::wstring ReplaceRule::Pattern() const {
     return pattern;
 }
 
-namespace {
-
-RuleMatchOptions MatchOptionsOf(std::int32_t options) {
-    RuleMatchOptions match;
-    match.matchCase = (options & RuleOption::MatchCase) != 0;
-    match.wholeWord = (options & RuleOption::WholeWord) != 0;
-    match.firstOnly = (options & RuleOption::FirstOnly) != 0;
-    return match;
+MatchFlags ReplaceRule::Flags() const {
+    MatchFlags flags;
+    flags.matchCase = (Options & RuleOption::MatchCase) != 0;
+    flags.wholeWord = (Options & RuleOption::WholeWord) != 0;
+    flags.firstOnly = (Options & RuleOption::FirstOnly) != 0;
+    return flags;
 }
-
-}  // namespace
 
 bool ReplaceRule::Refused() const {
     if (!refused_) {
         // Plain text that is not empty matches only where it occurs.
-        refused_ =
-            FindPattern.empty() || ((Options & RuleOption::RegularExpression) != 0 &&
-                                    MatchesEmptyEverywhere(FindPattern, MatchOptionsOf(Options)));
+        refused_ = FindPattern.empty() || ((Options & RuleOption::RegularExpression) != 0 &&
+                                           MatchesEmptyEverywhere(FindPattern, Flags()));
     }
     return *refused_;
 }
@@ -44,7 +39,7 @@ bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
     matches = 0;
     try {
         const CaseTable table;
-        const RuleMatchOptions options = MatchOptionsOf(Options);
+        const MatchFlags options = Flags();
         if ((Options & RuleOption::RegularExpression) != 0) {
             return ReplaceExpression(text, FindPattern, ReplacePattern, options, table, &matches);
         }

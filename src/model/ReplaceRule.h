@@ -2,6 +2,7 @@
 // regular expression, is replaced in a file's text by its ReplacePattern.
 #pragma once
 
+#include "matcher/MatchFlags.h"
 #include "model/UpdateRule.h"
 
 #include <cstddef>
@@ -24,6 +25,9 @@ class ReplaceRule : public UpdateRule {
     // RegularExpression, else EscapeRegex of it; enclosed in "\b" with
     // WholeWord.
     std::wstring Pattern() const;
+
+    // How FindPattern matches: the MatchCase, WholeWord and FirstOnly bits.
+    MatchFlags Flags() const;
 
     // Replaces the matches of Pattern in `text` from left to right without
     // overlapping, every one or with FirstOnly the first one, by

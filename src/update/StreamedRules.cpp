@@ -6,17 +6,6 @@
 #include <memory>
 
 namespace morvane {
-namespace {
-
-LiteralOptions LiteralOptionsOf(const ReplaceRule& rule) {
-    LiteralOptions options;
-    options.matchCase = (rule.Options & RuleOption::MatchCase) != 0;
-    options.wholeWord = (rule.Options & RuleOption::WholeWord) != 0;
-    options.firstOnly = (rule.Options & RuleOption::FirstOnly) != 0;
-    return options;
-}
-
-}  // namespace
 
 const ReplaceRule* AsStreamableRule(const UpdateRule& rule) {
     if (rule.Kind() != RuleKind::Replace) return nullptr;
@@ -38,7 +27,7 @@ bool StreamedRules::SendTo(TextSink& sink) const {
     for (std::size_t i = rules_.size(); i-- > 0;) {
         const ReplaceRule& rule = *rules_[i];
         stages[i] = std::make_unique<LiteralReplacer>(rule.FindPattern, rule.ReplacePattern,
-                                                      LiteralOptionsOf(rule), table_, *next);
+                                                      rule.Flags(), table_, *next);
         next = stages[i].get();
     }
     if (!text_.empty() && !stages.front()->Append(text_.data(), text_.size())) return false;

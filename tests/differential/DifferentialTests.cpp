@@ -43,8 +43,8 @@ struct Outcome {
 Outcome Standard(const RandomCase& c, std::uintptr_t stackEnd) {
     const ReplaceRule rule(L"S", c.options, 1, c.find, c.replace);
     StdRegexOptions options;
-    options.matchCase = (c.options & RuleOption::MatchCase) != 0;
-    options.firstOnly = (c.options & RuleOption::FirstOnly) != 0;
+    options.flags.matchCase = (c.options & RuleOption::MatchCase) != 0;
+    options.flags.firstOnly = (c.options & RuleOption::FirstOnly) != 0;
     options.onCallersStack = true;
     options.callersStackEnd = stackEnd;
     Outcome outcome{false, c.text};

@@ -69,7 +69,7 @@ TEST(EmptyMatchCheck, RefusesWhatMatchesEmptyTextEverywhere) {
         {L"q*)(", 0, false},
     };
     for (const auto& c : cases) {
-        RuleMatchOptions options;
+        MatchFlags options;
         options.matchCase = (c.options & kMatchCase) != 0;
         options.wholeWord = (c.options & kWholeWord) != 0;
         EXPECT_EQ(MatchesEmptyEverywhere(c.pattern, options), c.everywhere)

@@ -29,8 +29,8 @@ TEST(LiteralReplace, LongTextsGiveTheStandardLibrarysResult) {
     for (const std::int32_t options :
          {0, RuleOption::MatchCase, RuleOption::WholeWord, RuleOption::FirstOnly}) {
         StdRegexOptions standard;
-        standard.matchCase = (options & RuleOption::MatchCase) != 0;
-        standard.firstOnly = (options & RuleOption::FirstOnly) != 0;
+        standard.flags.matchCase = (options & RuleOption::MatchCase) != 0;
+        standard.flags.firstOnly = (options & RuleOption::FirstOnly) != 0;
         const ReplaceRule rule(L"S", options, 1, L"Ab-c", L"[$&|$1]");
         std::wstring expected = text;
         ASSERT_TRUE(ReplaceMatches(expected, rule.Pattern(), L"[$&|$1]", standard));
@@ -41,8 +41,8 @@ TEST(LiteralReplace, LongTextsGiveTheStandardLibrarysResult) {
     }
 }
 
-LiteralOptions LiteralOptionsOf(std::int32_t options) {
-    LiteralOptions literal;
+MatchFlags MatchFlagsOf(std::int32_t options) {
+    MatchFlags literal;
     literal.matchCase = (options & RuleOption::MatchCase) != 0;
     literal.wholeWord = (options & RuleOption::WholeWord) != 0;
     literal.firstOnly = (options & RuleOption::FirstOnly) != 0;
@@ -52,7 +52,7 @@ LiteralOptions LiteralOptionsOf(std::int32_t options) {
 // What a replacer makes of `text` given in pieces of the lengths in `cuts`,
 // taken in turn.
 std::wstring InPieces(const std::wstring& text, const std::wstring& find,
-                      const std::wstring& replace, LiteralOptions options,
+                      const std::wstring& replace, MatchFlags options,
                       const std::vector<std::size_t>& cuts, const CaseTable& table) {
     std::wstring out;
     StringSink sink(out);
@@ -76,7 +76,7 @@ TEST(LiteralReplace, TextInPiecesGivesWhatTheWholeTextGives) {
     for (int i = 0; i < 200000 && compared < 4000; ++i) {
         const test::RandomCase c = cases.Next();
         if ((c.options & RuleOption::RegularExpression) != 0 || c.find.empty()) continue;
-        const LiteralOptions options = LiteralOptionsOf(c.options);
+        const MatchFlags options = MatchFlagsOf(c.options);
         std::wstring unused;
         StringSink none(unused);
         if (!LiteralReplacer(c.find, c.replace, options, table, none).TakesPieces()) continue;
@@ -104,10 +104,10 @@ TEST(LiteralReplace, LongTextInLongPiecesGivesWhatTheWholeTextGives) {
     for (const std::int32_t options :
          {0, RuleOption::MatchCase, RuleOption::WholeWord, RuleOption::FirstOnly}) {
         std::wstring whole = text;
-        ReplaceLiteral(whole, L"Ab-c", L"[$&]", LiteralOptionsOf(options), table);
+        ReplaceLiteral(whole, L"Ab-c", L"[$&]", MatchFlagsOf(options), table);
         ASSERT_TRUE(whole != text);
         for (const std::size_t cut : {std::size_t{65537}, std::size_t{1000003}}) {
-            EXPECT_TRUE(InPieces(text, L"Ab-c", L"[$&]", LiteralOptionsOf(options), {cut}, table) ==
+            EXPECT_TRUE(InPieces(text, L"Ab-c", L"[$&]", MatchFlagsOf(options), {cut}, table) ==
                         whole)
                 << "options " << options << ", cut " << cut;
         }
