@@ -64,6 +64,9 @@ struct RuleOption {
     static constexpr std::int32_t AppendText = 0x40;
     // Without AppendText, an existing file's whole text becomes Text.
     static constexpr std::int32_t ReplaceContent = 0x80;
+    // A replace rule that matches in none of its set's files is an error
+    // (4123), which fails the set with StopOnError.
+    static constexpr std::int32_t MustMatch = 0x100;
 };
 
 // The properties the immediate action writes into the action data, in the

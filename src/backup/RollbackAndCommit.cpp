@@ -7,6 +7,7 @@
 #include "backup/BackupStore.h"
 #include "backup/Backups.h"
 #include "errors/Exception.h"
+#include "errors/LogLines.h"
 #include "errors/MessageNumbers.h"
 #include "errors/Reporter.h"
 #include "filesystem/FileCopy.h"
@@ -115,11 +116,12 @@ enum class Ending {
 Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
                          const InUseRetry& retry) {
     DWORD error = ERROR_SUCCESS;
-    if (TryWhileInUse(
-            retry, [&] { return DeleteRecordedFile(path, checked, reporter, __LINE__); }, error) ||
-        IsNotFound(error)) {
+    if (TryWhileInUse(retry, [&] { return DeleteRecordedFile(path, checked, reporter, __LINE__); },
+                      error)) {
+        reporter.Inform(LogLine::CreatedRemoved(path));
         return Ending::GivenBack;
     }
+    if (IsNotFound(error)) return Ending::GivenBack;
     if (IsInUse(error) && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
         ReportNumber(reporter, __LINE__, MessageNumber::CreatedFileAtRestart, path, std::wstring());
         return Ending::Unrecorded;
@@ -151,7 +153,10 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
         if (ledElsewhere) SetLastError(ERROR_ACCESS_DENIED);
         return outcome == Copy::Copied;
     };
-    if (TryWhileInUse(retry, copy, error)) return Ending::GivenBack;
+    if (TryWhileInUse(retry, copy, error)) {
+        reporter.Inform(LogLine::Restored(path));
+        return Ending::GivenBack;
+    }
     if (ledElsewhere) {
         ReportLink(path, reporter, __LINE__);
         return Ending::Kept;

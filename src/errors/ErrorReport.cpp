@@ -68,6 +68,14 @@ int LogText(MSIHANDLE install, const std::wstring& text) {
     return MsiProcessMessage(install, static_cast<INSTALLMESSAGE>(kWarningMessage), record.Get());
 }
 
+int LogInfo(MSIHANDLE install, const std::wstring& text) {
+    if (install == 0) return 0;
+    const MsiHandle record(MsiCreateRecord(1));
+    MsiRecordSetStringW(record.Get(), 0, L"[1]");
+    MsiRecordSetStringW(record.Get(), 1, text.c_str());
+    return MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.Get());
+}
+
 int LogErrorNumber(MSIHANDLE install, int number, const std::wstring& arguments) {
     if (install == 0 || arguments.empty()) return 0;
     const MsiHandle record = ArgumentRecord(ArgumentTexts(arguments));

@@ -28,6 +28,11 @@ void ShowException(const Exception& e, MSIHANDLE install);
 // MsiProcessMessage answers, 0 for handle 0.
 int LogText(MSIHANDLE install, const std::wstring& text);
 
+// Sends `text` as an information message (INSTALLMESSAGE_INFO) through the
+// template "[1]": the installer writes it to its log and shows nothing.
+// Answers what MsiProcessMessage answers, 0 for handle 0.
+int LogInfo(MSIHANDLE install, const std::wstring& text);
+
 // Sends error `number` with the texts of `arguments` (an Exception's
 // Arguments) in the fields after it; the installer takes the template from its
 // Error table. Answers what MsiProcessMessage answers, 0 for handle 0 or an

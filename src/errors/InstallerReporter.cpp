@@ -6,4 +6,6 @@ namespace morvane {
 
 void InstallerReporter::Report(const Exception& failure) { ReportException(failure, install_); }
 
+void InstallerReporter::Inform(const std::wstring& line) { LogInfo(install_, line); }
+
 }  // namespace morvane

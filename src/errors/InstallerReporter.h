@@ -13,6 +13,8 @@ class InstallerReporter final : public Reporter {
     explicit InstallerReporter(MSIHANDLE install) : install_(install) {}
 
     void Report(const Exception& failure) override;
+    // The line goes to the installer's log as an information message.
+    void Inform(const std::wstring& line) override;
 
   private:
     const MSIHANDLE install_;

@@ -24,6 +24,9 @@ struct MessageNumber {
     // [2]: the table, row and column, or the property, whose value holds a
     // separator character of the action data.
     static constexpr std::int32_t ControlCharacter = 4121;
+    // [2]: the file set, [3]: the rule's Order. A rule with MustMatch matched
+    // in none of the set's files.
+    static constexpr std::int32_t RuleMatchedNothing = 4123;
     // [2]: the file the update created. In use at rollback: it is deleted at
     // the next restart.
     static constexpr std::int32_t CreatedFileAtRestart = 4124;

@@ -3,6 +3,8 @@
 // to the installer (InstallerReporter), and tests one that keeps the reports.
 #pragma once
 
+#include <string>
+
 #include "errors/Exception.h"
 
 namespace morvane {
@@ -13,6 +15,9 @@ class Reporter {
 
     // Delivers `failure`. Reporting never changes the caller's result.
     virtual void Report(const Exception& failure) = 0;
+    // Tells what was done (a line of LogLines.h), for the log. Nothing by
+    // default.
+    virtual void Inform(const std::wstring& line) { (void)line; }
 };
 
 }  // namespace morvane

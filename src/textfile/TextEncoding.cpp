@@ -32,4 +32,24 @@ const unsigned char* MarkOf(TextEncoding encoding) {
     }
 }
 
+std::wstring EncodingName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Ansi:
+            return L"ANSI";
+        case TextEncoding::Utf8Bom:
+            return L"UTF-8 with byte-order mark";
+        case TextEncoding::Utf8:
+            return L"UTF-8";
+        case TextEncoding::Utf16LeBom:
+            return L"UTF-16 LE with byte-order mark";
+        case TextEncoding::Utf16Le:
+            return L"UTF-16 LE";
+        case TextEncoding::Utf16BeBom:
+            return L"UTF-16 BE with byte-order mark";
+        case TextEncoding::Utf16Be:
+            return L"UTF-16 BE";
+    }
+    return L"encoding " + std::to_wstring(static_cast<int>(encoding));
+}
+
 }  // namespace morvane

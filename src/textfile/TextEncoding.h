@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace morvane {
 
@@ -28,5 +29,10 @@ std::size_t MarkLengthOf(TextEncoding encoding);
 
 // The mark bytes of `encoding`, or null when it has none.
 const unsigned char* MarkOf(TextEncoding encoding);
+
+// The name a person reads for `encoding` ("UTF-8 with byte-order mark"), as
+// the installation log and the preview show it; a code outside the seven is
+// "encoding N".
+std::wstring EncodingName(TextEncoding encoding);
 
 }  // namespace morvane

@@ -1,12 +1,47 @@
 // The target of an installation's update pass: the disk and the registry.
 #include "backup/Backups.h"
+#include "actiondata/ActionDataSchema.h"
 #include "errors/ErrorReport.h"
 #include "errors/InstallerReporter.h"
+#include "errors/LogLines.h"
+#include "textfile/TextEncoding.h"
 #include "textfile/TextFileWriter.h"
 #include "update/UpdateTarget.h"
 
 namespace morvane {
 namespace {
+
+// The log line of a file the pass dealt with; empty for a file whose text
+// stayed as it was (the set's counts tell those) and for a failed one (its
+// error tells it).
+std::wstring FileLine(const FileSet& set, const FileEntry& entry, const FileReport& report) {
+    const std::wstring encoding = EncodingName(report.encoding.value_or(TextEncoding::Ansi));
+    switch (report.outcome) {
+        case FileOutcome::Changed:
+            return LogLine::Changed(set.Key, entry.Path, encoding);
+        case FileOutcome::Created:
+            return LogLine::Created(set.Key, entry.Path, encoding);
+        case FileOutcome::AppendedTo:
+            return LogLine::AppendedTo(set.Key, entry.Path, encoding);
+        case FileOutcome::NotText:
+            return LogLine::NotText(set.Key, entry.Path);
+        case FileOutcome::Unchanged:
+        case FileOutcome::Failed:
+            break;
+    }
+    return std::wstring();
+}
+
+SetCounts CountsOf(const SetReport& report) {
+    SetCounts counts;
+    counts.changed = report.changed;
+    counts.created = report.created;
+    counts.appendedTo = report.appendedTo;
+    counts.unchanged = report.unchanged;
+    counts.notText = report.notText;
+    counts.failed = report.failed;
+    return counts;
+}
 
 class Disk final : public UpdateTarget {
   public:
@@ -38,6 +73,20 @@ class Disk final : public UpdateTarget {
     }
     void Report(const Exception& failure, MSIHANDLE install) override {
         ReportException(failure, install);
+    }
+    void FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report,
+                  MSIHANDLE install) override {
+        const std::wstring line = FileLine(set, entry, report);
+        if (!line.empty()) LogInfo(install, line);
+    }
+    // A rule with MustMatch that matched nothing has its error (4123)
+    // already; the others get a line.
+    void SetDone(const FileSet& set, const SetReport& report, MSIHANDLE install) override {
+        for (const RuleMatches& rule : report.matches) {
+            if (rule.matches != 0 || (rule.rule->Options & RuleOption::MustMatch) != 0) continue;
+            LogInfo(install, LogLine::RuleMatchedNothing(set.Key, rule.rule->Order));
+        }
+        LogInfo(install, LogLine::SetDone(set.Key, CountsOf(report)));
     }
 };
 

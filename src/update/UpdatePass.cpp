@@ -4,6 +4,7 @@
 // failed file fails the whole action or is restored on the spot.
 #include "update/UpdatePass.h"
 
+#include "actiondata/ActionDataSchema.h"
 #include "backup/BackupRecord.h"
 #include "backup/OriginalFile.h"
 #include "errors/CaughtFailure.h"
@@ -280,6 +281,22 @@ SetReport EmptySetReport(const FileSet& set) {
     return report;
 }
 
+// Reports 4123 (the set's Key, the rule's Order) for each replace rule with
+// MustMatch that matched in none of the set's files; false when one did.
+bool EveryRuleThatMustMatchDid(const FileSet& set, const SetReport& report, UpdateTarget& target,
+                               MSIHANDLE install) {
+    bool matched = true;
+    for (const RuleMatches& rule : report.matches) {
+        if (rule.matches != 0 || (rule.rule->Options & RuleOption::MustMatch) == 0) continue;
+        const std::wstring order = std::to_wstring(rule.rule->Order);
+        target.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::RuleMatchedNothing,
+                                {set.Key.c_str(), order.c_str(), nullptr}),
+                      install);
+        matched = false;
+    }
+    return matched;
+}
+
 // Update, with the links below the set's folder looked for by `links`, and
 // how the file came out in `report`.
 bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
@@ -363,8 +380,10 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
             target.Restore(entry, manager.ProductCode, manager.InstallHandle);
             target.FileDone(set, entry, report, manager.InstallHandle);
         }
+        const bool matched =
+            EveryRuleThatMustMatchDid(set, setReport, target, manager.InstallHandle);
         target.SetDone(set, setReport, manager.InstallHandle);
-        return true;
+        return matched || (set.Options & SetOption::StopOnError) == 0;
     } catch (...) {
         ReportCaught(target, manager.InstallHandle, __LINE__);
         return false;

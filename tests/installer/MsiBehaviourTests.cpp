@@ -265,5 +265,41 @@ TEST(MsiMessages, WhatTheLogShows) {
     }
 }
 
+// What the installer does with the messages the update action sends besides
+// errors: an information line goes to the log as its text; an error's
+// template drops a {...} group whose field the record lacks and keeps it
+// where the field is set.
+TEST(MsiMessages, InformationLinesAndFieldGroups) {
+    test::PackageSession session(test::ThisFolderPackage(), true);
+    const MSIHANDLE s = session.Get();
+    const MsiHandle info(MsiCreateRecord(1));
+    MsiRecordSetStringW(info.Get(), 0, L"[1]");
+    MsiRecordSetStringW(info.Get(), 1, L"Morvane: an information line");
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE_INFO, info.Get()), 0);
+
+    const MsiHandle bare(MsiCreateRecord(2));
+    MsiRecordSetInteger(bare.Get(), 1, 4123);
+    MsiRecordSetStringW(bare.Get(), 2, L"Alpha");
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE(0x01000010), bare.Get()), 0);
+    const MsiHandle full(MsiCreateRecord(3));
+    MsiRecordSetInteger(full.Get(), 1, 4123);
+    MsiRecordSetStringW(full.Get(), 2, L"Beta");
+    MsiRecordSetStringW(full.Get(), 3, L"C:\\b.txt");
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE(0x01000010), full.Get()), 0);
+
+    const std::string log = session.LoggedText();
+    const char* const lines[] = {
+        "Morvane: an information line\n",
+        "Set Alpha failed.\n",
+        "Set Beta failed. File: C:\\b.txt.\n",
+    };
+    std::size_t from = 0;
+    for (const char* line : lines) {
+        const std::size_t at = log.find(line, from);
+        EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << line << "in:\n" << log;
+        if (at != std::string::npos) from = at + 1;
+    }
+}
+
 }  // namespace
 }  // namespace morvane

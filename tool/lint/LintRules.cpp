@@ -24,14 +24,15 @@ constexpr std::int32_t kKnownSetBits = SetOption::ApplyOnInstall | SetOption::Ap
                                        SetOption::StopOnError;
 constexpr std::int32_t kContentBits = RuleOption::CreateIfMissing | RuleOption::AppendText;
 constexpr std::int32_t kReplaceBits = RuleOption::RegularExpression | RuleOption::MatchCase |
-                                      RuleOption::WholeWord | RuleOption::FirstOnly;
+                                      RuleOption::WholeWord | RuleOption::FirstOnly |
+                                      RuleOption::MustMatch;
 constexpr std::int32_t kKnownRuleBits = kReplaceBits | kContentBits | RuleOption::ReplaceContent;
 // The flag of a custom action's type that keeps its data out of the log.
 constexpr std::int32_t kHideTarget = 0x2000;
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-// Option bits as the docs write them: "32 (CreateIfMissing) + 256".
+// Option bits as the docs write them: "32 (CreateIfMissing) + 512".
 std::wstring Bits(std::int32_t bits) {
     static const std::pair<std::int32_t, const wchar_t*> kRuleNames[] = {
         {RuleOption::RegularExpression, L"RegularExpression"},
@@ -40,7 +41,8 @@ std::wstring Bits(std::int32_t bits) {
         {RuleOption::FirstOnly, L"FirstOnly"},
         {RuleOption::CreateIfMissing, L"CreateIfMissing"},
         {RuleOption::AppendText, L"AppendText"},
-        {RuleOption::ReplaceContent, L"ReplaceContent"}};
+        {RuleOption::ReplaceContent, L"ReplaceContent"},
+        {RuleOption::MustMatch, L"MustMatch"}};
     std::wstring text;
     const auto value = static_cast<std::uint32_t>(bits);
     for (int shift = 0; shift < 32; ++shift) {

@@ -10,29 +10,10 @@
 #include "model/FileSet.h"
 #include "preview/RuleTally.h"
 #include "preview/UnifiedDiff.h"
+#include "textfile/TextEncoding.h"
 
 namespace morvane::tool {
 namespace {
-
-std::wstring EncodingName(TextEncoding encoding) {
-    switch (encoding) {
-        case TextEncoding::Ansi:
-            return L"ANSI";
-        case TextEncoding::Utf8Bom:
-            return L"UTF-8 with byte-order mark";
-        case TextEncoding::Utf8:
-            return L"UTF-8";
-        case TextEncoding::Utf16LeBom:
-            return L"UTF-16 LE with byte-order mark";
-        case TextEncoding::Utf16Le:
-            return L"UTF-16 LE";
-        case TextEncoding::Utf16BeBom:
-            return L"UTF-16 BE with byte-order mark";
-        case TextEncoding::Utf16Be:
-            return L"UTF-16 BE";
-    }
-    return L"encoding " + std::to_wstring(static_cast<int>(encoding));
-}
 
 bool HasWildcard(const std::wstring& name) {
     return name.find_first_of(L"*?") != std::wstring::npos;

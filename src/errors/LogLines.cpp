@@ -1,0 +1,60 @@
+#include "errors/LogLines.h"
+
+namespace morvane {
+namespace LogLine {
+namespace {
+
+// Every line starts so, so that a reader finds Morvane's lines among the
+// installer's own.
+const wchar_t kPrefix[] = L"Morvane: ";
+
+std::wstring OfSet(const std::wstring& setKey) { return kPrefix + (L"set " + setKey + L": "); }
+
+std::wstring Count(std::size_t n, const wchar_t* what) { return std::to_wstring(n) + L" " + what; }
+
+}  // namespace
+
+std::wstring Changed(const std::wstring& setKey, const std::wstring& path,
+                     const std::wstring& encoding) {
+    return OfSet(setKey) + L"changed " + path + L" (" + encoding + L").";
+}
+
+std::wstring Created(const std::wstring& setKey, const std::wstring& path,
+                     const std::wstring& encoding) {
+    return OfSet(setKey) + L"created " + path + L" (" + encoding + L").";
+}
+
+std::wstring AppendedTo(const std::wstring& setKey, const std::wstring& path,
+                        const std::wstring& encoding) {
+    return OfSet(setKey) + L"appended to " + path + L" (" + encoding + L").";
+}
+
+std::wstring NotText(const std::wstring& setKey, const std::wstring& path) {
+    return OfSet(setKey) + L"left " + path + L" alone: it is not a text file.";
+}
+
+std::wstring Restored(const std::wstring& path) {
+    return kPrefix + (L"gave " + path + L" back from its backup.");
+}
+
+std::wstring CreatedRemoved(const std::wstring& path) {
+    return kPrefix + (L"deleted " + path + L", which the installation had created.");
+}
+
+std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts) {
+    const std::size_t files = counts.changed + counts.created + counts.appendedTo +
+                              counts.unchanged + counts.notText + counts.failed;
+    return OfSet(setKey) + Count(files, files == 1 ? L"file: " : L"files: ") +
+           Count(counts.changed, L"changed, ") +
+           Count(counts.created, L"created, ") + Count(counts.appendedTo, L"appended to, ") +
+           Count(counts.unchanged, L"unchanged, ") + Count(counts.notText, L"not text, ") +
+           Count(counts.failed, L"failed.");
+}
+
+std::wstring RuleMatchedNothing(const std::wstring& setKey, std::int32_t order) {
+    return OfSet(setKey) + L"rule " + std::to_wstring(order) +
+           L" matched in none of the set's files.";
+}
+
+}  // namespace LogLine
+}  // namespace morvane

@@ -1,0 +1,48 @@
+// The lines Morvane writes to the installation log to say what it did: each
+// file it changed, created, appended to, left alone or gave back, each set's
+// counts, and each rule that matched nothing. They name sets, files, rules
+// (by Order) and encodings only: never a pattern, a replacement, a
+// property's value or a file's text, which may hold secrets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace morvane {
+
+// A set's files by how they came out, for its line.
+struct SetCounts {
+    std::size_t changed = 0;
+    std::size_t created = 0;
+    std::size_t appendedTo = 0;
+    std::size_t unchanged = 0;
+    std::size_t notText = 0;
+    std::size_t failed = 0;
+};
+
+namespace LogLine {
+
+// A file of set `setKey` whose new text was written over it, in `encoding`
+// (EncodingName).
+std::wstring Changed(const std::wstring& setKey, const std::wstring& path,
+                     const std::wstring& encoding);
+// A missing file the set created.
+std::wstring Created(const std::wstring& setKey, const std::wstring& path,
+                     const std::wstring& encoding);
+// A file to which only appended text was added.
+std::wstring AppendedTo(const std::wstring& setKey, const std::wstring& path,
+                        const std::wstring& encoding);
+// A file left alone because it is not a text file.
+std::wstring NotText(const std::wstring& setKey, const std::wstring& path);
+// A file given back from its backup, at rollback or after its update failed.
+std::wstring Restored(const std::wstring& path);
+// A file the update had created, deleted again.
+std::wstring CreatedRemoved(const std::wstring& path);
+// The counts of set `setKey` after its last file.
+std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts);
+// A replace rule of set `setKey` that matched in none of its files.
+std::wstring RuleMatchedNothing(const std::wstring& setKey, std::int32_t order);
+
+}  // namespace LogLine
+}  // namespace morvane
