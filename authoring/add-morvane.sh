@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Adds Morvane to an existing installation package (.msi, built by any tool):
 # the QX_MorvaneSet and QX_Morvane tables filled with the author's rows,
-# Morvane's Error texts (tables/Error.idt), Morvane.dll as a Binary row,
-# the four CustomAction rows and the immediate action in the
-# InstallExecuteSequence. The three deferred actions get the types of
+# Morvane's Error texts (tables/Error.idt), the ActionText row of the update
+# action (tables/ActionText.idt), Morvane.dll as a Binary row, the four
+# CustomAction rows and the immediate action in the InstallExecuteSequence.
+# The three deferred actions get the types of
 # tables/CustomAction.idt, which carry the hide flag (8192) so the installer
 # keeps their data, formatted secrets included, out of its log; running the
 # script again on a package made with the earlier types gives it these.
@@ -233,6 +234,17 @@ if has_table Error; then
   done
 else
   msibuild "$package" -i "$tables/Error.idt"
+fi
+
+# ActionText: what the progress dialog shows while the update runs (its
+# description, and the file it is at). The package's own row wins.
+if has_table ActionText; then
+  present="$(msiinfo export "$package" ActionText | tail -n +4 | cut -f1)"
+  tail -n +4 "$tables/ActionText.idt" | while IFS=$'\t' read -r action description template; do
+    grep -qx "$action" <<<"$present" || query "INSERT INTO \`ActionText\` (\`Action\`, \`Description\`, \`Template\`) VALUES ('$action', '$description', '$template')"
+  done
+else
+  msibuild "$package" -i "$tables/ActionText.idt"
 fi
 
 # ------------------------------------------------------------------------

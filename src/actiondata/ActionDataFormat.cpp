@@ -17,6 +17,12 @@ std::vector<std::wstring> SplitActionData(const std::wstring& text, wchar_t sepa
     }
 }
 
+std::size_t FileSetCount(const std::wstring& text) {
+    const std::vector<std::wstring> sections = SplitActionData(text, kSectionSeparator);
+    if (sections.size() <= ActionDataSectionIndex::FileSets) return 0;
+    return SplitActionData(sections[ActionDataSectionIndex::FileSets], kRowSeparator).size();
+}
+
 bool CannotBeCarried(const std::wstring& value) {
     // The NUL first: find_first_of would take it for the end of the list.
     if (value.find(L'\0') != std::wstring::npos) return true;

@@ -76,6 +76,10 @@ using ActionDataSection = std::vector<ActionDataRow>;
 // empty).
 std::vector<std::wstring> SplitActionData(const std::wstring& text, wchar_t separator);
 
+// The number of file set rows in the action data `text` (its FileSets
+// section); 0 when it has none.
+std::size_t FileSetCount(const std::wstring& text);
+
 // Whether `value` holds a character the text cannot carry: one of the three
 // separators, which the reader would take for the end of a field, row or
 // section, or a NUL (installer formatting makes one of "[~]"), at which the

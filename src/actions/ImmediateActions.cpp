@@ -10,7 +10,11 @@
 #include "errors/MessageNumbers.h"
 #include "installer/DatabaseView.h"
 #include "installer/InstallerServices.h"
+#include "installer/ProgressMessages.h"
+#include "update/SetProgress.h"
 
+#include <algorithm>
+#include <climits>
 #include <iterator>
 
 namespace morvane {
@@ -20,6 +24,9 @@ namespace {
 // changes files last.
 const wchar_t* const kScheduledActions[] = {ActionName::Rollback, ActionName::Commit,
                                             ActionName::Config};
+
+// More sets than the progress total can count in ticks share its end.
+constexpr std::size_t kMaxSets = INT_MAX / kTicksPerSet;
 
 // The properties section, U+0003, then the sections of both tables read
 // through `view`, with the install-time row filter or with none. Stops at
@@ -61,6 +68,9 @@ UINT Install(MSIHANDLE install) {
     if (!HideProperties(install, {std::begin(kScheduledActions), std::end(kScheduledActions)})) {
         return ERROR_INSTALL_FAILURE;
     }
+    // The update's share of the progress bar, which it spends set by set.
+    const std::size_t sets = std::min<std::size_t>(FileSetCount(data.text), kMaxSets);
+    if (sets != 0) AddProgressTotal(install, static_cast<int>(sets) * kTicksPerSet);
     for (const wchar_t* action : kScheduledActions) {
         // The installer captures the property named like the action as that
         // action's CustomActionData at the moment it is scheduled.

@@ -4,6 +4,7 @@
 #include "errors/ErrorReport.h"
 #include "errors/InstallerReporter.h"
 #include "errors/LogLines.h"
+#include "installer/ProgressMessages.h"
 #include "textfile/TextEncoding.h"
 #include "textfile/TextFileWriter.h"
 #include "update/UpdateTarget.h"
@@ -73,6 +74,13 @@ class Disk final : public UpdateTarget {
     }
     void Report(const Exception& failure, MSIHANDLE install) override {
         ReportException(failure, install);
+    }
+    void FileBegins(const FileSet& set, const FileEntry& entry, MSIHANDLE install) override {
+        (void)set;
+        ShowActionData(install, entry.Path);
+    }
+    void Advanced(int ticks, MSIHANDLE install) override {
+        if (ticks > 0) AdvanceProgress(install, ticks);
     }
     void FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report,
                   MSIHANDLE install) override {

@@ -15,6 +15,7 @@
 #include "filesystem/HeldFile.h"
 #include "textfile/TextFileReader.h"
 #include "update/ApplyRule.h"
+#include "update/SetProgress.h"
 #include "update/StreamedRules.h"
 #include "update/TextBeforeRules.h"
 
@@ -356,16 +357,25 @@ UINT Run(TxtManager& manager, UpdateTarget& target) {
 
 bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnBackups& backups) {
     try {
-        if (!HasUsableFolder(set, manager, target))
+        const MSIHANDLE install = manager.InstallHandle;
+        if (!HasUsableFolder(set, manager, target)) {
+            target.Advanced(SetProgress(0).Rest(), install);
             return (set.Options & SetOption::StopOnError) == 0;
+        }
         if (set.Files.empty()) set.ResolveFiles();
         LinkChecker links(set.Directory);
         SetReport setReport = EmptySetReport(set);
+        SetProgress progress(set.Files.size());
         for (FileEntry& entry : set.Files) {
             // Not asked for by the set: it is what gives another file back.
-            if (backups.Names(entry.Path)) continue;
+            if (backups.Names(entry.Path)) {
+                target.Advanced(progress.NextFile(), install);
+                continue;
+            }
+            target.FileBegins(set, entry, install);
             FileReport report;
             const bool updated = UpdateFile(entry, manager, set, target, links, report);
+            target.Advanced(progress.NextFile(), install);
             setReport.Add(report);
             if (updated) {
                 if (IsBackupPath(entry.BackupPath)) backups.Add(entry.BackupPath);
@@ -380,6 +390,7 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
             target.Restore(entry, manager.ProductCode, manager.InstallHandle);
             target.FileDone(set, entry, report, manager.InstallHandle);
         }
+        target.Advanced(progress.Rest(), install);
         const bool matched =
             EveryRuleThatMustMatchDid(set, setReport, target, manager.InstallHandle);
         target.SetDone(set, setReport, manager.InstallHandle);

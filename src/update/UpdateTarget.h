@@ -60,6 +60,14 @@ class UpdateTarget {
     // the installer handle `install` would log.
     virtual void Report(const Exception& failure, MSIHANDLE install) = 0;
 
+    // Before the pass updates a file of `set`: the file it is at. Nothing by
+    // default.
+    virtual void FileBegins(const FileSet& set, const FileEntry& entry, MSIHANDLE install) {
+        (void)set, (void)entry, (void)install;
+    }
+    // The pass went `ticks` further through its share of the progress bar
+    // (SetProgress.h). Nothing by default.
+    virtual void Advanced(int ticks, MSIHANDLE install) { (void)ticks, (void)install; }
     // After each file of `set` the pass dealt with (a failed one after its
     // restore): how it came out, its encoding, and how many matches each of
     // the set's replace rules that ran on it replaced. Files the pass leaves

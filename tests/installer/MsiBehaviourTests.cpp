@@ -287,6 +287,15 @@ TEST(MsiMessages, InformationLinesAndFieldGroups) {
     MsiRecordSetStringW(full.Get(), 3, L"C:\\b.txt");
     EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE(0x01000010), full.Get()), 0);
 
+    // Progress messages are taken, whether or not a bar shows them.
+    const MsiHandle total(MsiCreateRecord(2));
+    MsiRecordSetInteger(total.Get(), 1, 3);
+    MsiRecordSetInteger(total.Get(), 2, 1000);
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE_PROGRESS, total.Get()), 0);
+    const MsiHandle item(MsiCreateRecord(1));
+    MsiRecordSetStringW(item.Get(), 1, L"C:\\c.txt");
+    EXPECT_EQ(MsiProcessMessage(s, INSTALLMESSAGE_ACTIONDATA, item.Get()), 0);
+
     const std::string log = session.LoggedText();
     const char* const lines[] = {
         "Morvane: an information line\n",

@@ -1,8 +1,8 @@
 // The kit's two forms say the same: the WiX fragment (authoring/wix) and the
 // IDT files with add-morvane.sh (authoring/tables) define the same columns
 // with the same types, nullability and keys, the same Binary row, actions,
-// sequence number and Error texts. WiX does not run here, so this is what
-// keeps an edit of one form from leaving the other behind.
+// sequence number, progress text and Error texts. WiX does not run here, so
+// this is what keeps an edit of one form from leaving the other behind.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -193,6 +193,18 @@ TEST(KitForms, ErrorTextsAreTheKits) {
     EXPECT_EQ(messages.size(), errors.rows.size());
     for (const std::vector<std::string>& row : errors.rows) {
         EXPECT_EQ(messages[row.at(0)], row.at(1)) << row.at(0);
+    }
+}
+
+TEST(KitForms, ProgressTextIsTheKits) {
+    const std::string wxs = ReadKitFile("wix/Morvane.wxs");
+    const std::vector<Attributes> texts = Elements(wxs, "ProgressText");
+    const Idt actionText = ReadIdt("ActionText");
+    ASSERT_EQ(texts.size(), actionText.rows.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(Get(texts[i], "Action"), actionText.rows[i].at(0));
+        EXPECT_EQ(Get(texts[i], "Message"), actionText.rows[i].at(1));
+        EXPECT_EQ(Get(texts[i], "Template"), actionText.rows[i].at(2));
     }
 }
 
