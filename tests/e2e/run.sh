@@ -248,6 +248,10 @@ case_install_rollback() {
   check "during: the record held every changed file" record_size_is "$(probe_record "$p")" 9
   check "after rollback products.ini is back, byte for byte" same_bytes \
     "$(host_path "$p" "$shared_dir\\products.ini")" "${example_original[products.ini]}"
+  check "log: the rollback tells products.ini given back" log_has "$log" \
+    'Morvane: gave C:\\ProgramData\\Velmora\\products\.ini back from its backup\.'
+  check "log: the rollback tells the created installed.txt deleted" log_has "$log" \
+    'Morvane: deleted C:\\Program Files \(x86\)\\Morvane Example\\installed\.txt, which the installation had created\.'
   check "after rollback the created installed.txt is gone" absent "$(host_path "$p" "${example_path[installed.txt]}")"
   # The package's own files: the installer's rollback removes what it
   # installed. Where Wine's order of its file rollback and the rollback
