@@ -116,8 +116,8 @@ enum class Ending {
 Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
                          const InUseRetry& retry) {
     DWORD error = ERROR_SUCCESS;
-    if (TryWhileInUse(retry, [&] { return DeleteRecordedFile(path, checked, reporter, __LINE__); },
-                      error)) {
+    if (TryWhileInUse(
+            retry, [&] { return DeleteRecordedFile(path, checked, reporter, __LINE__); }, error)) {
         reporter.Inform(LogLine::CreatedRemoved(path));
         return Ending::GivenBack;
     }

@@ -45,10 +45,9 @@ std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts) {
     const std::size_t files = counts.changed + counts.created + counts.appendedTo +
                               counts.unchanged + counts.notText + counts.failed;
     return OfSet(setKey) + Count(files, files == 1 ? L"file: " : L"files: ") +
-           Count(counts.changed, L"changed, ") +
-           Count(counts.created, L"created, ") + Count(counts.appendedTo, L"appended to, ") +
-           Count(counts.unchanged, L"unchanged, ") + Count(counts.notText, L"not text, ") +
-           Count(counts.failed, L"failed.");
+           Count(counts.changed, L"changed, ") + Count(counts.created, L"created, ") +
+           Count(counts.appendedTo, L"appended to, ") + Count(counts.unchanged, L"unchanged, ") +
+           Count(counts.notText, L"not text, ") + Count(counts.failed, L"failed.");
 }
 
 std::wstring RuleMatchedNothing(const std::wstring& setKey, std::int32_t order) {

@@ -90,9 +90,9 @@ class Disk final : public UpdateTarget {
     // A rule with MustMatch that matched nothing has its error (4123)
     // already; the others get a line.
     void SetDone(const FileSet& set, const SetReport& report, MSIHANDLE install) override {
-        for (const RuleMatches& rule : report.matches) {
-            if (rule.matches != 0 || (rule.rule->Options & RuleOption::MustMatch) != 0) continue;
-            LogInfo(install, LogLine::RuleMatchedNothing(set.Key, rule.rule->Order));
+        for (const ReplaceRule* rule : report.RulesThatMatchedNothing()) {
+            if ((rule->Options & RuleOption::MustMatch) != 0) continue;
+            LogInfo(install, LogLine::RuleMatchedNothing(set.Key, rule->Order));
         }
         LogInfo(install, LogLine::SetDone(set.Key, CountsOf(report)));
     }

@@ -30,4 +30,13 @@ void SetReport::Add(const FileReport& file) {
     }
 }
 
+std::vector<const ReplaceRule*> SetReport::RulesThatMatchedNothing() const {
+    std::vector<const ReplaceRule*> rules;
+    if (failed != 0) return rules;
+    for (const RuleMatches& m : matches) {
+        if (m.matches == 0) rules.push_back(m.rule);
+    }
+    return rules;
+}
+
 }  // namespace morvane

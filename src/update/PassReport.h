@@ -45,6 +45,10 @@ struct SetReport {
 
     // Counts one file's outcome and adds its rules' matches.
     void Add(const FileReport& file);
+    // The replace rules that matched in none of the set's files, in Order.
+    // None when a file failed: whether the rules would have matched in it
+    // cannot be told (its failure is reported).
+    std::vector<const ReplaceRule*> RulesThatMatchedNothing() const;
 };
 
 }  // namespace morvane

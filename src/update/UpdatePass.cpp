@@ -283,13 +283,14 @@ SetReport EmptySetReport(const FileSet& set) {
 }
 
 // Reports 4123 (the set's Key, the rule's Order) for each replace rule with
-// MustMatch that matched in none of the set's files; false when one did.
+// MustMatch that matched in none of the set's files (RulesThatMatchedNothing:
+// not when a file failed); false when one did.
 bool EveryRuleThatMustMatchDid(const FileSet& set, const SetReport& report, UpdateTarget& target,
                                MSIHANDLE install) {
     bool matched = true;
-    for (const RuleMatches& rule : report.matches) {
-        if (rule.matches != 0 || (rule.rule->Options & RuleOption::MustMatch) == 0) continue;
-        const std::wstring order = std::to_wstring(rule.rule->Order);
+    for (const ReplaceRule* rule : report.RulesThatMatchedNothing()) {
+        if ((rule->Options & RuleOption::MustMatch) == 0) continue;
+        const std::wstring order = std::to_wstring(rule->Order);
         target.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::RuleMatchedNothing,
                                 {set.Key.c_str(), order.c_str(), nullptr}),
                       install);

@@ -440,7 +440,10 @@ TEST_F(ImmediateActions, SeparatorInARowTheFilterDropsIsNeverWritten) {
         {L"SET2", L"Comp2", L"a\x0001.ini", MsiCell::Null(), L"APPDIR", SetOption::ApplyOnInstall});
     ASSERT_EQ(OnMorvaneInstall(session), 0u);
     EXPECT_EQ(standin::ScriptOf(session).size(), 3u);
-    EXPECT_TRUE(standin::MessagesOf(session).empty());
+    // No report: the one message is the progress share of the set handed on.
+    const auto messages = standin::MessagesOf(session);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].type & 0xFF000000, INSTALLMESSAGE_PROGRESS);
 }
 
 TEST_F(ImmediateActions, InvalidHandleFails) { EXPECT_EQ(OnMorvaneInstall(0), 1603u); }

@@ -26,7 +26,7 @@ namespace {
 const std::wstring kProduct = L"{5A0C3E71-1B2D-4E6F-8A9B-0C1D2E3F4A5B}";
 constexpr std::int32_t kInstall = SetOption::ApplyOnInstall;
 
-UINT Run(standin::ScriptActionKind kind, const std::wstring& data, MSIHANDLE& session) {
+UINT RunAction(standin::ScriptActionKind kind, const std::wstring& data, MSIHANDLE& session) {
     session = standin::CreateSession();
     standin::RunAsScriptAction(session, data, kind);
     return kind == standin::ScriptActionKind::Rollback ? OnMorvaneRollback(session)
@@ -37,7 +37,7 @@ UINT Run(standin::ScriptActionKind kind, const std::wstring& data, MSIHANDLE& se
 std::vector<std::wstring> MessagesOfKind(MSIHANDLE session, int kind) {
     std::vector<std::wstring> texts;
     for (const auto& m : standin::MessagesOf(session)) {
-        if ((m.type & 0xFF000000) == kind) texts.push_back(m.text);
+        if ((m.type & 0xFF000000) == static_cast<unsigned>(kind)) texts.push_back(m.text);
     }
     return texts;
 }
@@ -52,11 +52,11 @@ std::vector<std::vector<std::wstring>> ErrorFields(MSIHANDLE session) {
     return errors;
 }
 
-TEST(InstallationLog, SaysWhatBecameOfEachFileAndSetAndNoSecret) {
+TEST(InstallationLog, SaysWhatBecameOfEachFileAndSet) {
     const std::wstring dir = NewTestDirectory();
-    WriteBytes(dir + L"a.ini", "key=Old-Secret\r\n");
+    WriteBytes(dir + L"a.ini", "key=OldZq\r\n");
     WriteBytes(dir + L"b.ini", "nothing here\r\n");
-    WriteBytes(dir + L"c.ini", std::string("\xFF\xFEO\0l\0d\0-\0S\0e\0c\0r\0e\0t\0", 22));
+    WriteBytes(dir + L"c.ini", std::string("\xFF\xFEO\0l\0d\0Z\0q\0", 12));
     WriteBytes(dir + L"log.txt", "one\r\n");
     const std::wstring data = ActionDataText(
         {
@@ -65,14 +65,14 @@ TEST(InstallationLog, SaysWhatBecameOfEachFileAndSetAndNoSecret) {
             {L"Made", L"made.txt", L"", dir, kInstall},
         },
         {
-            {L"Inis", L"Old-Secret", L"New-Secret", 0, 1, 0},
-            {L"Inis", L"Absent-Secret", L"x", 0, 7, 0},
-            {L"Log", L"Appended-Secret", L"", RuleOption::AppendText, 1, 0},
-            {L"Made", L"Made-Secret", L"", RuleOption::CreateIfMissing, 1, 1},
+            {L"Inis", L"OldZq", L"NewZq", 0, 1, 0},
+            {L"Inis", L"AbsentZq", L"x", 0, 7, 0},
+            {L"Log", L"AppendedZq", L"", RuleOption::AppendText, 1, 0},
+            {L"Made", L"MadeZq", L"", RuleOption::CreateIfMissing, 1, 1},
         },
         kProduct);
     MSIHANDLE session = 0;
-    ASSERT_EQ(Run(standin::ScriptActionKind::Deferred, data, session), 0u);
+    ASSERT_EQ(RunAction(standin::ScriptActionKind::Deferred, data, session), 0u);
     EXPECT_TRUE(ErrorFields(session).empty());
 
     const std::vector<std::wstring> expected = {
@@ -93,40 +93,43 @@ TEST(InstallationLog, SaysWhatBecameOfEachFileAndSetAndNoSecret) {
     // Patterns, replacements and texts may hold secrets: no message of the
     // installation holds any of them.
     for (const auto& m : standin::MessagesOf(session)) {
-        EXPECT_EQ(m.text.find(L"Secret"), std::wstring::npos) << Narrow(m.text);
+        EXPECT_EQ(m.text.find(L"Zq"), std::wstring::npos) << Narrow(m.text);
     }
 
     // The rollback gives the changed files back and deletes the created one.
     MSIHANDLE rollback = 0;
-    ASSERT_EQ(Run(standin::ScriptActionKind::Rollback, data, rollback), 0u);
+    ASSERT_EQ(RunAction(standin::ScriptActionKind::Rollback, data, rollback), 0u);
     std::vector<std::wstring> undone = MessagesOfKind(rollback, INSTALLMESSAGE_INFO);
     std::sort(undone.begin(), undone.end());
     EXPECT_EQ(undone, (std::vector<std::wstring>{
-                          L"Morvane: deleted " + dir + L"made.txt, which the installation had "
-                                                       L"created.",
+                          L"Morvane: deleted " + dir +
+                              L"made.txt, which the installation had "
+                              L"created.",
                           L"Morvane: gave " + dir + L"a.ini back from its backup.",
                           L"Morvane: gave " + dir + L"c.ini back from its backup.",
                           L"Morvane: gave " + dir + L"log.txt back from its backup.",
                       }));
-    EXPECT_EQ(ReadBytes(dir + L"a.ini"), "key=Old-Secret\r\n");
+    EXPECT_EQ(ReadBytes(dir + L"a.ini"), "key=OldZq\r\n");
 }
 
 // A failed file is not told as changed: its error tells it, naming its set
-// and the failed rule's Order after the file, and the set counts it.
+// and the failed rule's Order after the file, and the set counts it. Whether
+// the set's rules would have matched in it cannot be told, so no rule is
+// said to have matched nothing.
 TEST(InstallationLog, AFailedFileIsToldByItsError) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"a.txt", "old\r\n");
-    const std::wstring data = ActionDataText(
-        {{L"Txt", L"a.txt", L"", dir, kInstall}},
-        {
-            {L"Txt", L"old", L"new", 0, 1, 0},
-            {L"Txt", L"(unclosed", L"x", RuleOption::RegularExpression, 4, 0},
-        },
-        kProduct);
+    const std::wstring data =
+        ActionDataText({{L"Txt", L"a.txt", L"", dir, kInstall}},
+                       {
+                           {L"Txt", L"old", L"new", 0, 1, 0},
+                           {L"Txt", L"(unclosed", L"x", RuleOption::RegularExpression, 4, 0},
+                       },
+                       kProduct);
     MSIHANDLE session = 0;
-    ASSERT_EQ(Run(standin::ScriptActionKind::Deferred, data, session), 0u);
-    EXPECT_EQ(ErrorFields(session), (std::vector<std::vector<std::wstring>>{
-                                        {L"4159", dir + L"a.txt", L"Txt", L"4"}}));
+    ASSERT_EQ(RunAction(standin::ScriptActionKind::Deferred, data, session), 0u);
+    EXPECT_EQ(ErrorFields(session),
+              (std::vector<std::vector<std::wstring>>{{L"4159", dir + L"a.txt", L"Txt", L"4"}}));
     EXPECT_EQ(MessagesOfKind(session, INSTALLMESSAGE_INFO),
               (std::vector<std::wstring>{
                   L"Morvane: set Txt: 1 file: 0 changed, 0 created, 0 appended to, 0 unchanged, "
@@ -166,7 +169,8 @@ TEST(InstallationLog, AMustMatchRuleThatMatchesNothingIsAnError) {
             },
             kProduct);
         MSIHANDLE session = 0;
-        EXPECT_EQ(Run(standin::ScriptActionKind::Deferred, data, session), c.result) << c.name;
+        EXPECT_EQ(RunAction(standin::ScriptActionKind::Deferred, data, session), c.result)
+            << c.name;
         EXPECT_EQ(ErrorFields(session),
                   (std::vector<std::vector<std::wstring>>{{L"4123", L"Ports", L"2"}}))
             << c.name;

@@ -107,8 +107,8 @@ TEST(Progress, TheUpdateNamesEachFileAndSpendsEachSetsShare) {
 }
 
 TEST(Progress, ASetsShareIsSpreadOverItsFilesWithNothingLeft) {
-    for (const std::size_t files : {std::size_t{0}, std::size_t{1}, std::size_t{3},
-                                    std::size_t{7}, std::size_t{100000}}) {
+    for (const std::size_t files :
+         {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{100000}}) {
         SetProgress progress(files);
         long long spent = 0;
         int least = kTicksPerSet;
@@ -122,7 +122,9 @@ TEST(Progress, ASetsShareIsSpreadOverItsFilesWithNothingLeft) {
         EXPECT_EQ(progress.NextFile(), 0) << files << " files";
         spent += progress.Rest();
         EXPECT_EQ(spent, kTicksPerSet) << files << " files";
-        if (files > 0) EXPECT_LE(most - least, 1) << files << " files";
+        if (files > 0) {
+            EXPECT_LE(most - least, 1) << files << " files";
+        }
         EXPECT_EQ(progress.Rest(), 0) << files << " files";
     }
 }

@@ -199,7 +199,11 @@ TEST(BackupsStandin, AFileReleasedWhileRollbackWaitsIsGivenBackAtOnce) {
     EXPECT_EQ(ReadBytes(changed.path), "before");
     EXPECT_EQ(test::EntriesOf(dir), std::vector<std::wstring>{L"a.txt"});
     EXPECT_TRUE(standin::PendingMoves().empty());
-    EXPECT_TRUE(standin::MessagesOf(session).empty());
+    // No report: the one message is the log line of the file given back.
+    const auto messages = standin::MessagesOf(session);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].type & 0xFF000000, INSTALLMESSAGE_INFO);
+    EXPECT_EQ(messages[0].text, L"Morvane: gave " + changed.path + L" back from its backup.");
     EXPECT_FALSE(standin::RegistryKeyExists(kProductKey));
 }
 
