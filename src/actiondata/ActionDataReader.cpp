@@ -5,7 +5,7 @@
 namespace morvane {
 
 ActionDataReader::ActionDataReader(MSIHANDLE install)
-    : raw_(GetProperty(install, L"CustomActionData")) {}
+    : readable_(ReadProperty(install, L"CustomActionData", raw_)) {}
 
 ActionDataReader ActionDataReader::FromText(std::wstring rawText) {
     ActionDataReader reader;

@@ -14,7 +14,8 @@ namespace morvane {
 class ActionDataReader {
   public:
     // Reads the property CustomActionData of `install` at once; a failed read
-    // leaves the text empty. No sections until Parse.
+    // leaves the text empty, and Readable tells it from empty data. No
+    // sections until Parse.
     explicit ActionDataReader(MSIHANDLE install);
     // A reader over `rawText`, as if CustomActionData held it.
     static ActionDataReader FromText(std::wstring rawText);
@@ -34,11 +35,15 @@ class ActionDataReader {
 
     const std::vector<ActionDataSection>& Sections() const { return sections_; }
     const std::wstring& RawText() const { return raw_; }
+    // False when the installer could not give the text: the action then does
+    // not know its work, which is not the same as having none.
+    bool Readable() const { return readable_; }
 
   private:
     ActionDataReader() = default;
 
     std::wstring raw_;
+    bool readable_ = true;
     std::vector<ActionDataSection> sections_;
 };
 

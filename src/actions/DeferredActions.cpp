@@ -4,36 +4,89 @@
 #include "actions/ExportBoundary.h"
 #include "backup/BackupStore.h"
 #include "backup/Backups.h"
+#include "errors/CaughtFailure.h"
+#include "errors/Exception.h"
 #include "errors/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
 #include "model/TxtManager.h"
 #include "update/UpdatePass.h"
 
+#include <string>
+
 namespace morvane {
 namespace {
 
-// The shared driver of the three exports. The guard, the reader and the
-// model live in this scope and are released in reverse order on every way
-// out, so redirection is switched back on also when something raises.
+// What each export is, for its reports.
+struct DeferredKind {
+    int mode;             // LoadMode
+    const wchar_t* job;   // what the action does, after "could not"
+    const wchar_t* left;  // what stays when it cannot begin
+    UINT onFailure;       // its result then
+};
+
+const DeferredKind kApply{LoadMode::Apply, L"update the files", L"no file was changed",
+                          ERROR_INSTALL_FAILURE};
+const DeferredKind kRollback{LoadMode::Rollback, L"roll the file updates back",
+                             L"the backups and their record are kept", ERROR_SUCCESS};
+const DeferredKind kCommit{LoadMode::Commit, L"drop the backups of the file updates",
+                           L"the backups and their record are kept", ERROR_SUCCESS};
+
+void Tell(MSIHANDLE install, int line, const std::wstring& text) {
+    InstallerReporter reporter(install);
+    reporter.Report(Exception(line, text));
+}
+
+// The work of an export. The guard, the reader and the model live in this
+// scope and are released in reverse order on every way out, so redirection
+// is switched back on also when something raises.
 template <typename Work>
-UINT RunDeferred(MSIHANDLE install, int mode, Work work) {
+UINT RunDeferredWork(MSIHANDLE install, const DeferredKind& kind, Work work) {
     const RedirectionGuard guard;
     ActionDataReader data(install);
+    if (!data.Readable()) {
+        // Not knowing its work is not having none.
+        Tell(install, __LINE__,
+             std::wstring(L"Morvane could not ") + kind.job +
+                 L": the installer did not give the action its data (CustomActionData); " +
+                 kind.left + L".");
+        return kind.onFailure;
+    }
     if (!data.Parse()) {
         // Run without the immediate action having scheduled it: there is
         // nothing to apply, commit or roll back.
         return ERROR_SUCCESS;
     }
     TxtManager manager(install);
-    manager.Load(data, mode);
+    manager.Load(data, kind.mode);
     return work(manager);
+}
+
+// The shared driver of the three exports: what raises out of the work (no
+// memory left, in practice) is told before the boundary gives the export's
+// result for it.
+template <typename Work>
+UINT RunDeferred(MSIHANDLE install, const DeferredKind& kind, Work work) {
+    try {
+        return RunDeferredWork(install, kind, work);
+    } catch (...) {
+        try {
+            Tell(install, __LINE__,
+                 std::wstring(L"Morvane could not ") + kind.job + L": " + CaughtDescription());
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 UINT RunUpdatePass(TxtManager& manager) {
     if (manager.ProductCode.empty()) {
         // Without a product code the backups could not be recorded, and a
         // change that rollback cannot undo is not made.
-        return manager.FileSets.empty() ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
+        if (manager.FileSets.empty()) return ERROR_SUCCESS;
+        Tell(manager.InstallHandle, __LINE__,
+             L"Morvane could not update the files: its data names no product code, under "
+             L"which the backups would be recorded; no file was changed.");
+        return ERROR_INSTALL_FAILURE;
     }
     // The product's record is opened once for the whole pass.
     const HeldRecord record(manager.ProductCode);
@@ -56,17 +109,11 @@ UINT CommitRecord(TxtManager& manager) {
     return ERROR_SUCCESS;
 }
 
-UINT ApplyUpdates(MSIHANDLE install) {
-    return RunDeferred(install, LoadMode::Apply, RunUpdatePass);
-}
+UINT ApplyUpdates(MSIHANDLE install) { return RunDeferred(install, kApply, RunUpdatePass); }
 
-UINT RollBackUpdates(MSIHANDLE install) {
-    return RunDeferred(install, LoadMode::Rollback, RollbackRecord);
-}
+UINT RollBackUpdates(MSIHANDLE install) { return RunDeferred(install, kRollback, RollbackRecord); }
 
-UINT CommitUpdates(MSIHANDLE install) {
-    return RunDeferred(install, LoadMode::Commit, CommitRecord);
-}
+UINT CommitUpdates(MSIHANDLE install) { return RunDeferred(install, kCommit, CommitRecord); }
 
 }  // namespace
 }  // namespace morvane

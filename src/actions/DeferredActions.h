@@ -10,13 +10,15 @@
 // Applies the updates (the update pass): 0, or 1603 when a file failed in a
 // set with StopOnError or the pass could not finish. Also 1603 when the data
 // names file sets but no product code, since nothing changed could then be
-// recorded for rollback. Empty CustomActionData: nothing to do, 0.
+// recorded for rollback. Empty CustomActionData: nothing to do, 0; data the
+// installer could not give: 1603. Every failure is told in the log.
 extern "C" UINT __stdcall OnMorvaneConfig(MSIHANDLE install);
 
 // Restores every file of the product's backup record and removes the record.
-// Always 0.
+// Always 0; what it could not do (also for data the installer could not give)
+// is told in the log as a warning.
 extern "C" UINT __stdcall OnMorvaneRollback(MSIHANDLE install);
 
 // Deletes the backups that are not kept and removes the product's record.
-// Always 0.
+// Always 0; what it could not do is told in the log.
 extern "C" UINT __stdcall OnMorvaneCommit(MSIHANDLE install);

@@ -124,15 +124,21 @@ RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productC
     return RecordLookup::Present;
 }
 
-std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode) {
+std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode, bool* whole) {
     std::vector<FileEntry> entries;
+    if (whole != nullptr) *whole = true;
     std::optional<RegistryKey> own;
     const RegistryKey* key = OpenHeldKey(productCode);
     if (key == nullptr) {
         own.emplace(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
         key = &*own;
+        if (key->Handle() == nullptr) {
+            // Only a key that is not there holds nothing.
+            if (whole != nullptr) *whole = own->OpenStatus() == ERROR_FILE_NOT_FOUND;
+            return entries;
+        }
     }
-    for (const RegistryValue& value : key->EnumerateValues()) {
+    for (const RegistryValue& value : key->EnumerateValues(whole)) {
         // Not a string: not this record's to act on, and it stays where it is.
         if ((value.type != REG_SZ && value.type != REG_EXPAND_SZ) || value.size == 0) continue;
         entries.push_back(RecordEntryOf(value.name, value.text));

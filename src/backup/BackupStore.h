@@ -59,8 +59,10 @@ RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productC
 
 // One entry per value of the product's key that can be read, in the registry's
 // enumeration order; empty without a key. A value that cannot be enumerated or
-// read is left out of the list, and so stays in the record.
-std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode);
+// read is left out of the list, and so stays in the record; `whole` (when
+// given) then becomes false, as it does for a key that is there but cannot be
+// opened. A value that holds no text is left out too, but counts as read.
+std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode, bool* whole = nullptr);
 
 // Deletes the product's entry `name`. True when it is gone, also when there
 // was no such entry.

@@ -2,10 +2,13 @@
 // drops the backups. Both forget an entry only once it is dealt with, so that
 // the record keeps whatever a later rollback or commit still has to do.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "backup/BackupRecord.h"
 #include "backup/BackupStore.h"
 #include "backup/Backups.h"
+#include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
 #include "errors/LogLines.h"
 #include "errors/MessageNumbers.h"
@@ -85,7 +88,7 @@ bool DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, Re
         case Deletion::LedElsewhere:
             ReportLink(path, reporter, line);
             SetLastError(ERROR_ACCESS_DENIED);
-            return false;
+            break;
         case Deletion::Failed:
             break;
     }
@@ -187,12 +190,40 @@ bool DropBackup(const std::wstring& backup, const CheckedPath& checked, const st
     return false;
 }
 
-// Gives one recorded file back, then deletes its backup and forgets its entry
-// (`recordName`, null when it is not known). The backup goes first: one that
-// cannot be deleted (or whose deletion raises) keeps its entry, so that the
-// next rollback or commit still finds it. Without a known entry the backup
-// stays, for the rollback or commit that the entry is left to.
-void EndEntry(const std::wstring& path, const std::wstring& backupPath,
+// Forgets the entry of a file given back, then deletes its backup. The entry
+// goes first: one that stays (its deletion failed) keeps its backup, from
+// which the next rollback gives the file back once more, and nothing else;
+// had the backup gone first, that rollback would find the entry naming
+// nothing and take the file for lost. A backup that then cannot be deleted,
+// or whose deletion raises, is recorded again for the next rollback or
+// commit; only when that fails too is it left unrecorded, and said so.
+void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
+                     const CheckedPath& backup, const std::wstring& recordName,
+                     const std::wstring& productCode, Reporter& reporter) {
+    if (!DeleteRecord(recordName, productCode)) {
+        ReportEntryLeft(reporter, __LINE__, path);
+        return;
+    }
+    if (!IsBackupPath(backupPath)) return;
+    const std::wstring data = RecordDataOf(backupPath, keepBackup);
+    bool dropped = false;
+    try {
+        dropped = DeleteRecordedFile(backupPath, backup, reporter, __LINE__) ||
+                  IsNotFound(GetLastError());
+    } catch (...) {
+        WriteRecord(recordName, data, productCode);
+        throw;
+    }
+    if (!dropped && !WriteRecord(recordName, data, productCode)) {
+        ReportBackupLeft(reporter, __LINE__, backupPath, path);
+    }
+}
+
+// Gives one recorded file back, then forgets its entry (`recordName`, null
+// when it is not known) and deletes its backup (ForgetGivenBack). Without a
+// known entry the backup stays, for the rollback or commit that the entry is
+// left to.
+void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
               const std::wstring* recordName, const std::wstring& productCode, Reporter& reporter,
               const InUseRetry& retry) {
     Ending ending = Ending::GivenBack;
@@ -225,11 +256,89 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath,
             CopyBackupBack(path, file, backupPath, backup, reporter, retry, recordName != nullptr);
     }
     if (ending == Ending::Kept || recordName == nullptr) return;
-    if (ending == Ending::GivenBack && IsBackupPath(backupPath) &&
-        !DropBackup(backupPath, backup, path, reporter)) {
+    if (ending == Ending::GivenBack) {
+        ForgetGivenBack(path, backupPath, keepBackup, backup, *recordName, productCode, reporter);
         return;
     }
     if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, __LINE__, path);
+}
+
+// Tells, best effort, that the work on `subject` stopped at something raised
+// (no memory left, in practice); the entry it was on stays in the record.
+void TellStopped(Reporter& reporter, int line, const wchar_t* what,
+                 const std::wstring& subject) noexcept {
+    try {
+        reporter.Report(
+            Exception(line, std::wstring(what) + subject + L" stopped: " + CaughtDescription()));
+    } catch (...) {
+    }
+}
+
+// After a rollback or commit: names every entry the record still holds, each
+// of which the product's next rollback or commit finishes; and says so when
+// the record cannot be read whole. Nothing when the record is gone.
+void TellWhatIsLeft(const std::wstring& productCode, Reporter& reporter, bool rollback) {
+    bool whole = true;
+    for (const FileEntry& entry : ReadAllRecords(productCode, &whole)) {
+        if (!rollback) {
+            ReportNumber(reporter, __LINE__, MessageNumber::EntryKeptForCommit, entry.Path,
+                         std::wstring());
+        } else if (entry.BackupPath == kCreatedFileMarker) {
+            ReportNumber(reporter, __LINE__, MessageNumber::CreatedEntryKeptForRollback, entry.Path,
+                         std::wstring());
+        } else {
+            ReportNumber(reporter, __LINE__, MessageNumber::EntryKeptForRollback, entry.Path,
+                         entry.BackupPath);
+        }
+    }
+    if (!whole) {
+        ReportNumber(reporter, __LINE__, MessageNumber::RecordNotReadWhole, productCode,
+                     std::wstring());
+    }
+}
+
+// The product's record as the entries to end; empty, and told, when reading
+// it raises.
+std::vector<FileEntry> EntriesToEnd(const std::wstring& productCode, Reporter& reporter,
+                                    const wchar_t* what) {
+    try {
+        return ReadAllRecords(productCode);
+    } catch (...) {
+        TellStopped(reporter, __LINE__, what, L"the backup record");
+        return {};
+    }
+}
+
+// Ends each of `entries` with `endOne`, going on past an entry whose end
+// raises (told, its entry left as it is). Answers the entries it ended.
+template <typename EndOne>
+std::vector<FileEntry> EndEach(const std::vector<FileEntry>& entries, Reporter& reporter,
+                               const wchar_t* what, EndOne endOne) {
+    std::vector<FileEntry> ended;
+    for (const FileEntry& entry : entries) {
+        try {
+            endOne(entry);
+            ended.push_back(entry);
+        } catch (...) {
+            TellStopped(reporter, __LINE__, what, entry.Path);
+        }
+    }
+    return ended;
+}
+
+// Removes the record once it is empty (RemoveBackupRecord) and names what it
+// still holds; never raises: what cannot be told then is said in general.
+void FinishRecord(const std::wstring& productCode, Reporter& reporter, bool rollback) noexcept {
+    try {
+        RemoveBackupRecord(productCode);
+        TellWhatIsLeft(productCode, reporter, rollback);
+    } catch (...) {
+        try {
+            ReportNumber(reporter, __LINE__, MessageNumber::RecordNotReadWhole, productCode,
+                         std::wstring());
+        } catch (...) {
+        }
+    }
 }
 
 }  // namespace
@@ -239,54 +348,67 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
     if (entry.BackupPath.empty()) return;
     std::wstring name;
     const bool named = LongPathName(entry.Path, name);
-    EndEntry(entry.Path, entry.BackupPath, named ? &name : nullptr, productCode, reporter, retry);
+    EndEntry(entry.Path, entry.BackupPath, entry.KeepBackup, named ? &name : nullptr, productCode,
+             reporter, retry);
+    // A record left empty goes, as it would had the entry never been made:
+    // after a pass without rollback nothing else would remove it.
+    RemoveBackupRecord(productCode);
 }
 
 void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
     const HeldRecord record(productCode);
-    for (const FileEntry& entry : ReadAllRecords(productCode)) {
-        EndEntry(entry.Path, entry.BackupPath, &entry.Path, productCode, reporter, retry);
-    }
-    RemoveBackupRecord(productCode);
+    const wchar_t* const what = L"The rollback of ";
+    EndEach(EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
+        EndEntry(entry.Path, entry.BackupPath, entry.KeepBackup, &entry.Path, productCode, reporter,
+                 retry);
+    });
+    FinishRecord(productCode, reporter, true);
 }
 
 void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
     const HeldRecord record(productCode);
-    const std::vector<FileEntry> entries = ReadAllRecords(productCode);
-    for (const FileEntry& entry : entries) {
-        // A backup that stays loses its entry all the same: the update is
-        // final, and no later rollback may give that backup back. One
-        // swapped for a link stays too (Wine would delete what it leads to).
-        // One the update cannot have made is not deleted.
-        // One that cannot be told stays as well.
-        if (entry.KeepBackup || !IsBackupPath(entry.BackupPath)) continue;
-        CheckedPath backup;
-        switch (MatchBackupName(entry.Path, entry.BackupPath)) {
-            case BackupNameMatch::Made:
-                if (!LeadsThroughLink(entry.BackupPath, reporter, __LINE__, backup)) {
-                    DropBackup(entry.BackupPath, backup, entry.Path, reporter);
-                }
-                break;
-            case BackupNameMatch::Foreign:
-                ReportUntrustedEntry(reporter, __LINE__, entry.Path, entry.BackupPath);
-                break;
-            case BackupNameMatch::Unknown:
-                ReportBackupLeft(reporter, __LINE__, entry.BackupPath, entry.Path);
-                break;
-        }
-    }
+    const wchar_t* const what = L"The commit of ";
+    const std::vector<FileEntry> dropped = EndEach(
+        EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
+            // A backup that stays loses its entry all the same: the update
+            // is final, and no later rollback may give that backup back. One
+            // swapped for a link stays too (Wine would delete what it leads
+            // to). One the update cannot have made is not deleted. One that
+            // cannot be told stays as well.
+            if (entry.KeepBackup || !IsBackupPath(entry.BackupPath)) return;
+            CheckedPath backup;
+            switch (MatchBackupName(entry.Path, entry.BackupPath)) {
+                case BackupNameMatch::Made:
+                    if (!LeadsThroughLink(entry.BackupPath, reporter, __LINE__, backup)) {
+                        DropBackup(entry.BackupPath, backup, entry.Path, reporter);
+                    }
+                    break;
+                case BackupNameMatch::Foreign:
+                    ReportUntrustedEntry(reporter, __LINE__, entry.Path, entry.BackupPath);
+                    break;
+                case BackupNameMatch::Unknown:
+                    ReportBackupLeft(reporter, __LINE__, entry.BackupPath, entry.Path);
+                    break;
+            }
+        });
     // Every entry read is forgotten: a record that holds those alone goes
-    // whole, in one call rather than one per entry.
-    if (RemoveWholeRecord(productCode, entries.size())) return;
-    for (const FileEntry& entry : entries) {
-        if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(reporter, __LINE__, entry.Path);
+    // whole, in one call rather than one per entry. An entry whose end raised
+    // stays, for the commit that finishes the work.
+    bool removed = false;
+    try {
+        removed = RemoveWholeRecord(productCode, dropped.size());
+    } catch (...) {
     }
+    if (removed) return;
+    EndEach(dropped, reporter, what, [&](const FileEntry& entry) {
+        if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(reporter, __LINE__, entry.Path);
+    });
 }
 
 void Commit(const std::wstring& productCode, Reporter& reporter) {
     const HeldRecord record(productCode);
     DeleteBackups(productCode, reporter);
-    RemoveBackupRecord(productCode);
+    FinishRecord(productCode, reporter, false);
 }
 
 }  // namespace morvane

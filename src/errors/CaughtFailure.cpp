@@ -1,6 +1,7 @@
 #include "errors/CaughtFailure.h"
 
 #include <exception>
+#include <new>
 
 #include "errors/CAtlException.h"
 #include "errors/ComErrorText.h"
@@ -25,6 +26,22 @@ std::optional<Exception> CaughtException(int line) noexcept {
     } catch (...) {
     }
     return std::nullopt;
+}
+
+std::wstring CaughtDescription() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return L"not enough memory was left.";
+    } catch (const std::exception& e) {
+        std::wstring text;
+        for (const char* c = e.what(); *c != '\0'; ++c) {
+            text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+        }
+        return text + L".";
+    } catch (...) {
+    }
+    return L"an unknown failure.";
 }
 
 }  // namespace morvane

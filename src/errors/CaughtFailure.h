@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "errors/Exception.h"
 
@@ -16,5 +17,11 @@ namespace morvane {
 // called inside a catch block. Never raises: nothing when the conversion
 // itself fails.
 std::optional<Exception> CaughtException(int line) noexcept;
+
+// A description of the exception being handled for a report: the text a
+// standard-library exception gives of itself (decoded as Latin-1, which
+// needs no conversion that could fail), or "an unknown failure". Must be
+// called inside a catch block. May raise when no memory is left for the text.
+std::wstring CaughtDescription();
 
 }  // namespace morvane

@@ -9,7 +9,9 @@ namespace morvane {
 
 struct MessageNumber {
     // [2]: the file. It exists but cannot be read, or its bytes would not
-    // survive being written back.
+    // survive being written back. Also a search of a set's folder that
+    // failed ([2]: its pattern), and a file that the excluded mask could not
+    // be checked against.
     static constexpr std::int32_t CannotRead = 4112;
     // [2]: the file. The new text could not be written.
     static constexpr std::int32_t CannotWrite = 4116;
@@ -44,6 +46,17 @@ struct MessageNumber {
     // file could have made that backup: the entry is dropped, neither file
     // touched.
     static constexpr std::int32_t UntrustedEntry = 4129;
+    // [2]: the file, [3]: its backup. After a rollback: the entry stays in
+    // the record for a later rollback.
+    static constexpr std::int32_t EntryKeptForRollback = 4130;
+    // [2]: the file. After a commit: the entry stays for a later commit.
+    static constexpr std::int32_t EntryKeptForCommit = 4131;
+    // [2]: the product code. The record could not be read whole; what it
+    // holds stays.
+    static constexpr std::int32_t RecordNotReadWhole = 4132;
+    // [2]: the file the installation created. After a rollback: its entry
+    // stays for a later rollback.
+    static constexpr std::int32_t CreatedEntryKeptForRollback = 4133;
     // [2]: the file. Its name is not a valid file name.
     static constexpr std::int32_t InvalidFileName = 4158;
     // [2]: the file. A rule could not be applied to it.

@@ -1,5 +1,6 @@
 #include "filesystem/DirectoryEnumeration.h"
 
+#include "filesystem/FileErrors.h"
 #include "filesystem/FindHandle.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/Win32Api.h"
@@ -28,9 +29,13 @@ class Search {
             const std::string narrow = ToMultiByte(pattern.data(), pattern.size(), CP_ACP);
             handle_.Reset(::FindFirstFileA(narrow.c_str(), &ansiData_));
         }
+        if (!handle_.IsValid()) failed_ = !FoundNothing(GetLastError());
     }
 
     bool Found() const { return handle_.IsValid(); }
+    // The search ended, at its start or later, for another reason than
+    // having nothing (more) to find.
+    bool Failed() const { return failed_; }
 
     FoundEntry Current() const {
         if (wide_) return FoundEntry{wideData_.cFileName, wideData_.dwFileAttributes};
@@ -42,12 +47,20 @@ class Search {
     }
 
     bool Next() {
-        return wide_ ? ::FindNextFileW(handle_.Get(), &wideData_) != FALSE
-                     : ::FindNextFileA(handle_.Get(), &ansiData_) != FALSE;
+        const bool found = wide_ ? ::FindNextFileW(handle_.Get(), &wideData_) != FALSE
+                                 : ::FindNextFileA(handle_.Get(), &ansiData_) != FALSE;
+        if (!found) failed_ = GetLastError() != ERROR_NO_MORE_FILES;
+        return found;
     }
 
   private:
+    // No such folder, or nothing in it that the pattern matches.
+    static bool FoundNothing(DWORD error) {
+        return IsNotFound(error) || error == ERROR_NO_MORE_FILES;
+    }
+
     bool wide_;
+    bool failed_ = false;
     FindHandle handle_;
     WIN32_FIND_DATAW wideData_{};
     WIN32_FIND_DATAA ansiData_{};
@@ -95,39 +108,45 @@ bool PathExists(const std::wstring& path) {
 }
 
 bool ListFiles(const std::wstring& directory, const std::wstring& mask,
-               std::vector<std::wstring>& listing, int depth) {
+               std::vector<std::wstring>& listing, int depth, std::vector<std::wstring>* unlisted) {
     if (directory.empty() || mask.empty() || depth < 0) return false;
     std::wstring base = directory;
     AppendBackslash(base);
-    Search search(base + mask, IsNtPlatform());
+    const std::wstring pattern = base + mask;
+    Search search(pattern, IsNtPlatform());
     if (search.Found()) {
         do {
             const FoundEntry entry = search.Current();
             if (!IsDirectory(entry)) listing.push_back(base + entry.name);
         } while (search.Next());
     }
+    if (search.Failed() && unlisted != nullptr) unlisted->push_back(pattern);
     if (depth >= 1) {
         std::vector<std::wstring> subdirectories;
-        ListSubdirectories(directory, subdirectories);
+        ListSubdirectories(directory, subdirectories, unlisted);
         for (const std::wstring& subdirectory : subdirectories) {
-            ListFiles(subdirectory, mask, listing, depth - 1);
+            ListFiles(subdirectory, mask, listing, depth - 1, unlisted);
         }
     }
     return !listing.empty();
 }
 
-bool ListSubdirectories(const std::wstring& directory, std::vector<std::wstring>& listing) {
+bool ListSubdirectories(const std::wstring& directory, std::vector<std::wstring>& listing,
+                        std::vector<std::wstring>* unlisted) {
     std::wstring base = directory;
     AppendBackslash(base);
-    Search search(base + L"*", IsNtPlatform());
-    if (!search.Found()) return false;
-    do {
-        const FoundEntry entry = search.Current();
-        if (IsDirectory(entry) && !IsDotEntry(entry.name) && !IsReparsePoint(entry)) {
-            listing.push_back(base + entry.name);
-        }
-    } while (search.Next());
-    return !listing.empty();
+    const std::wstring pattern = base + L"*";
+    Search search(pattern, IsNtPlatform());
+    if (search.Found()) {
+        do {
+            const FoundEntry entry = search.Current();
+            if (IsDirectory(entry) && !IsDotEntry(entry.name) && !IsReparsePoint(entry)) {
+                listing.push_back(base + entry.name);
+            }
+        } while (search.Next());
+    }
+    if (search.Failed() && unlisted != nullptr) unlisted->push_back(pattern);
+    return search.Found() && !listing.empty();
 }
 
 namespace detail {

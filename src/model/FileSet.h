@@ -25,8 +25,11 @@ class FileSet {
     // subdirectories), in listing order, except those ExcludedFileName
     // matches there (same depth; exact, case-sensitive comparison of whole
     // paths). Each entry gets Path and KeepBackup; nothing else. A missing
-    // directory or a mask matching nothing gives no entries. Never raises
-    // beyond running out of memory.
+    // directory or a mask matching nothing gives no entries. A search that
+    // fails otherwise leaves its files out and is named in Unresolved; so is
+    // every file whose exclusion could not be checked, since the excluded
+    // mask could not be listed in its folder. Never raises beyond running
+    // out of memory.
     void ResolveFiles();
 
     // Whether the set names one file to create when it is missing: the first
@@ -54,6 +57,10 @@ class FileSet {
     std::int32_t Options = 0;
     // The set's files: empty until ResolveFiles fills it, once.
     std::vector<FileEntry> Files;
+    // What ResolveFiles could not tell, none of it in Files: the pattern of
+    // each search that failed (folder, backslash, mask or "*"), then each
+    // file left out because the excluded mask could not be listed beside it.
+    std::vector<std::wstring> Unresolved;
     // The rules whose SetKey is Key, in load order; owned by the TxtManager.
     std::vector<const UpdateRule*> Rules;
 };

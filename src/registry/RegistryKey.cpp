@@ -38,6 +38,7 @@ RegistryKey::RegistryKey(HKEY root, const std::wstring& path, bool create) : roo
         create ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                  KEY_ALL_ACCESS, nullptr, &handle, nullptr)
                : RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &handle);
+    status_ = result;
     if (result == ERROR_SUCCESS) handle_.Reset(handle);
 }
 
@@ -70,8 +71,9 @@ bool RegistryKey::QueryString(const std::wstring& name, std::wstring& out) const
     return true;
 }
 
-std::vector<RegistryValue> RegistryKey::EnumerateValues() const {
+std::vector<RegistryValue> RegistryKey::EnumerateValues(bool* whole) const {
     std::vector<RegistryValue> values;
+    if (whole != nullptr) *whole = handle_.IsValid();
     if (!handle_) return values;
     // A call that fails at one index leaves out that value only: the ones
     // after it are still there to be read. Up to the number of values the key
@@ -119,6 +121,7 @@ std::vector<RegistryValue> RegistryKey::EnumerateValues() const {
             continue;
         }
         ++failuresInARow;
+        if (whole != nullptr) *whole = false;
         const bool pastTheCount = !counted || index + 1 >= count;
         if (pastTheCount && failuresInARow >= kFailuresThatEndTheList) break;
     }

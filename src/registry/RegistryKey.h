@@ -40,6 +40,9 @@ class RegistryKey {
     // The key it was opened under: borrowed, never closed here.
     HKEY Root() const { return root_; }
     HKEY Handle() const { return handle_.Get(); }
+    // What the open or create answered: ERROR_FILE_NOT_FOUND for a key that
+    // is not there.
+    LSTATUS OpenStatus() const { return status_; }
 
     // Reads the value `name` with its data, in one call unless the data is
     // longer than a path usually is. The registry's answer: ERROR_SUCCESS
@@ -58,8 +61,9 @@ class RegistryKey {
 
     // The key's values with their data, in the registry's enumeration order,
     // of any length the registry allows, each read in one call. A value that
-    // cannot be enumerated is left out; the values after it are still listed.
-    std::vector<RegistryValue> EnumerateValues() const;
+    // cannot be enumerated is left out; the values after it are still
+    // listed, and `whole` (when given) becomes false.
+    std::vector<RegistryValue> EnumerateValues(bool* whole = nullptr) const;
 
     // The names of the key's values, as EnumerateValues lists them.
     std::vector<std::wstring> EnumerateValueNames() const;
@@ -72,6 +76,7 @@ class RegistryKey {
 
   private:
     HKEY root_ = nullptr;
+    LSTATUS status_ = ERROR_SUCCESS;
     UniqueHandle<RegistryKeyTraits> handle_;
 };
 

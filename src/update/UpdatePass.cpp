@@ -52,14 +52,33 @@ bool HasUsableFolder(const FileSet& set, const TxtManager& manager, UpdateTarget
     return false;
 }
 
-// Runs one step of a file's update. A standard-library failure inside it (no
-// memory for a large file's text, its copy or its bytes) fails the file with
-// the step's own number, so that the file is reported, not skipped unseen.
+// Each search of the set's folders that failed, and each file whose exclusion
+// could not be checked, is reported as unreadable (4112): the files they
+// stand for are not updated, and must not pass for a folder without them.
+// False when that fails the set (StopOnError).
+bool ReportUnresolved(const FileSet& set, const TxtManager& manager, UpdateTarget& target) {
+    for (const std::wstring& unresolved : set.Unresolved) {
+        target.Report(
+            Exception(kEngineSourceFile, __LINE__, kCannotRead, {unresolved.c_str(), nullptr}),
+            manager.InstallHandle);
+    }
+    return set.Unresolved.empty() || (set.Options & SetOption::StopOnError) == 0;
+}
+
+// Runs one step of a file's update and makes whatever it raises the file's
+// reported failure: an Exception as it is, a COM failure with its own text,
+// anything else (no memory for a large file's text, its copy or its bytes, or
+// in a link check) as the step's own number, so that the file is reported,
+// never skipped unseen.
 template <typename Step>
 void RunStep(int line, std::int32_t number, const std::wstring& path, Step&& step) {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
+        throw;
+    } catch (...) {
+        std::optional<Exception> caught = CaughtException(line);
+        if (caught) throw std::move(*caught);
         Fail(line, number, path);
     }
 }
@@ -220,23 +239,35 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
     }
 }
 
-// What a level of the pass caught, reported through the target. Called inside
-// the catch block; never raises, since the caller fails anyway.
-void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line) noexcept {
+// What a level of the pass caught, reported through the target. What has no
+// report of its own (a standard-library failure, such as running out of
+// memory) is told as "The update of `what` `subject` stopped: " and its
+// description. Called inside the catch block; never raises, since the caller
+// fails anyway.
+void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line, const wchar_t* what,
+                  const std::wstring& subject) noexcept {
     try {
-        const std::optional<Exception> caught = CaughtException(line);
-        if (caught) target.Report(*caught, install);
+        std::optional<Exception> caught = CaughtException(line);
+        if (!caught) {
+            caught.emplace(line, std::wstring(L"The update of ") + what + subject + L" stopped: " +
+                                     CaughtDescription());
+        }
+        target.Report(*caught, install);
     } catch (...) {
     }
 }
 
 // A failed file's report names, after the file, its set's Key and, when one
-// rule failed it, that rule's Order, so that the author finds the row.
+// rule failed it, that rule's Order, so that the author finds the row. What
+// has no report of its own is told as ReportCaught tells it.
 void ReportFileFailure(UpdateTarget& target, MSIHANDLE install, int line, const FileSet& set,
-                       const RuleEffects& effects) noexcept {
+                       const FileEntry& entry, const RuleEffects& effects) noexcept {
     try {
         std::optional<Exception> caught = CaughtException(line);
-        if (!caught) return;
+        if (!caught) {
+            ReportCaught(target, install, line, L"", entry.Path);
+            return;
+        }
         if (caught->ErrorNumber != 0 && caught->ArgumentCount() == 1) {
             caught->AddArgument(set.Key);
             if (caught->ErrorNumber == kRuleFailed && effects.failed != nullptr) {
@@ -305,9 +336,10 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
                 UpdateTarget& target, LinkChecker& links, FileReport& report) {
     report = FileReport();
     try {
-        CheckFileName(entry);
+        RunStep(__LINE__, kInvalidFileName, entry.Path, [&] { CheckFileName(entry); });
         FileUpdate update;
-        update.leadsTo = CheckedFinalPath(entry, links);
+        RunStep(__LINE__, kCannotRead, entry.Path,
+                [&] { update.leadsTo = CheckedFinalPath(entry, links); });
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { ReadForUpdate(entry, update); });
         std::optional<TextBeforeRules> before;
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
@@ -315,21 +347,26 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
                 [&] { ApplySetRules(set, entry, update, report.effects); });
         report.encoding = entry.Encoding;
 
-        const StreamedRules result(update.content.text, update.left.rules);
-        if (Unchanged(entry, update, result, *before)) {
-            AddStreamedMatches(result, report.effects);
+        std::optional<StreamedRules> result;
+        bool unchanged = false;
+        RunStep(__LINE__, kRuleFailed, entry.Path, [&] {
+            result.emplace(update.content.text, update.left.rules);
+            unchanged = Unchanged(entry, update, *result, *before);
+        });
+        if (unchanged) {
+            AddStreamedMatches(*result, report.effects);
             return true;
         }
         before.reset();
 
         RunStep(__LINE__, kCannotWrite, entry.Path,
-                [&] { WriteUpdate(entry, manager, set, update, result, target); });
-        AddStreamedMatches(result, report.effects);
+                [&] { WriteUpdate(entry, manager, set, update, *result, target); });
+        AddStreamedMatches(*result, report.effects);
         report.outcome = WrittenOutcome(set, update, report.effects);
         return true;
     } catch (...) {
         report.outcome = FileOutcome::Failed;
-        ReportFileFailure(target, manager.InstallHandle, __LINE__, set, report.effects);
+        ReportFileFailure(target, manager.InstallHandle, __LINE__, set, entry, report.effects);
         return false;
     }
 }
@@ -351,7 +388,7 @@ UINT Run(TxtManager& manager, UpdateTarget& target) {
         }
         return ERROR_SUCCESS;
     } catch (...) {
-        ReportCaught(target, manager.InstallHandle, __LINE__);
+        ReportCaught(target, manager.InstallHandle, __LINE__, L"the files", std::wstring());
         return ERROR_INSTALL_FAILURE;
     }
 }
@@ -364,6 +401,7 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
             return (set.Options & SetOption::StopOnError) == 0;
         }
         if (set.Files.empty()) set.ResolveFiles();
+        if (!ReportUnresolved(set, manager, target)) return false;
         LinkChecker links(set.Directory);
         SetReport setReport = EmptySetReport(set);
         SetProgress progress(set.Files.size());
@@ -383,13 +421,19 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
                 target.FileDone(set, entry, report, manager.InstallHandle);
                 continue;
             }
-            if ((set.Options & SetOption::StopOnError) != 0) {
-                target.FileDone(set, entry, report, manager.InstallHandle);
+            const bool stops = (set.Options & SetOption::StopOnError) != 0;
+            // Without StopOnError the set goes on; with it, the installer's
+            // rollback gives the file back, unless none will come: a file
+            // left half written, or created with part of its text, would
+            // then stay so.
+            if (!stops || !manager.RollbackDisabled.empty()) {
+                target.Restore(entry, manager.ProductCode, manager.InstallHandle);
+            }
+            target.FileDone(set, entry, report, manager.InstallHandle);
+            if (stops) {
                 target.SetDone(set, setReport, manager.InstallHandle);
                 return false;
             }
-            target.Restore(entry, manager.ProductCode, manager.InstallHandle);
-            target.FileDone(set, entry, report, manager.InstallHandle);
         }
         target.Advanced(progress.Rest(), install);
         const bool matched =
@@ -397,7 +441,7 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
         target.SetDone(set, setReport, manager.InstallHandle);
         return matched || (set.Options & SetOption::StopOnError) == 0;
     } catch (...) {
-        ReportCaught(target, manager.InstallHandle, __LINE__);
+        ReportCaught(target, manager.InstallHandle, __LINE__, L"file set ", set.Key);
         return false;
     }
 }

@@ -27,12 +27,14 @@ UINT Run(TxtManager& manager, UpdateTarget& target);
 // turn, except the files that `backups` names, which are left as they are;
 // each backup an update makes joins `backups`. A set whose Directory is not a fully qualified path
 // changes nothing: it is reported (4120 with the set's Key and Directory) and fails the action only
-// with StopOnError. A failed file fails the set when it has StopOnError; otherwise it is restored
-// on the spot and the set goes on. After the set's last file each replace rule with MustMatch
-// that matched in none of its files (and no file failed) is reported (4123 with the set's Key and
-// the rule's Order), which fails the set with StopOnError. The target is told each file as it
-// begins (FileBegins) and ends (FileDone), the set (SetDone), and the progress (Advanced). False
-// when the action must fail. Never raises.
+// with StopOnError. A search of its folders that failed, and a file whose exclusion could not be
+// checked, is reported (4112 with the search's pattern, or the file) and fails the action only with
+// StopOnError; what it stands for is not updated. A failed file fails the set when it has
+// StopOnError; otherwise it is restored on the spot and the set goes on. After the set's last file
+// each replace rule with MustMatch that matched in none of its files (and no file failed) is
+// reported (4123 with the set's Key and the rule's Order), which fails the set with StopOnError.
+// The target is told each file as it begins (FileBegins) and ends (FileDone), the set (SetDone),
+// and the progress (Advanced). False when the action must fail. Never raises.
 bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnBackups& backups);
 
 // Reads the file (if it exists), applies the set's rules in Order and, when

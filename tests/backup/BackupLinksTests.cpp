@@ -84,8 +84,9 @@ TEST_F(SwappedAfterUpdate, RollbackWritesNothingThroughAFileLink) {
     Rollback(kProduct, reports);
     ExpectSystemUntouched();
     EXPECT_EQ(ReadBytes(app + L"a.txt.back"), "original") << "the backup is kept";
-    // Each link is reported, with no installer session to report to.
-    EXPECT_EQ(reports.Numbers(), (std::vector<std::int32_t>{4119, 4119}));
+    // Each link is reported, with no installer session to report to; then
+    // each entry it left in the record, the backup's and the created file's.
+    EXPECT_EQ(reports.Numbers(), (std::vector<std::int32_t>{4119, 4119, 4130, 4133}));
 }
 
 TEST_F(SwappedAfterUpdate, CommitDeletesNothingThroughALinkedBackup) {

@@ -228,10 +228,12 @@ TEST(BackupsStandin, ACreatedFileInUseIsDeletedAtTheNextRestart) {
 }
 
 TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
-    // Each failure leaves its entry (and backup, while the file is not given
-    // back) recorded and the others done; a second rollback, with the fault
-    // gone, finishes the work. A file given back loses its backup before its
-    // entry, so that a backup that cannot be deleted stays recorded.
+    // Each failure leaves its entry and backup recorded and the others done,
+    // and the rollback ends by naming the entry it left (4130); a second
+    // rollback, with the fault gone, finishes the work. A file given back
+    // loses its entry before its backup, so that an entry that cannot be
+    // removed still has its backup; a backup that cannot be deleted is
+    // recorded again.
     struct Case {
         const char* name;
         const char* failing;
@@ -244,8 +246,8 @@ TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
         {"the copy back fails", "WriteFile", 2, L"4117", true, true},
         // The enumeration reads each entry with its data.
         {"the entry cannot be enumerated or read", "RegEnumValueW", 2, nullptr, false, true},
-        {"the backup cannot be deleted", "SetFileInformationByHandle:4", 2, L"4126", true, true},
-        {"the entry cannot be removed", "RegDeleteValueW", 2, L"4127", false, false},
+        {"the backup cannot be deleted", "SetFileInformationByHandle:4", 2, nullptr, false, true},
+        {"the entry cannot be removed", "RegDeleteValueW", 2, L"4127", false, true},
     };
     for (const Case& c : cases) {
         standin::ResetAll();
@@ -270,6 +272,7 @@ TEST(BackupsStandin, WhatRollbackCannotDoStaysForTheNextRollback) {
             expected.push_back({c.reported, b.path});
             if (c.withBackup) expected.back().push_back(b.backup);
         }
+        expected.push_back({L"4130", b.path, b.backup});
         EXPECT_EQ(numbered, expected) << "case: " << c.name;
         EXPECT_TRUE(TextReports(session).empty()) << "case: " << c.name;
 
