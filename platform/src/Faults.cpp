@@ -11,8 +11,9 @@ namespace standin {
 namespace {
 
 struct Arming {
-    int skip = 0;   // calls still to pass before failures start
-    int count = 0;  // failures left; negative: fail for ever
+    int skip = 0;             // calls still to pass before failures start
+    int count = 0;            // failures left; negative: fail for ever
+    unsigned long error = 0;  // the error the failures give; 0: the call's own
 };
 
 struct State {
@@ -71,6 +72,8 @@ void RunActionBefore(State& s, const char* function, const std::string& detail) 
 }
 
 thread_local DWORD lastError = 0;
+// The error armed for the failure Enter last decided on this thread.
+thread_local unsigned long failureError = 0;
 
 }  // namespace
 
@@ -102,10 +105,16 @@ void ClearFaults() {
 }
 
 void FailCall(const std::string& function, int nth, int count) {
+    FailCall(function, nth, count, 0);
+}
+
+void FailCall(const std::string& function, int nth, int count, unsigned long error) {
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    s.armed[function] = Arming{nth > 1 ? nth - 1 : 0, count};
+    s.armed[function] = Arming{nth > 1 ? nth - 1 : 0, count, error};
 }
+
+unsigned long FailureError(unsigned long usual) { return failureError != 0 ? failureError : usual; }
 
 const std::vector<std::string>& CallLog() { return TheState().log; }
 
@@ -167,9 +176,13 @@ bool Enter(const char* function, const std::wstring& detail) {
     // alone counts every call.
     const std::string named = NamedKey(function, Narrow(detail));
     bool fail = false;
+    failureError = 0;
     for (const std::string& key : {named, std::string(function)}) {
         const auto it = s.armed.find(key);
-        if (it != s.armed.end() && Consume(it->second)) fail = true;
+        if (it != s.armed.end() && Consume(it->second)) {
+            fail = true;
+            if (it->second.error != 0) failureError = it->second.error;
+        }
     }
     return fail;
 }

@@ -87,7 +87,7 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lp
                               LPWSTR* lpFilePart) {
     if (lpFilePart != nullptr) *lpFilePart = nullptr;
     if (standin::Enter("GetFullPathNameW", Text(lpFileName))) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(standin::FailureError(ERROR_ACCESS_DENIED));
         return 0;
     }
     const std::wstring full = FullPathOf(Text(lpFileName));
@@ -106,7 +106,7 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lp
 DWORD WINAPI GetFinalPathNameByHandleW(HANDLE hFile, LPWSTR lpszFilePath, DWORD cchFilePath,
                                        DWORD dwFlags) {
     if (standin::Enter("GetFinalPathNameByHandleW")) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(standin::FailureError(ERROR_ACCESS_DENIED));
         return 0;
     }
     if (dwFlags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) {
@@ -135,7 +135,7 @@ DWORD WINAPI GetFinalPathNameByHandleW(HANDLE hFile, LPWSTR lpszFilePath, DWORD 
 int WINAPI CompareStringOrdinal(LPCWSTR lpString1, int cchCount1, LPCWSTR lpString2, int cchCount2,
                                 BOOL bIgnoreCase) {
     if (standin::Enter("CompareStringOrdinal")) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(standin::FailureError(ERROR_INVALID_PARAMETER));
         return 0;
     }
     if (lpString1 == nullptr || lpString2 == nullptr) {

@@ -312,7 +312,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
                           LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE) {
     if (standin::Enter("CreateFileW", Text(lpFileName)))
-        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING ||
         (dwCreationDisposition == TRUNCATE_EXISTING && !(dwDesiredAccess & GENERIC_WRITE)))
@@ -371,7 +371,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
     if (standin::Enter("ReadFile", std::to_wstring(nNumberOfBytesToRead)))
-        return Fail(ERROR_READ_FAULT, FALSE);
+        return Fail(standin::FailureError(ERROR_READ_FAULT), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToRead,
                                            lpNumberOfBytesRead, lpOverlapped, GENERIC_READ);
@@ -393,7 +393,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
     if (standin::Enter("WriteFile", std::to_wstring(nNumberOfBytesToWrite)))
-        return Fail(ERROR_DISK_FULL, FALSE);
+        return Fail(standin::FailureError(ERROR_DISK_FULL), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToWrite,
                                            lpNumberOfBytesWritten, lpOverlapped, GENERIC_WRITE);
@@ -433,7 +433,8 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
 }
 
 BOOL WINAPI SetEndOfFile(HANDLE hFile) {
-    if (standin::Enter("SetEndOfFile")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (standin::Enter("SetEndOfFile"))
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = Find(hFile);
     if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -444,7 +445,8 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
 }
 
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
-    if (standin::Enter("GetFileSize")) return Fail(ERROR_ACCESS_DENIED, INVALID_FILE_SIZE);
+    if (standin::Enter("GetFileSize"))
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), INVALID_FILE_SIZE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* file = Find(hFile);
     struct stat st;
@@ -459,7 +461,8 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
-    if (standin::Enter("CloseHandle")) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (standin::Enter("CloseHandle"))
+        return Fail(standin::FailureError(ERROR_INVALID_HANDLE), FALSE);
     // Thread handles belong to the thread stand-in (standin/Threads.h).
     if (standin::CloseThreadHandle(hObject)) return TRUE;
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
@@ -528,7 +531,7 @@ BOOL SetBasic(HANDLE handle, OpenFile& file, const struct stat& st, const FILE_B
 BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                        LPVOID lpFileInformation, DWORD dwBufferSize) {
     if (standin::Enter("SetFileInformationByHandle", std::to_wstring(FileInformationClass)))
-        return Fail(ERROR_ACCESS_DENIED, FALSE);
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = Find(hFile);
     if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -548,7 +551,8 @@ BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS F
 BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile,
                                          FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                          LPVOID lpFileInformation, DWORD dwBufferSize) {
-    if (standin::Enter("GetFileInformationByHandleEx")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (standin::Enter("GetFileInformationByHandleEx"))
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = Find(hFile);
     if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -652,7 +656,7 @@ HANDLE WINAPI ReOpenFile(HANDLE hOriginal, DWORD dwDesiredAccess, DWORD dwShareM
 
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
     if (standin::Enter("GetFileAttributesW", Text(lpFileName)))
-        return Fail(ERROR_ACCESS_DENIED, INVALID_FILE_ATTRIBUTES);
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), INVALID_FILE_ATTRIBUTES);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const Target t = Resolve(lpFileName);
     if (!t.exists) return Fail(MissingError(t), INVALID_FILE_ATTRIBUTES);
@@ -662,7 +666,7 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
 BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
     if (standin::Enter("SetFileAttributesW",
                        Text(lpFileName) + L" " + std::to_wstring(dwFileAttributes)))
-        return Fail(ERROR_ACCESS_DENIED, FALSE);
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const Target t = Resolve(lpFileName);
     if (!t.exists) return Fail(MissingError(t), FALSE);
@@ -676,7 +680,7 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
 BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
     if (standin::Enter("CopyFileW", Text(lpExistingFileName) + L" " + Text(lpNewFileName) +
                                         (bFailIfExists ? L" 1" : L" 0")))
-        return Fail(ERROR_ACCESS_DENIED, FALSE);
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const Target from = Resolve(lpExistingFileName);
     if (!from.exists) return Fail(MissingError(from), FALSE);
@@ -745,7 +749,8 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
 }
 
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
-    if (standin::Enter("DeleteFileW", Text(lpFileName))) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (standin::Enter("DeleteFileW", Text(lpFileName)))
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const Target t = Resolve(lpFileName);
     if (!t.exists) return Fail(MissingError(t), FALSE);
@@ -760,7 +765,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
 BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
     if (standin::Enter("MoveFileExW", Text(lpExistingFileName) + L" " + Text(lpNewFileName) + L" " +
                                           std::to_wstring(dwFlags))) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(standin::FailureError(ERROR_ACCESS_DENIED));
         return FALSE;
     }
     std::lock_guard<std::recursive_mutex> lock(S().mutex);

@@ -313,7 +313,7 @@ using namespace standin::files;
 
 DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer) {
     if (standin::Enter("GetLongPathNameW", Text(lpszShortPath))) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(standin::FailureError(ERROR_ACCESS_DENIED));
         return 0;
     }
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
@@ -341,7 +341,7 @@ int standin::OpenFindHandleCount() {
 
 HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
     if (standin::Enter("FindFirstFileW", Text(lpFileName))) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(standin::FailureError(ERROR_ACCESS_DENIED));
         return INVALID_HANDLE_VALUE;
     }
     return First(Text(lpFileName), lpFindFileData);
@@ -349,7 +349,7 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
 
 BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
     if (standin::Enter("FindNextFileW")) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(standin::FailureError(ERROR_ACCESS_DENIED));
         return FALSE;
     }
     return Next(hFindFile, lpFindFileData);
@@ -358,7 +358,7 @@ BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     const std::wstring pattern = WideFromAnsi(lpFileName == nullptr ? "" : lpFileName);
     if (standin::Enter("FindFirstFileA", pattern)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(standin::FailureError(ERROR_ACCESS_DENIED));
         return INVALID_HANDLE_VALUE;
     }
     return First(pattern, lpFindFileData);
@@ -366,7 +366,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
 
 BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
     if (standin::Enter("FindNextFileA")) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(standin::FailureError(ERROR_ACCESS_DENIED));
         return FALSE;
     }
     return Next(hFindFile, lpFindFileData);
@@ -374,7 +374,7 @@ BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
 
 BOOL WINAPI FindClose(HANDLE hFindFile) {
     if (standin::Enter("FindClose")) {
-        SetLastError(ERROR_INVALID_HANDLE);
+        SetLastError(standin::FailureError(ERROR_INVALID_HANDLE));
         return FALSE;
     }
     std::lock_guard<std::recursive_mutex> lock(S().mutex);

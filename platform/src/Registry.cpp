@@ -238,7 +238,7 @@ LSTATUS WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR 
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     if (standin::Enter("RegCreateKeyExW", NameText(subKey))) {
-        return ERROR_ACCESS_DENIED;
+        return standin::FailureError(ERROR_ACCESS_DENIED);
     }
     if (reserved != 0) return ERROR_INVALID_PARAMETER;
     State& s = TheState();
@@ -259,7 +259,7 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     if (standin::Enter("RegOpenKeyExW", NameText(subKey))) {
-        return ERROR_ACCESS_DENIED;
+        return standin::FailureError(ERROR_ACCESS_DENIED);
     }
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
@@ -274,7 +274,7 @@ LSTATUS WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM
 }
 
 LSTATUS WINAPI RegCloseKey(HKEY key) {
-    if (standin::Enter("RegCloseKey")) return ERROR_INVALID_HANDLE;
+    if (standin::Enter("RegCloseKey")) return standin::FailureError(ERROR_INVALID_HANDLE);
     State& s = TheState();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT) {
@@ -286,7 +286,7 @@ LSTATUS WINAPI RegCloseKey(HKEY key) {
 LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD /*reserved*/, LPDWORD type,
                                 BYTE* data, LPDWORD dataSize) {
     if (standin::Enter("RegQueryValueExW", NameText(valueName))) {
-        return ERROR_ACCESS_DENIED;
+        return standin::FailureError(ERROR_ACCESS_DENIED);
     }
     const KeyCall call(key, KEY_QUERY_VALUE);
     if (call.status != ERROR_SUCCESS) return call.status;
@@ -299,7 +299,7 @@ LSTATUS WINAPI RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD /*reserved*
 LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD type,
                               const BYTE* data, DWORD dataSize) {
     if (standin::Enter("RegSetValueExW", NameText(valueName))) {
-        return ERROR_ACCESS_DENIED;
+        return standin::FailureError(ERROR_ACCESS_DENIED);
     }
     const KeyCall call(key, KEY_SET_VALUE);
     if (call.status != ERROR_SUCCESS) return call.status;
@@ -319,7 +319,7 @@ LSTATUS WINAPI RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, D
 
 LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName) {
     if (standin::Enter("RegDeleteValueW", NameText(valueName))) {
-        return ERROR_ACCESS_DENIED;
+        return standin::FailureError(ERROR_ACCESS_DENIED);
     }
     const KeyCall call(key, KEY_SET_VALUE);
     if (call.status != ERROR_SUCCESS) return call.status;
@@ -335,7 +335,8 @@ LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName) {
 
 LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameCount,
                              LPDWORD /*reserved*/, LPDWORD type, BYTE* data, LPDWORD dataSize) {
-    if (standin::Enter("RegEnumValueW", std::to_wstring(index))) return ERROR_ACCESS_DENIED;
+    if (standin::Enter("RegEnumValueW", std::to_wstring(index)))
+        return standin::FailureError(ERROR_ACCESS_DENIED);
     if (valueName == nullptr || valueNameCount == nullptr) return ERROR_INVALID_PARAMETER;
     const KeyCall call(key, KEY_QUERY_VALUE);
     if (call.status != ERROR_SUCCESS) return call.status;
@@ -353,7 +354,8 @@ LSTATUS WINAPI RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD va
 LSTATUS WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameCount,
                              LPDWORD /*reserved*/, LPWSTR keyClass, LPDWORD classCount,
                              _FILETIME* /*lastWriteTime*/) {
-    if (standin::Enter("RegEnumKeyExW", std::to_wstring(index))) return ERROR_ACCESS_DENIED;
+    if (standin::Enter("RegEnumKeyExW", std::to_wstring(index)))
+        return standin::FailureError(ERROR_ACCESS_DENIED);
     if (name == nullptr || nameCount == nullptr) return ERROR_INVALID_PARAMETER;
     const KeyCall call(key, KEY_ENUMERATE_SUB_KEYS);
     if (call.status != ERROR_SUCCESS) return call.status;
@@ -374,7 +376,7 @@ LSTATUS WINAPI RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameCou
 
 LSTATUS WINAPI RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     if (standin::Enter("RegDeleteKeyW", NameText(subKey))) {
-        return ERROR_ACCESS_DENIED;
+        return standin::FailureError(ERROR_ACCESS_DENIED);
     }
     if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
     const KeyCall call(key, 0);
@@ -403,7 +405,7 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classCount, L
                                 LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD maxClassLength,
                                 LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                                 LPDWORD securityDescriptorSize, _FILETIME* /*lastWriteTime*/) {
-    if (standin::Enter("RegQueryInfoKeyW")) return ERROR_ACCESS_DENIED;
+    if (standin::Enter("RegQueryInfoKeyW")) return standin::FailureError(ERROR_ACCESS_DENIED);
     const KeyCall call(key, KEY_QUERY_VALUE);
     if (call.status != ERROR_SUCCESS) return call.status;
     const OpenKey& open = call.open;

@@ -15,6 +15,16 @@ namespace standin {
 // "Function:Word" (e.g. "MsiSetPropertyW:QX_MorvaneCommit") counts and fails
 // only the calls whose detail text starts with that word (up to a space).
 void FailCall(const std::string& function, int nth = 1, int count = 1);
+// The same, with the system error the failing calls give (their last error,
+// or a registry call's result) in place of the one the stand-in gives by
+// default for that call: ERROR_SHARING_VIOLATION for a file another process
+// holds, ERROR_DISK_FULL, ERROR_PATH_NOT_FOUND and the like.
+void FailCall(const std::string& function, int nth, int count, unsigned long error);
+
+// Called by a stand-in function whose Enter answered that it must fail: the
+// error armed for that failure with FailCall, or `usual`, the function's own
+// failure in that place.
+unsigned long FailureError(unsigned long usual);
 
 // Makes every call of `function` raise std::bad_alloc, as if memory ran out
 // inside it, until Reset. For tests of what unwinds through the product code.
