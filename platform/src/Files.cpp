@@ -576,7 +576,8 @@ BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile,
 
 BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
                                        LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
-    if (standin::Enter("GetFileInformationByHandle")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (standin::Enter("GetFileInformationByHandle"))
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = Find(hFile);
     if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -607,7 +608,8 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
 
 BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
                              LARGE_INTEGER* lpNewFilePointer, DWORD dwMoveMethod) {
-    if (standin::Enter("SetFilePointerEx")) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (standin::Enter("SetFilePointerEx"))
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = Find(hFile);
     if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -628,7 +630,8 @@ BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
 
 HANDLE WINAPI ReOpenFile(HANDLE hOriginal, DWORD dwDesiredAccess, DWORD dwShareMode,
                          DWORD dwFlagsAndAttributes) {
-    if (standin::Enter("ReOpenFile")) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    if (standin::Enter("ReOpenFile"))
+        return Fail(standin::FailureError(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const original = Find(hOriginal);
     if (original == nullptr) return Fail(ERROR_INVALID_HANDLE, INVALID_HANDLE_VALUE);
