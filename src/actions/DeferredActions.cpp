@@ -63,15 +63,19 @@ UINT RunDeferredWork(MSIHANDLE install, const DeferredKind& kind, Work work) {
 
 // The shared driver of the three exports: what raises out of the work (no
 // memory left, in practice) is told before the boundary gives the export's
-// result for it.
+// result for it. The update, rollback and commit themselves never raise, so
+// what does comes before any of them began: nothing is done.
 template <typename Work>
 UINT RunDeferred(MSIHANDLE install, const DeferredKind& kind, Work work) {
     try {
         return RunDeferredWork(install, kind, work);
     } catch (...) {
         try {
+            std::wstring reason = CaughtDescription();
+            if (!reason.empty() && reason.back() == L'.') reason.pop_back();
             Tell(install, __LINE__,
-                 std::wstring(L"Morvane could not ") + kind.job + L": " + CaughtDescription());
+                 std::wstring(L"Morvane could not ") + kind.job + L": " + reason + L"; " +
+                     kind.left + L".");
         } catch (...) {
         }
         throw;

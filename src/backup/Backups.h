@@ -104,6 +104,11 @@ void Rollback(const std::wstring& productCode, Reporter& reporter,
 // that cannot be forgotten is reported and stays.
 void DeleteBackups(const std::wstring& productCode, Reporter& reporter);
 
+// Names, through `reporter`, every entry the product's record holds, each
+// kept for a later commit (4131), and says so when the record cannot be read
+// whole (4132). Never raises.
+void NameEntriesLeft(const std::wstring& productCode, Reporter& reporter) noexcept;
+
 // Ends the product's update for good: DeleteBackups, then RemoveBackupRecord
 // (backup/BackupStore.h), which removes the record once no entry is left in
 // it.

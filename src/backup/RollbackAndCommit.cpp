@@ -326,11 +326,11 @@ std::vector<FileEntry> EndEach(const std::vector<FileEntry>& entries, Reporter& 
     return ended;
 }
 
-// Removes the record once it is empty (RemoveBackupRecord) and names what it
-// still holds; never raises: what cannot be told then is said in general.
-void FinishRecord(const std::wstring& productCode, Reporter& reporter, bool rollback) noexcept {
+// Names what the record still holds; never raises: what cannot be told
+// then is said in general.
+void TellWhatIsLeftOrSaySo(const std::wstring& productCode, Reporter& reporter,
+                           bool rollback) noexcept {
     try {
-        RemoveBackupRecord(productCode);
         TellWhatIsLeft(productCode, reporter, rollback);
     } catch (...) {
         try {
@@ -339,6 +339,16 @@ void FinishRecord(const std::wstring& productCode, Reporter& reporter, bool roll
         } catch (...) {
         }
     }
+}
+
+// Removes the record once it is empty (RemoveBackupRecord) and names what it
+// still holds.
+void FinishRecord(const std::wstring& productCode, Reporter& reporter, bool rollback) noexcept {
+    try {
+        RemoveBackupRecord(productCode);
+    } catch (...) {
+    }
+    TellWhatIsLeftOrSaySo(productCode, reporter, rollback);
 }
 
 }  // namespace
@@ -403,6 +413,10 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
     EndEach(dropped, reporter, what, [&](const FileEntry& entry) {
         if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(reporter, __LINE__, entry.Path);
     });
+}
+
+void NameEntriesLeft(const std::wstring& productCode, Reporter& reporter) noexcept {
+    TellWhatIsLeftOrSaySo(productCode, reporter, false);
 }
 
 void Commit(const std::wstring& productCode, Reporter& reporter) {

@@ -142,9 +142,17 @@ Copy CopyFileLeadingTo(const CopyEnd& source, const CopyEnd& target) {
             outcome = target.missing ? OpenChecked(target, GENERIC_WRITE, 0, CREATE_NEW, to)
                                      : OpenExistingTarget(target, to, cleared);
         }
-        if (outcome == Copy::Copied &&
-            !(CopyBytes(from.Get(), to.Get()) && ::SetEndOfFile(to.Get()) &&
-              CopyTimeAndAttributes(from, to))) {
+        bool copied = false;
+        try {
+            copied = outcome == Copy::Copied && CopyBytes(from.Get(), to.Get()) &&
+                     ::SetEndOfFile(to.Get()) && CopyTimeAndAttributes(from, to);
+        } catch (...) {
+            // What raised (no memory for a piece) leaves the target as a
+            // failed copy does: with its read-only attribute back.
+            if (cleared != 0) SetAttributesOf(to.Get(), cleared);
+            throw;
+        }
+        if (outcome == Copy::Copied && !copied) {
             outcome = Copy::Failed;
             // A target that lost its read-only attribute for the copy gets
             // it back.

@@ -31,8 +31,17 @@ Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& final
                 }
                 // The file goes when its handle closes, at the end of this scope.
                 FILE_DISPOSITION_INFO disposition{TRUE};
-                if (::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition,
-                                                 sizeof disposition)) {
+                bool marked = false;
+                try {
+                    marked =
+                        ::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition,
+                                                     sizeof disposition) != FALSE;
+                } catch (...) {
+                    // What raised leaves the file as a refused deletion does.
+                    if (readOnly) SetAttributesOf(file.Get(), facts.attributes);
+                    throw;
+                }
+                if (marked) {
                     outcome = Deletion::Deleted;
                 } else if (readOnly) {
                     const DWORD refused = ::GetLastError();

@@ -72,6 +72,10 @@ class Disk final : public UpdateTarget {
         InstallerReporter reporter(install);
         Commit(productCode, reporter);
     }
+    void LeaveWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override {
+        InstallerReporter reporter(install);
+        NameEntriesLeft(productCode, reporter);
+    }
     void Report(const Exception& failure, MSIHANDLE install) override {
         ReportException(failure, install);
     }

@@ -371,26 +371,44 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
     }
 }
 
-}  // namespace
-
-UINT Run(TxtManager& manager) { return Run(manager, DiskTarget()); }
-
-UINT Run(TxtManager& manager, UpdateTarget& target) {
+// The sets in order, until one fails.
+UINT ProcessEverySet(TxtManager& manager, UpdateTarget& target) {
     try {
-        if (manager.FileSets.empty()) return ERROR_SUCCESS;
         OwnBackups backups(target.RecordedBackups(manager.ProductCode));
         for (FileSet& set : manager.FileSets) {
             if (!Process(set, manager, target, backups)) return ERROR_INSTALL_FAILURE;
-        }
-        if (!manager.RollbackDisabled.empty()) {
-            // No rollback will come to use the backups: finish as a commit does.
-            target.FinishWithoutRollback(manager.ProductCode, manager.InstallHandle);
         }
         return ERROR_SUCCESS;
     } catch (...) {
         ReportCaught(target, manager.InstallHandle, __LINE__, L"the files", std::wstring());
         return ERROR_INSTALL_FAILURE;
     }
+}
+
+}  // namespace
+
+UINT Run(TxtManager& manager) { return Run(manager, DiskTarget()); }
+
+UINT Run(TxtManager& manager, UpdateTarget& target) {
+    if (manager.FileSets.empty()) return ERROR_SUCCESS;
+    const UINT result = ProcessEverySet(manager, target);
+    if (manager.RollbackDisabled.empty()) return result;
+    try {
+        if (result == ERROR_SUCCESS) {
+            // No rollback will come to use the backups: finish as a commit
+            // does.
+            target.FinishWithoutRollback(manager.ProductCode, manager.InstallHandle);
+        } else {
+            // Neither a rollback nor a commit follows the failed
+            // installation: what the pass recorded stays for the product's
+            // next pass or commit, and is named.
+            target.LeaveWithoutRollback(manager.ProductCode, manager.InstallHandle);
+        }
+    } catch (...) {
+        ReportCaught(target, manager.InstallHandle, __LINE__, L"the files", std::wstring());
+        return ERROR_INSTALL_FAILURE;
+    }
+    return result;
 }
 
 bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnBackups& backups) {

@@ -14,10 +14,11 @@
 namespace morvane {
 
 // Processes every file set in the order of FileSets, after reading once which
-// backups the product's record names. 0 when every set
-// succeeded; with RollbackDisabled non-empty the backups that are not kept
-// and the product's record are then dropped at once, as a commit would. 1603
-// when a set failed: the later sets are not processed. Never raises.
+// backups the product's record names. 0 when every set succeeded; 1603 when
+// a set failed: the later sets are not processed. With RollbackDisabled
+// non-empty the backups that are not kept and the product's record are then
+// dropped at once, as a commit would; after a failed pass they stay, each
+// entry named, for the product's next pass or commit. Never raises.
 UINT Run(TxtManager& manager);
 // The same pass, with what it does carried out by `target`; the one above
 // uses DiskTarget.

@@ -56,6 +56,12 @@ class UpdateTarget {
     // are not kept and the product's record go, as at commit; what cannot go
     // is reported through `install`.
     virtual void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) = 0;
+    // After a failed pass when no rollback will come, nor a commit: the
+    // backups and the record stay, each entry the record holds named through
+    // `install`. Nothing by default.
+    virtual void LeaveWithoutRollback(const std::wstring& productCode, MSIHANDLE install) {
+        (void)productCode, (void)install;
+    }
     // Reports a failure of the pass (a file, a set or the whole run) that
     // the installer handle `install` would log.
     virtual void Report(const Exception& failure, MSIHANDLE install) = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -279,6 +281,101 @@ TEST(WithoutRollback, AFileWhoseWriteFailedIsGivenBackOnTheSpot) {
         EXPECT_EQ(ReadBytes(dir + L"a.txt"), "alpha") << "case: " << c.name;
         EXPECT_TRUE(BackupsIn(dir).empty()) << "case: " << c.name;
         EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << "case: " << c.name;
+    }
+}
+
+// Without rollback, an update that fails is followed by neither a rollback
+// nor a commit: what it recorded stays for the product's next pass or
+// commit, and it names each entry it leaves so; the file it changed stays
+// changed, the one it failed on as it was.
+TEST(WithoutRollback, AFailedUpdateNamesWhatItLeavesForLater) {
+    const std::wstring dir = NewTestDirectory();
+    const std::string b = Narrow(dir) + "b.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::vector<std::wstring> errors;  // numbers with their file
+        const wchar_t* warning;            // the text of a warning, if any
+    } cases[] = {
+        {"a file of a StopOnError set cannot be read",
+         [&] { standin::FailCall("CreateFileW:" + b, 1); },
+         {L"4112 " + dir + L"b.txt", L"4131 " + dir + L"a.txt"},
+         L""},
+        {"a set's listing raises",
+         [&] { standin::BeforeCall("FindFirstFileW:" + b, 1, [] { throw std::bad_alloc(); }); },
+         {L"4131 " + dir + L"a.txt"},
+         L"The update of file set B stopped"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir + L"a.txt", "alpha");
+        WriteBytes(dir + L"b.txt", "beta");
+        const std::wstring data = ActionDataText(
+            {{L"A", L"a.txt", L"", dir, 0}, {L"B", L"b.txt", L"", dir, SetOption::StopOnError}},
+            {{L"A", L"alpha", L"omega", 0, 1, 0}, {L"B", L"beta", L"gamma", 0, 1, 0}}, kProduct,
+            L"1");
+        c.fault();
+        const ActionRun update = Update(data);
+        EXPECT_EQ(update.result, 1603u) << "case: " << c.name;
+        EXPECT_EQ(update.Errors(), c.errors) << "case: " << c.name << update.Shown();
+        EXPECT_TRUE(update.Names(c.warning)) << "case: " << c.name << update.Shown();
+        EXPECT_EQ(ReadBytes(dir + L"a.txt"), "omega") << "case: " << c.name;
+        EXPECT_EQ(ReadBytes(dir + L"b.txt"), "beta") << "case: " << c.name;
+        EXPECT_EQ(BackupsIn(dir), std::vector<std::wstring>{L"a.txt.back"}) << "case: " << c.name;
+        // The commit that finishes it has nothing to say.
+        const ActionRun commit = Commit(data);
+        EXPECT_TRUE(commit.Errors().empty()) << "case: " << c.name << commit.Shown();
+        EXPECT_EQ(ReadBytes(dir + L"a.txt"), "omega") << "case: " << c.name;
+        EXPECT_TRUE(BackupsIn(dir).empty()) << "case: " << c.name;
+        EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << "case: " << c.name;
+    }
+}
+
+// A read-only file that is given back in place keeps its attribute when the
+// copy back raises: without rollback nothing would set it again.
+TEST(RestoreInPlace, ARaiseInTheCopyBackLeavesTheFileReadOnly) {
+    const std::wstring dir = NewTestDirectory();
+    const std::wstring file = dir + L"a.txt";
+    WriteBytes(file, "alpha");
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::wstring data = ActionDataText({{L"S", L"a.txt", L"", dir, 0}},
+                                             {{L"S", L"alpha", L"omega", 0, 1, 0}}, kProduct, L"1");
+    // The file's write fails (the backup's copy writes first); the restore
+    // lifts the attribute to copy the backup back, and its write raises.
+    standin::FailCall("WriteFile", 2);
+    standin::ThrowOnCall("WriteFile", 3);
+    const ActionRun update = Update(data);
+    EXPECT_EQ(update.result, 1603u);
+    // Its entry stays, named, for the product's next commit.
+    EXPECT_EQ(update.Errors(), (std::vector<std::wstring>{L"4116 " + file, L"4131 " + file}))
+        << update.Shown();
+    EXPECT_EQ(ReadBytes(file), "alpha");
+    EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    Commit(data);
+    EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey));
+}
+
+// What raises before the work begins (no memory for the first steps) is
+// told with what it leaves: nothing is done, everything stays for later.
+TEST_F(ThreeFiles, ARaiseBeforeTheWorkSaysNothingWasDone) {
+    const std::wstring data = Data(0);
+    struct Case {
+        standin::ScriptActionKind kind;
+        UINT result;
+        const wchar_t* left;
+    } cases[] = {{standin::ScriptActionKind::Deferred, 1603u, L"no file was changed."},
+                 {standin::ScriptActionKind::Rollback, 0u, L"their record are kept."},
+                 {standin::ScriptActionKind::Commit, 0u, L"their record are kept."}};
+    for (const Case& c : cases) {
+        if (c.kind != standin::ScriptActionKind::Deferred) {
+            ASSERT_EQ(Update(data).result, 0u);
+        }
+        standin::ThrowOnCall("Wow64DisableWow64FsRedirection", 1);
+        const ActionRun run = RunAs(c.kind, data);
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_TRUE(run.Names(c.left)) << run.Shown();
+        Rollback(data);
+        ExpectAsBefore("raise before the work");
     }
 }
 
