@@ -1,5 +1,6 @@
 // Stand-in code-page conversion (CP_UTF8 and an ANSI code page of
-// Windows-1252) and IsTextUnicode, with the answers Windows gives for flags 0.
+// Windows-1252, or of UTF-8 where a test sets it so) and IsTextUnicode, with
+// the answers Windows gives.
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "Utf8.h"
 #include "standin/Faults.h"
 #include "standin/Files.h"
+#include "standin/FilesControl.h"
 
 namespace standin::files {
 namespace {
@@ -31,8 +33,9 @@ wchar_t Decode1252(unsigned char b) {
                                  : static_cast<wchar_t>(b);
 }
 
-// The 1252 byte of a unit; false when there is none and no best fit.
-bool Encode1252(std::uint32_t unit, unsigned char& out) {
+// The 1252 byte of a unit; false when there is none and no best fit (or
+// none is asked for).
+bool Encode1252(std::uint32_t unit, bool bestFit, unsigned char& out) {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
         out = static_cast<unsigned char>(unit);
         return true;
@@ -43,7 +46,7 @@ bool Encode1252(std::uint32_t unit, unsigned char& out) {
             return true;
         }
     }
-    if (unit >= 0x100 && unit <= 0x17F && kBestFit0100[unit - 0x100] != '?') {
+    if (bestFit && unit >= 0x100 && unit <= 0x17F && kBestFit0100[unit - 0x100] != '?') {
         out = static_cast<unsigned char>(kBestFit0100[unit - 0x100]);
         return true;
     }
@@ -129,12 +132,13 @@ std::string EncodeUtf8(const wchar_t* in, std::size_t n, bool& invalid) {
     return out;
 }
 
-std::string Encode1252(const wchar_t* in, std::size_t n, char defaultChar, bool& usedDefault) {
+std::string Encode1252(const wchar_t* in, std::size_t n, bool bestFit, char defaultChar,
+                       bool& usedDefault) {
     std::string out;
     usedDefault = false;
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char b = 0;
-        if (Encode1252(static_cast<std::uint32_t>(in[i]) & 0xFFFF, b)) {
+        if (Encode1252(static_cast<std::uint32_t>(in[i]) & 0xFFFF, bestFit, b)) {
             out += static_cast<char>(b);
         } else {
             out += defaultChar;
@@ -151,7 +155,23 @@ std::string Encode1252(const wchar_t* in, std::size_t n, char defaultChar, bool&
     return out;
 }
 
-bool IsAnsi(UINT codePage) { return codePage == CP_ACP || codePage == 1252 || codePage == 3; }
+UINT& AnsiCodePage() {
+    static UINT codePage = 1252;
+    return codePage;
+}
+
+struct Registration {
+    Registration() {
+        standin::RegisterReset([] { AnsiCodePage() = 1252; });
+    }
+} registration;
+
+// The code page a conversion asked for as CP_ACP or CP_THREAD_ACP (3) uses.
+UINT Resolved(UINT codePage) {
+    return codePage == CP_ACP || codePage == 3 ? AnsiCodePage() : codePage;
+}
+
+bool IsSupported(UINT codePage) { return codePage == 1252 || codePage == CP_UTF8; }
 
 }  // namespace
 
@@ -163,16 +183,18 @@ std::wstring WideFromAnsi(const std::string& bytes) {
 
 std::string AnsiFromWide(const std::wstring& text) {
     bool used = false;
-    return Encode1252(text.data(), text.size(), '?', used);
+    return Encode1252(text.data(), text.size(), true, '?', used);
 }
 
 }  // namespace standin::files
 
 using namespace standin::files;
 
+void standin::SetAnsiCodePage(UINT codePage) { AnsiCodePage() = codePage; }
+
 UINT WINAPI GetACP() {
     standin::Enter("GetACP");
-    return 1252;
+    return AnsiCodePage();
 }
 
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
@@ -184,8 +206,7 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteSt
         return 0;
     }
     if (lpMultiByteStr == nullptr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
-        (lpWideCharStr == nullptr && cchWideChar > 0) ||
-        !(IsAnsi(CodePage) || CodePage == CP_UTF8)) {
+        (lpWideCharStr == nullptr && cchWideChar > 0) || !IsSupported(Resolved(CodePage))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -193,7 +214,7 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteSt
         cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<std::size_t>(cbMultiByte);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
     std::wstring text;
-    if (CodePage == CP_UTF8) {
+    if (Resolved(CodePage) == CP_UTF8) {
         bool invalid = false;
         text = DecodeUtf8(in, n, invalid);
         if (invalid && (dwFlags & MB_ERR_INVALID_CHARS)) {
@@ -221,11 +242,18 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
     }
-    const bool utf8 = CodePage == CP_UTF8;
+    const bool utf8 = Resolved(CodePage) == CP_UTF8;
     if (lpWideCharStr == nullptr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
-        (lpMultiByteStr == nullptr && cbMultiByte > 0) || !(IsAnsi(CodePage) || utf8) ||
+        (lpMultiByteStr == nullptr && cbMultiByte > 0) || !IsSupported(Resolved(CodePage)) ||
         (utf8 && (lpDefaultChar != nullptr || lpUsedDefaultChar != nullptr))) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // UTF-8 takes no flag but WC_ERR_INVALID_CHARS, 1252 no flag but
+    // WC_NO_BEST_FIT_CHARS.
+    const DWORD allowed = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    if ((dwFlags & ~allowed) != 0) {
+        SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
     std::size_t n = static_cast<std::size_t>(cchWideChar);
@@ -244,7 +272,8 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
         }
     } else {
         bool used = false;
-        bytes = Encode1252(lpWideCharStr, n, lpDefaultChar != nullptr ? *lpDefaultChar : '?', used);
+        bytes = Encode1252(lpWideCharStr, n, (dwFlags & WC_NO_BEST_FIT_CHARS) == 0,
+                           lpDefaultChar != nullptr ? *lpDefaultChar : '?', used);
         if (lpUsedDefaultChar != nullptr) *lpUsedDefaultChar = used ? TRUE : FALSE;
     }
     if (cbMultiByte == 0) return static_cast<int>(bytes.size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "text/VectorText.h"
 
@@ -153,6 +154,70 @@ std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage) 
 
 std::string ToUtf8(const std::wstring& text) {
     return ToMultiByte(text.data(), text.size(), CP_UTF8);
+}
+
+namespace {
+
+// Code pages whose conversion must be asked with flags 0 and no used-default
+// flag: symbol, the ISO-2022 and ISCII families among 50000 to 59999, UTF-7
+// and UTF-8.
+bool RefusesExactFlags(UINT codePage) {
+    const UINT actual = codePage == CP_ACP ? ::GetACP() : codePage;
+    return actual == 42 || (actual >= 50000 && actual <= 59999) || actual == 65000 ||
+           actual == 65001;
+}
+
+// WideCharToMultiByte with WC_NO_BEST_FIT_CHARS and the used-default flag,
+// into `out` (null: the size query). Answers its result; `usedDefault` tells
+// whether a character had no byte of its own.
+int ConvertWithoutBestFit(const wchar_t* units, int length, UINT codePage, char* out, int size,
+                          bool& usedDefault) {
+    BOOL used = FALSE;
+    const int result = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, units, length, out,
+                                             size, nullptr, &used);
+    usedDefault = used != FALSE;
+    return result;
+}
+
+Conversion ByRoundTrip(const wchar_t* units, std::size_t count, UINT codePage, std::string& bytes) {
+    std::string converted = ToMultiByte(units, count, codePage);
+    if (converted.empty()) return Conversion::Failed;
+    const std::wstring back = ToWide(converted.data(), converted.size(), codePage);
+    if (back.size() != count || back.compare(0, count, units, count) != 0) {
+        return Conversion::NotHeld;
+    }
+    bytes = std::move(converted);
+    return Conversion::Exact;
+}
+
+}  // namespace
+
+Conversion ToMultiByteExactly(const wchar_t* units, std::size_t count, UINT codePage,
+                              std::string& bytes) {
+    if (units == nullptr || count == 0 || count > static_cast<std::size_t>(INT_MAX)) {
+        return Conversion::Failed;
+    }
+    if (RefusesExactFlags(codePage)) return ByRoundTrip(units, count, codePage, bytes);
+    const int length = static_cast<int>(count);
+    bool usedDefault = false;
+    const int needed = ConvertWithoutBestFit(units, length, codePage, nullptr, 0, usedDefault);
+    if (needed <= 0) {
+        const DWORD error = ::GetLastError();
+        // A code page this list does not know to refuse the flags.
+        if (error == ERROR_INVALID_FLAGS || error == ERROR_INVALID_PARAMETER) {
+            return ByRoundTrip(units, count, codePage, bytes);
+        }
+        return Conversion::Failed;
+    }
+    if (usedDefault) return Conversion::NotHeld;
+    std::string converted(static_cast<std::size_t>(needed), '\0');
+    const int written =
+        ConvertWithoutBestFit(units, length, codePage, &converted[0], needed, usedDefault);
+    if (written <= 0) return Conversion::Failed;
+    if (usedDefault) return Conversion::NotHeld;
+    converted.resize(static_cast<std::size_t>(std::min(written, needed)));
+    bytes = std::move(converted);
+    return Conversion::Exact;
 }
 
 }  // namespace morvane

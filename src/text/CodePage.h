@@ -28,4 +28,22 @@ bool AppendWide(const char* bytes, std::size_t count, UINT codePage, std::wstrin
 std::string ToMultiByte(const wchar_t* units, std::size_t count, UINT codePage);
 std::string ToUtf8(const std::wstring& text);
 
+// How a conversion of text into a code page came out.
+enum class Conversion {
+    Exact,    // every character became itself
+    NotHeld,  // a character the code page cannot hold: no best fit, no default
+    Failed,   // the system refused the conversion
+};
+
+// `count` units (one or more) as bytes in `codePage` that give the same units
+// back, into `bytes` (replaced only on Exact). Where the code page takes them
+// the system is asked for WC_NO_BEST_FIT_CHARS and the used-default flag, so
+// that "\u0416" is not written as "?" nor "\u0100" as "A". Code pages that
+// refuse those flags (42, 50000 to 59999, 65000, 65001, which CP_ACP can be
+// too), and any that the system refuses them for, are converted with flags 0
+// and the bytes converted back and compared. Failed also for a null pointer,
+// no units or more than INT_MAX of them.
+Conversion ToMultiByteExactly(const wchar_t* units, std::size_t count, UINT codePage,
+                              std::string& bytes);
+
 }  // namespace morvane

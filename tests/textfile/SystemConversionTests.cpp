@@ -68,6 +68,50 @@ TEST(SystemConversions, AnsiCodePage1252) {
     EXPECT_TRUE(usedDefault);
 }
 
+// What the writer asks for to keep a character from turning into another:
+// 1252 takes WC_NO_BEST_FIT_CHARS and reports a default character used in
+// place of a best fit; UTF-8 is documented to refuse both.
+TEST(SystemConversions, ConversionWithoutBestFit) {
+    ASSERT_EQ(GetACP(), 1252u) << "under Wine run with LANG=C.UTF-8";
+    const struct {
+        const char* name;
+        std::wstring text;
+        std::string bytes;
+        bool usedDefault;
+    } cases[] = {
+        {"held", {wchar_t(0xE9), wchar_t(0x20AC)}, "\xE9\x80", false},
+        {"a best fit no more", {wchar_t(0x100)}, "?", true},
+        {"dotless i", {wchar_t(0x131)}, "?", true},
+        {"cyrillic", {wchar_t(0x416)}, "?", true},
+    };
+    for (const auto& c : cases) {
+        char out[16] = {};
+        BOOL usedDefault = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, c.text.data(),
+                                          static_cast<int>(c.text.size()), out, sizeof out, nullptr,
+                                          &usedDefault);
+        EXPECT_EQ(std::string(out, n > 0 ? n : 0), c.bytes) << "case: " << c.name;
+        EXPECT_EQ(usedDefault != FALSE, c.usedDefault) << "case: " << c.name;
+    }
+#ifndef _WIN32
+    // Windows documents that UTF-8 refuses both (ERROR_INVALID_FLAGS,
+    // ERROR_INVALID_PARAMETER), and the stand-in does so; Wine 8 converts
+    // anyway. The writer never asks them of UTF-8, so either answer serves.
+    const std::wstring text = L"x";
+    char out[4] = {};
+    BOOL usedDefault = FALSE;
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_NO_BEST_FIT_CHARS, text.data(), 1, out, sizeof out,
+                                  nullptr, nullptr),
+              0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+    SetLastError(0);
+    EXPECT_EQ(
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), 1, out, sizeof out, nullptr, &usedDefault), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+#endif
+}
+
 TEST(SystemConversions, IsTextUnicodeWithAllTests) {
     const struct {
         const char* name;

@@ -188,3 +188,32 @@ TEST(TextFileStandin, HeldByAnotherProcessOrReadOnly) {
 
 }  // namespace
 }  // namespace morvane
+
+// Where the ANSI code page is UTF-8, the system takes neither the no-best-fit
+// flag nor the used-default flag: the conversion is checked by converting its
+// bytes back. Every character is held then, except a lone surrogate, which
+// would become U+FFFD.
+TEST(TextFileStandin, AnAnsiCodePageThatRefusesTheFlagsIsCheckedByConvertingBack) {
+    standin::SetAnsiCodePage(CP_UTF8);
+    const struct {
+        const char* name;
+        std::wstring text;
+        morvane::Conversion conversion;
+        std::string bytes;
+    } cases[] = {
+        {"cyrillic", {wchar_t(0x416)}, morvane::Conversion::Exact, "\xD0\x96"},
+        {"a pair",
+         {wchar_t(0xD83D), wchar_t(0xDE00)},
+         morvane::Conversion::Exact,
+         "\xF0\x9F\x98\x80"},
+        {"a lone surrogate", {wchar_t('a'), wchar_t(0xD800)}, morvane::Conversion::NotHeld, ""},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        EXPECT_EQ(morvane::ToMultiByteExactly(c.text.data(), c.text.size(), CP_ACP, bytes),
+                  c.conversion)
+            << "case: " << c.name;
+        EXPECT_EQ(bytes, c.bytes) << "case: " << c.name;
+    }
+    standin::ResetAll();
+}

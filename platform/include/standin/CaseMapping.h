@@ -19,8 +19,6 @@ constexpr LCID LOCALE_INVARIANT = 0x007F;
 constexpr DWORD LCMAP_LOWERCASE = 0x00000100;
 constexpr DWORD LCMAP_UPPERCASE = 0x00000200;
 
-constexpr DWORD ERROR_INVALID_FLAGS = 1004;
-
 // Maps `cchSrc` units of `lpSrcStr` (-1: up to and with its terminating NUL)
 // into `lpDestStr`, which may be the source itself. `dwMapFlags` must be
 // exactly LCMAP_LOWERCASE or LCMAP_UPPERCASE (else ERROR_INVALID_FLAGS). With

@@ -60,6 +60,7 @@ constexpr UINT CP_OEMCP = 1;
 constexpr UINT CP_UTF8 = 65001;
 constexpr DWORD MB_ERR_INVALID_CHARS = 0x8;
 constexpr DWORD WC_ERR_INVALID_CHARS = 0x80;
+constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x400;
 
 constexpr DWORD VER_PLATFORM_WIN32s = 0;
 constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
@@ -260,9 +261,13 @@ BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD
 // too small, the length needed with the NUL; 0 on failure.
 DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer);
 
-// The ANSI code page (CP_ACP, also asked for as 1252) is Windows-1252, with
-// Windows' best fit for Latin letters it lacks; CP_UTF8 is UTF-8 with U+FFFD
-// for what is invalid. Other code pages fail with ERROR_INVALID_PARAMETER.
+// The ANSI code page (CP_ACP) is Windows-1252 unless a test sets it to UTF-8
+// (SetAnsiCodePage); 1252, also asked for by number, has Windows' best fit for
+// Latin letters it lacks unless WC_NO_BEST_FIT_CHARS is given (its one flag).
+// CP_UTF8 is UTF-8 with U+FFFD for what is invalid; it takes no flag but
+// WC_ERR_INVALID_CHARS (else ERROR_INVALID_FLAGS) and neither a default
+// character nor a used-default flag (else ERROR_INVALID_PARAMETER). Other code
+// pages fail with ERROR_INVALID_PARAMETER.
 UINT WINAPI GetACP();
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar);

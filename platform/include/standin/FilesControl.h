@@ -54,6 +54,10 @@ void LimitDiskSpace(std::uint64_t bytes);
 // family.
 void SetPlatformId(DWORD platformId);
 
+// The code page GetACP reports and CP_ACP converts in until the next reset:
+// 1252 (the default) or CP_UTF8, as a system set to use UTF-8 for ANSI has.
+void SetAnsiCodePage(UINT codePage);
+
 // The number of file and find handles open now; tests check that none leak.
 int OpenFileHandleCount();
 int OpenFindHandleCount();
