@@ -10,6 +10,7 @@
 
 #include "filesystem/Win32Api.h"
 #include "standin/FilesControl.h"
+#include "textfile/EncodingDetector.h"
 #include "textfile/TextEncoding.h"
 #include "textfile/TextFileReader.h"
 #include "textfile/TextFileWriter.h"
@@ -112,6 +113,8 @@ void CheckWrittenWithMark(const std::wstring& text) {
     for (const TextEncoding encoding :
          {TextEncoding::Utf8Bom, TextEncoding::Utf16LeBom, TextEncoding::Utf16BeBom}) {
         if (encoding == TextEncoding::Utf8Bom && HasLoneSurrogate(text)) continue;
+        // A NUL byte outside UTF-16 makes a file binary, no longer read.
+        if (encoding == TextEncoding::Utf8Bom && text.find(L'\0') != std::wstring::npos) continue;
         // A file to create must not be there yet.
         ::DeleteFileW(path.c_str());
         Require(WriteTextFile(path, text, encoding, true), "a text is written with a mark");
@@ -134,9 +137,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteSandboxFile("file.txt", bytes);
     const std::wstring path = L"C:\\file.txt";
 
-    TextEncoding encoding = TextEncoding::Utf16Be;
-    std::wstring text;
-    Require(ReadTextFile(path, encoding, text), "a small readable file reads");
+    TextFileContent content;
+    const ReadOutcome outcome = ReadTextFile(path, content);
+    if (outcome == ReadOutcome::Binary) {
+        const TextEncoding detected = DetectEncoding(path);
+        Require(!fuzz::IsUtf16(detected) &&
+                    bytes.find('\0', MarkLengthOf(detected)) != std::string::npos,
+                "only a NUL outside UTF-16 makes a file binary");
+        Require(standin::OpenFileHandleCount() == 0, "no file handle stays open");
+        return 0;
+    }
+    Require(outcome == ReadOutcome::Read, "a small readable file reads");
+    const TextEncoding encoding = content.encoding;
+    const std::wstring& text = content.text;
     bool marked = false;
     const TextEncoding markedEncoding = fuzz::MarkedEncoding(bytes, marked);
     if (marked) Require(encoding == markedEncoding, "a byte-order mark decides");

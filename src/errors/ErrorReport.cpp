@@ -60,20 +60,25 @@ void ShowException(const Exception& e, MSIHANDLE install) {
     if (!errorTemplate.empty()) ShowFormattedError(install, errorTemplate, e.Arguments);
 }
 
-int LogText(MSIHANDLE install, const std::wstring& text) {
+namespace {
+
+// `text` as a message of `kind` through the template "[1]".
+int SendText(MSIHANDLE install, int kind, const std::wstring& text) {
     if (install == 0) return 0;
     const MsiHandle record(MsiCreateRecord(2));
     MsiRecordSetStringW(record.Get(), 0, L"[1]");
     MsiRecordSetStringW(record.Get(), 1, text.c_str());
-    return MsiProcessMessage(install, static_cast<INSTALLMESSAGE>(kWarningMessage), record.Get());
+    return MsiProcessMessage(install, static_cast<INSTALLMESSAGE>(kind), record.Get());
+}
+
+}  // namespace
+
+int LogText(MSIHANDLE install, const std::wstring& text) {
+    return SendText(install, kWarningMessage, text);
 }
 
 int LogInfo(MSIHANDLE install, const std::wstring& text) {
-    if (install == 0) return 0;
-    const MsiHandle record(MsiCreateRecord(1));
-    MsiRecordSetStringW(record.Get(), 0, L"[1]");
-    MsiRecordSetStringW(record.Get(), 1, text.c_str());
-    return MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.Get());
+    return SendText(install, INSTALLMESSAGE_INFO, text);
 }
 
 int LogErrorNumber(MSIHANDLE install, int number, const std::wstring& arguments) {

@@ -26,6 +26,9 @@ struct MessageNumber {
     // [2]: the table, row and column, or the property, whose value holds a
     // separator character of the action data.
     static constexpr std::int32_t ControlCharacter = 4121;
+    // [2]: the file. Its new text holds a character that the ANSI code page
+    // cannot hold; the file was left as it was.
+    static constexpr std::int32_t NotInCodePage = 4122;
     // [2]: the file set, [3]: the rule's Order. A rule with MustMatch matched
     // in none of the set's files.
     static constexpr std::int32_t RuleMatchedNothing = 4123;

@@ -11,4 +11,10 @@ inline bool IsHighSurrogate(wchar_t unit) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
 
+// Whether `unit` is the second half of a surrogate pair (U+DC00 to U+DFFF).
+inline bool IsLowSurrogate(wchar_t unit) {
+    const unsigned u = static_cast<unsigned>(unit) & 0xFFFFu;
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
 }  // namespace morvane

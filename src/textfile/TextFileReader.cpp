@@ -178,6 +178,7 @@ ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t fileSize, TextFileConten
         TextEncoding encoding = TextEncoding::Ansi;
         bool detected = false;
         bool converted = true;
+        bool binary = false;
         bool roundTrips = true;
         std::wstring text;
         // Each piece is decoded at the end of the text and checked against
@@ -192,6 +193,12 @@ ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t fileSize, TextFileConten
                 from = MarkLengthOf(encoding);
                 text.reserve(UnitsAtMost(size > from ? size - from : 0, encoding));
                 detected = true;
+            }
+            // A text file in one of the code pages holds no NUL byte; a
+            // program or an image does, and is not read further.
+            if (!IsUtf16(encoding) && std::memchr(bytes + from, 0, count - from) != nullptr) {
+                binary = true;
+                return kStop;
             }
             const std::size_t end =
                 atEnd ? count : from + SafeEnd(bytes + from, count - from, encoding);
@@ -209,7 +216,9 @@ ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t fileSize, TextFileConten
             }
             return end;
         };
-        if (!ReadInPieces(file, size, take, keptBytes) || !converted) return ReadOutcome::Failed;
+        if (!ReadInPieces(file, size, take, keptBytes)) return ReadOutcome::Failed;
+        if (binary) return ReadOutcome::Binary;
+        if (!converted) return ReadOutcome::Failed;
         content.encoding = encoding;
         content.text = std::move(text);
         content.roundTrips = roundTrips;

@@ -21,6 +21,10 @@ enum class ReadOutcome {
     // The open led elsewhere than the caller's link check found: a link was
     // swapped in since. Nothing was read.
     LedElsewhere,
+    // The file holds a NUL byte and is not UTF-16 (by its mark or the
+    // detection's rule): a program, an image, no text file. Read no further
+    // than its first NUL; nothing is decoded.
+    Binary,
 };
 
 // What one read of a text file gives.
@@ -37,6 +41,8 @@ struct TextFileContent {
 // Opens the file once, without sharing, reads it whole, detects its encoding
 // from the bytes read and decodes them (invalid input replaced as the system
 // converts it; odd-length UTF-16 data ends in a unit of its last byte).
+// A file whose bytes after the mark hold a NUL and that is not read as UTF-16
+// is Binary, and its content is not filled in.
 // Missing only when the open fails with "file not found" or "path not found";
 // every other failure of the open, the size or the read is Failed, as is a
 // file of 4 GiB or more (its 32-bit size would cut it short), a file whose

@@ -23,24 +23,31 @@ std::string UnitsInByteOrder(const wchar_t* units, std::size_t count, bool highB
     return bytes;
 }
 
-// The bytes of `count` units (one or more) in `encoding`; empty when the
-// conversion fails or the code is not one of the seven.
-std::string EncodeUnits(const wchar_t* units, std::size_t count, TextEncoding encoding) {
+// The bytes of `count` units (one or more) in `encoding`, into `bytes`. The
+// ANSI code page must hold every character as itself: a character written as
+// its best fit or as "?" would change the file where no rule asked for it.
+Conversion EncodeUnits(const wchar_t* units, std::size_t count, TextEncoding encoding,
+                       std::string& bytes) {
     switch (encoding) {
         case TextEncoding::Ansi:
-            return ToMultiByte(units, count, CP_ACP);
+            return ToMultiByteExactly(units, count, CP_ACP, bytes);
         case TextEncoding::Utf8Bom:
         case TextEncoding::Utf8:
-            return ToMultiByte(units, count, CP_UTF8);
+            bytes = ToMultiByte(units, count, CP_UTF8);
+            break;
         case TextEncoding::Utf16LeBom:
         case TextEncoding::Utf16Le:
-            return UnitsInByteOrder(units, count, false);
+            bytes = UnitsInByteOrder(units, count, false);
+            break;
         case TextEncoding::Utf16BeBom:
         case TextEncoding::Utf16Be:
-            return UnitsInByteOrder(units, count, true);
+            bytes = UnitsInByteOrder(units, count, true);
+            break;
         default:
-            return std::string();
+            bytes.clear();
+            break;
     }
+    return bytes.empty() ? Conversion::Failed : Conversion::Exact;
 }
 
 // One write of `count` bytes. Only a write of every byte is a success: on a
@@ -132,8 +139,12 @@ class EncodingWriter final : public TextSink {
         std::size_t count = pending_.size();
         if (!last && count > 0 && IsHighSurrogate(pending_[count - 1])) --count;
         if (count == 0) return true;
-        const std::string bytes = EncodeUnits(pending_.data(), count, encoding_);
-        if (bytes.empty()) return false;
+        std::string bytes;
+        const Conversion conversion = EncodeUnits(pending_.data(), count, encoding_, bytes);
+        if (conversion != Conversion::Exact) {
+            failure_.notHeld = conversion == Conversion::NotHeld;
+            return false;
+        }
         if (target_ == nullptr && !Open()) return false;
         if (!WriteAll(target_, bytes.data(), bytes.size())) return false;
         pending_.erase(0, count);
@@ -152,8 +163,12 @@ class EncodingWriter final : public TextSink {
 }  // namespace
 
 std::string EncodeText(const std::wstring& text, TextEncoding encoding) {
-    if (text.empty()) return std::string();
-    return EncodeUnits(text.data(), text.size(), encoding);
+    std::string bytes;
+    if (text.empty() ||
+        EncodeUnits(text.data(), text.size(), encoding, bytes) != Conversion::Exact) {
+        return std::string();
+    }
+    return bytes;
 }
 
 bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,

@@ -25,7 +25,10 @@ namespace morvane {
 // whose first piece converts to no bytes (a failed conversion, a code outside
 // the seven, or no memory) is refused before the file is opened, so the file
 // keeps its content. After a later failure the file holds the new bytes
-// written so far and the old ones after them. Never raises.
+// written so far and the old ones after them. In Ansi every character must
+// be one the ANSI code page holds as itself (ToMultiByteExactly): a text with
+// one it cannot hold is a failed conversion, never written with a best fit
+// or a default character. Never raises.
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
                    bool createNew);
 
@@ -54,6 +57,8 @@ struct WriteFailure {
     bool ledElsewhere = false;
     // The file to create was not: the folder it goes in does not exist.
     bool folderMissing = false;
+    // A character of the text is not in the ANSI code page (Ansi only).
+    bool notHeld = false;
 };
 
 // The same for a text given in pieces, which need not exist whole: a text
@@ -64,7 +69,8 @@ bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncodin
                    const WriteMode& mode, WriteFailure& failure);
 
 // The bytes WriteTextFile writes after the mark for `text` in `encoding`;
-// empty for a code outside the seven and for a failed conversion.
+// empty for a code outside the seven, for a failed conversion and for a
+// character the ANSI code page cannot hold (Ansi).
 std::string EncodeText(const std::wstring& text, TextEncoding encoding);
 
 }  // namespace morvane

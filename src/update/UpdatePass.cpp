@@ -13,6 +13,8 @@
 #include "filesystem/LinkCheck.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/HeldFile.h"
+#include "textfile/DeclaredUtf8.h"
+#include "textfile/EncodingFit.h"
 #include "textfile/TextFileReader.h"
 #include "update/ApplyRule.h"
 #include "update/SetProgress.h"
@@ -35,9 +37,17 @@ constexpr std::int32_t kRuleFailed = MessageNumber::RuleFailed;
 constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
 constexpr std::int32_t kBehindLink = MessageNumber::BehindLink;
 constexpr std::int32_t kFolderMissing = MessageNumber::FolderMissing;
+constexpr std::int32_t kNotInCodePage = MessageNumber::NotInCodePage;
 
 [[noreturn]] void Fail(int line, std::int32_t number, const std::wstring& path) {
     throw Exception(kEngineSourceFile, line, number, {path.c_str(), nullptr});
+}
+
+// A write that failed, with the number for what it could tell of why.
+[[noreturn]] void Fail(int line, const WriteFailure& failure, const std::wstring& path) {
+    if (failure.ledElsewhere) Fail(line, kBehindLink, path);
+    if (failure.folderMissing) Fail(line, kFolderMissing, path);
+    Fail(line, failure.notHeld ? kNotInCodePage : kCannotWrite, path);
 }
 
 // A folder that depends on the current directory or drive (an empty or
@@ -102,6 +112,11 @@ struct FileUpdate {
     // Where the link check found the file to lead (for a missing one, where
     // it must be made).
     std::wstring leadsTo;
+    // The file holds a NUL byte and is not UTF-16: it is no text file, and
+    // nothing of it is decoded, backed up or written.
+    bool binary = false;
+    // An ASCII file read as ANSI that says it is UTF-8 (SaysItIsUtf8).
+    bool saysUtf8 = false;
 };
 
 // The file, and every folder from the set's Directory down to it, must be no
@@ -149,13 +164,20 @@ void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
             Fail(__LINE__, kBehindLink, entry.Path);
     }
     const std::uint64_t size = update.file.Facts().size;
-    if (ReadOpenTextFile(update.file.Handle(), size, update.content, &update.bytes) !=
-        ReadOutcome::Read) {
-        Fail(__LINE__, kCannotRead, entry.Path);
+    update.existed = true;
+    switch (ReadOpenTextFile(update.file.Handle(), size, update.content, &update.bytes)) {
+        case ReadOutcome::Read:
+            break;
+        case ReadOutcome::Binary:
+            update.binary = true;
+            return;
+        default:
+            Fail(__LINE__, kCannotRead, entry.Path);
     }
     update.bytesKept = update.bytes.size() == size;
-    update.existed = true;
     entry.Encoding = update.content.encoding;
+    update.saysUtf8 = update.content.encoding == TextEncoding::Ansi &&
+                      SaysItIsUtf8(entry.Path, update.content.text);
 }
 
 void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update, RuleEffects& effects) {
@@ -187,15 +209,32 @@ bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedR
     return false;
 }
 
+// The encoding the new text is written in, decided before anything of the
+// file is backed up or written: the file's own, except that an ASCII file
+// that says it is UTF-8 becomes UTF-8 (no mark) once its text holds more
+// than ASCII. A text that the ANSI code page cannot hold fails the file with
+// 4122: written with a best fit or "?" in place of what the rules put in, it
+// would not say what they asked for.
+TextEncoding EncodingToWrite(const FileEntry& entry, const FileUpdate& update,
+                             const StreamedRules& text) {
+    const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
+    if (encoding != TextEncoding::Ansi) return encoding;
+    const TextFit fit = FitOf(text, !update.saysUtf8);
+    if (update.saysUtf8 && fit.nonAscii) return TextEncoding::Utf8;
+    if (!fit.heldByAnsi) Fail(__LINE__, kNotInCodePage, entry.Path);
+    return encoding;
+}
+
 // Records, backs up and writes an existing file whose text changed, or
 // records and creates a missing one. The record entry is written before the
 // file changes, so a failure while writing still leaves what rollback needs.
-// An existing file is backed up and written through the handle its read
+// The text is written in `encoding` (EncodingToWrite). An existing file is
+// backed up and written through the handle its read
 // held, which no one else could write, rename or delete meanwhile; a file
 // made by the update must be made where its link check said.
 void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set,
-                 FileUpdate& update, const StreamedRules& text, UpdateTarget& target) {
-    const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
+                 FileUpdate& update, const StreamedRules& text, TextEncoding encoding,
+                 UpdateTarget& target) {
     if (update.existed) {
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
@@ -210,7 +249,7 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         mode.held = update.file.Handle();
         if (!target.Write(entry, text, encoding, mode, failure) ||
             !update.file.RestoreAttributes()) {
-            Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
+            Fail(__LINE__, failure, entry.Path);
         }
     } else {
         if (!target.RecordCreated(entry, manager.ProductCode)) {
@@ -230,11 +269,7 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
                 target.ForgetCreated(entry, manager.ProductCode);
                 entry.BackupPath.clear();
             }
-            Fail(__LINE__,
-                 failure.ledElsewhere    ? kBehindLink
-                 : failure.folderMissing ? kFolderMissing
-                                         : kCannotWrite,
-                 entry.Path);
+            Fail(__LINE__, failure, entry.Path);
         }
     }
 }
@@ -341,6 +376,10 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
         RunStep(__LINE__, kCannotRead, entry.Path,
                 [&] { update.leadsTo = CheckedFinalPath(entry, links); });
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { ReadForUpdate(entry, update); });
+        if (update.binary) {
+            report.outcome = FileOutcome::NotText;
+            return true;
+        }
         std::optional<TextBeforeRules> before;
         RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
         RunStep(__LINE__, kRuleFailed, entry.Path,
@@ -359,8 +398,13 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
         }
         before.reset();
 
+        TextEncoding encoding = TextEncoding::Ansi;
         RunStep(__LINE__, kCannotWrite, entry.Path,
-                [&] { WriteUpdate(entry, manager, set, update, *result, target); });
+                [&] { encoding = EncodingToWrite(entry, update, *result); });
+        entry.Encoding = encoding;
+        report.encoding = encoding;
+        RunStep(__LINE__, kCannotWrite, entry.Path,
+                [&] { WriteUpdate(entry, manager, set, update, *result, encoding, target); });
         AddStreamedMatches(*result, report.effects);
         report.outcome = WrittenOutcome(set, update, report.effects);
         return true;

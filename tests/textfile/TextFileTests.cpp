@@ -107,24 +107,25 @@ const Sample kSamples[] = {
     {"a C0 lead", "\xC0\x80", TextEncoding::Ansi, true, TextEncoding::Ansi, Units({0xC0, 0x20AC})},
     {"bytes 1252 leaves undefined", "\x81\x8D\x8F\x90\x9D", TextEncoding::Ansi, true,
      TextEncoding::Ansi, Units({0x81, 0x8D, 0x8F, 0x90, 0x9D})},
+    // A NUL outside UTF-16 makes a file no text file (ReadOutcome::Binary).
     {"a zero byte inside ansi",
      BYTES("A\x00"
            "B"),
-     TextEncoding::Ansi, true, TextEncoding::Ansi, Units({'A', 0, 'B'})},
+     TextEncoding::Ansi, false, TextEncoding::Ansi, L""},
     {"a zero first byte",
      BYTES("\x00"
            "A"),
-     TextEncoding::Ansi, true, TextEncoding::Ansi, Units({0, 'A'})},
+     TextEncoding::Ansi, false, TextEncoding::Ansi, L""},
     {"utf-16le without mark",
      BYTES("A\x00"
            "B\x00"),
      TextEncoding::Utf16Le, true, TextEncoding::Utf16Le, L"AB"},
     {"utf-16le without mark, latin letters", BYTES("\xE9\x00\xE8\x00"), TextEncoding::Utf16Le, true,
      TextEncoding::Utf16Le, Units({0xE9, 0xE8})},
-    {"utf-16le without mark, one unit is too little", BYTES("A\x00"), TextEncoding::Ansi, true,
-     TextEncoding::Ansi, Units({'A', 0})},
+    {"utf-16le without mark, one unit is too little", BYTES("A\x00"), TextEncoding::Ansi, false,
+     TextEncoding::Ansi, L""},
     {"mostly zero units are not utf-16", BYTES("A\x00\x00\x00\x00\x00\x00\x00"), TextEncoding::Ansi,
-     true, TextEncoding::Ansi, Units({'A', 0, 0, 0, 0, 0, 0, 0})},
+     false, TextEncoding::Ansi, L""},
     {"a lead at the end of the 256-byte sample", kLong255 + "\xC3\xA9", TextEncoding::Utf8, true,
      TextEncoding::Utf8, std::wstring(255, L'a') + Units({0xE9})},
     // The check passes these as UTF-8, but the whole content is not: read as
@@ -180,6 +181,69 @@ TEST(TextFile, ReadAndWrittenBackUnchangedIsByteIdentical) {
         RemoveFile(dir + L"copy.txt");
         EXPECT_TRUE(WriteTextFile(dir + L"copy.txt", text, encoding, true)) << "case: " << c.name;
         EXPECT_EQ(Hex(ReadBytes(dir + L"copy.txt")), Hex(c.bytes)) << "case: " << c.name;
+    }
+}
+
+// A NUL byte outside UTF-16 makes a file no text file, wherever it lies:
+// its bytes are not decoded, and the reading stops at the first NUL.
+TEST(TextFile, AFileWithANulThatIsNotUtf16IsBinary) {
+    const std::wstring path = NewTestDirectory() + L"sample.bin";
+    const struct {
+        const char* name;
+        std::string bytes;
+        ReadOutcome outcome;
+    } cases[] = {
+        {"a program's header", BYTES("MZ\x90\x00\x03\x00\x00\x00old"), ReadOutcome::Binary},
+        {"utf-8 with a mark and a NUL", BYTES("\xEF\xBB\xBFold\x00"), ReadOutcome::Binary},
+        {"a NUL past the first piece", std::string(5u << 20, 'a') + BYTES("\x00"),
+         ReadOutcome::Binary},
+        {"utf-16le with a mark", BYTES("\xFF\xFEo\0l\0d\0"), ReadOutcome::Read},
+        {"utf-16be with a mark", BYTES("\xFE\xFF\0o\0l\0d"), ReadOutcome::Read},
+        {"utf-16le by detection", BYTES("o\0l\0d\0=\0x\0"), ReadOutcome::Read},
+        {"no NUL", "old", ReadOutcome::Read},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(path, c.bytes);
+        TextFileContent content;
+        content.text = L"before";
+        EXPECT_EQ(ReadTextFile(path, content), c.outcome) << "case: " << c.name;
+        if (c.outcome == ReadOutcome::Binary) {
+            EXPECT_EQ(content.text, L"before") << "case: " << c.name;
+        } else {
+            EXPECT_EQ(content.text.find(L"old"), 0u) << "case: " << c.name;
+        }
+    }
+}
+
+// In the ANSI code page a character is written as itself or not at all: a
+// best fit ("A" for U+0100) or the default character would change the file
+// where no rule asked for it. The file keeps what it held.
+TEST(TextFile, AnsiTakesOnlyCharactersItHoldsAsThemselves) {
+    ExpectAnsiCodePage1252();
+    const std::wstring path = NewTestDirectory() + L"sample.ini";
+    const struct {
+        const char* name;
+        std::wstring text;
+        std::string bytes;  // empty: refused
+    } cases[] = {
+        {"latin-1 and the euro", Units({'k', '=', 0xE9, 0x20AC}), "k=\xE9\x80"},
+        {"cyrillic", Units({'k', '=', 0x416}), ""},
+        {"a letter 1252 has only a best fit for", Units({'k', '=', 0x100}), ""},
+        {"a lone surrogate", Units({'k', '=', 0xD800}), ""},
+        {"a pair", Units({'k', '=', 0xD83D, 0xDE00}), ""},
+        {"a question mark of its own", L"k=?", "k=?"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(path, "old");
+        WriteMode mode;
+        WriteFailure failure;
+        const bool written =
+            WriteTextFile(path, WholeText(c.text), TextEncoding::Ansi, mode, failure);
+        EXPECT_EQ(written, !c.bytes.empty()) << "case: " << c.name;
+        EXPECT_EQ(failure.notHeld, c.bytes.empty()) << "case: " << c.name;
+        EXPECT_EQ(Hex(ReadBytes(path)), Hex(c.bytes.empty() ? "old" : c.bytes))
+            << "case: " << c.name;
+        EXPECT_EQ(Hex(EncodeText(c.text, TextEncoding::Ansi)), Hex(c.bytes)) << "case: " << c.name;
     }
 }
 
@@ -350,8 +414,6 @@ TEST(TextFile, WriteEachEncoding) {
         {"empty as ansi", L"", TextEncoding::Ansi, ""},
         {"e acute as utf-8", Units({0xE9}), TextEncoding::Utf8, "\xC3\xA9"},
         {"e acute as ansi", Units({0xE9}), TextEncoding::Ansi, "\xE9"},
-        {"a character 1252 lacks becomes its default", Units({'x', 0x416}), TextEncoding::Ansi,
-         "x?"},
         {"a leading U+0000 as ansi", Units({0, 'A'}), TextEncoding::Ansi, BYTES("\0A")},
         {"a surrogate pair as utf-8", Units({0xD83D, 0xDE00}), TextEncoding::Utf8,
          "\xF0\x9F\x98\x80"},

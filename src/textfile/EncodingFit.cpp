@@ -1,0 +1,95 @@
+#include "textfile/EncodingFit.h"
+
+#include <algorithm>
+#include <string>
+
+#include "text/CodePage.h"
+#include "text/Surrogates.h"
+
+namespace morvane {
+namespace {
+
+constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
+
+bool HasNonAscii(const wchar_t* units, std::size_t count) {
+    return std::any_of(units, units + count,
+                       [](wchar_t unit) { return (static_cast<unsigned>(unit) & 0xFFFFu) > 0x7F; });
+}
+
+// Every unit below U+0080 is held by each ANSI code page, so only pieces
+// with more than ASCII are converted. A high surrogate at the end of what
+// has come so far waits for the next piece, which may hold its pair.
+class FitSink final : public TextSink {
+  public:
+    explicit FitSink(bool checkAnsi) : checkAnsi_(checkAnsi) {}
+
+    bool Append(const wchar_t* units, std::size_t count) override {
+        if (count == 0) return true;
+        if (!HasNonAscii(units, count)) {
+            if (waiting_) CheckWaiting();
+            return true;
+        }
+        fit_.nonAscii = true;
+        if (!checkAnsi_ || !fit_.heldByAnsi) return true;
+        if (waiting_) {
+            if (IsLowSurrogate(units[0])) {
+                const wchar_t pair[2] = {waitingUnit_, units[0]};
+                waiting_ = false;
+                Check(pair, 2);
+                ++units;
+                --count;
+            } else {
+                CheckWaiting();
+            }
+        }
+        while (count > 0) {
+            std::size_t taken = std::min(count, kPieceUnits);
+            if (IsHighSurrogate(units[taken - 1])) {
+                if (taken == count) {
+                    waitingUnit_ = units[taken - 1];
+                    waiting_ = true;
+                }
+                --taken;
+            }
+            if (taken == 0) break;
+            Check(units, taken);
+            units += taken;
+            count -= taken;
+        }
+        return true;
+    }
+
+    TextFit Finish() {
+        if (waiting_) CheckWaiting();
+        return fit_;
+    }
+
+  private:
+    void Check(const wchar_t* units, std::size_t count) {
+        if (count == 0 || !HasNonAscii(units, count)) return;
+        std::string bytes;
+        if (ToMultiByteExactly(units, count, CP_ACP, bytes) == Conversion::NotHeld) {
+            fit_.heldByAnsi = false;
+        }
+    }
+
+    void CheckWaiting() {
+        waiting_ = false;
+        Check(&waitingUnit_, 1);
+    }
+
+    const bool checkAnsi_;
+    TextFit fit_;
+    bool waiting_ = false;
+    wchar_t waitingUnit_ = 0;
+};
+
+}  // namespace
+
+TextFit FitOf(const TextSource& text, bool checkAnsi) {
+    FitSink sink(checkAnsi);
+    text.SendTo(sink);
+    return sink.Finish();
+}
+
+}  // namespace morvane
