@@ -47,9 +47,12 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
 // read, also for its size, its bytes would not survive being written back, or
 // whether it lies behind a link cannot be told), 4119 (the file, or a folder
 // from the set's Directory down to it, is a link: checked before the file is
-// read, backed up and written), 4159 (a rule failed, also for the file's size), 4140 (a file to
-// create whose folder does not exist) or 4116 (no backup, no record entry, or the write failed or
-// ran short), which is reported here; the answer is then false. Never raises.
+// read, backed up and written), 4159 (a rule failed, also for the file's size), 4122 (an ANSI
+// file's new text holds a character its code page cannot hold: found before the backup), 4140 (a
+// file to create whose folder does not exist) or 4116 (no backup, no record entry, or the write
+// failed or ran short), which is reported here; the answer is then false. A file with a NUL byte
+// that is not UTF-16 is no text file: it is left alone, as NotText, and the answer is true. Never
+// raises.
 bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set,
             UpdateTarget& target = DiskTarget());
 
