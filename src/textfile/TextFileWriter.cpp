@@ -30,6 +30,14 @@ Conversion EncodeUnits(const wchar_t* units, std::size_t count, TextEncoding enc
                        std::string& bytes) {
     switch (encoding) {
         case TextEncoding::Ansi:
+            // Every ANSI code page holds ASCII as itself, and its own
+            // conversion of ASCII asks nothing of the system.
+            if (std::all_of(units, units + count, [](wchar_t unit) {
+                    return (static_cast<unsigned>(unit) & 0xFFFFu) < 0x80;
+                })) {
+                bytes = ToMultiByte(units, count, CP_ACP);
+                break;
+            }
             return ToMultiByteExactly(units, count, CP_ACP, bytes);
         case TextEncoding::Utf8Bom:
         case TextEncoding::Utf8:

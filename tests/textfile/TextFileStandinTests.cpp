@@ -128,8 +128,10 @@ TEST(TextFileStandin, AFailingWriteLeavesWhatWasWrittenOverTheOldBytes) {
 TEST(TextFileStandin, AConversionThatFailsPastTheFirstPieceFailsTheWrite) {
     const std::wstring path = NewTestDirectory() + L"a.txt";
     WriteBytes(path, "old");
-    // Each piece of letters beyond ASCII takes one call.
-    standin::FailCall("WideCharToMultiByte", 2);
+    // Each piece of letters beyond ASCII takes two calls in the ANSI code
+    // page: the size it needs, then the conversion, each checked for a
+    // character written as another.
+    standin::FailCall("WideCharToMultiByte", 3);
     EXPECT_FALSE(WriteTextFile(path, std::wstring(3u << 20, L'\u00e9'), TextEncoding::Ansi, false));
     EXPECT_EQ(ReadBytes(path), std::string(1u << 20, '\xE9'));
     EXPECT_EQ(standin::OpenFileHandleCount(), 0);
