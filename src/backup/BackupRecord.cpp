@@ -13,6 +13,8 @@ const wchar_t* const kKeepMarker = L"|1";
 namespace {
 
 const wchar_t* const kBackupSuffix = L".back";
+// Before where the file led, in an entry's data.
+const wchar_t* const kLeadsToMarker = L"|>";
 
 bool IsDecimalNumberFromOne(const std::wstring& text) {
     if (text.empty() || text[0] == L'0') return false;
@@ -55,8 +57,10 @@ bool IsBackupPath(const std::wstring& backupPath) {
     return !backupPath.empty() && backupPath != kCreatedFileMarker;
 }
 
-std::wstring RecordDataOf(const std::wstring& backupPath, bool keep) {
-    return keep && IsBackupPath(backupPath) ? backupPath + kKeepMarker : backupPath;
+std::wstring RecordDataOf(const std::wstring& backupPath, bool keep, const std::wstring& leadsTo) {
+    std::wstring data = keep && IsBackupPath(backupPath) ? backupPath + kKeepMarker : backupPath;
+    if (!leadsTo.empty()) data += kLeadsToMarker + leadsTo;
+    return data;
 }
 
 FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data) {
@@ -66,7 +70,14 @@ FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data) {
     entry.Path = name;
     // Empty data gives no pieces: the entry then names no backup.
     if (!pieces.empty()) entry.BackupPath = pieces.front();
-    entry.KeepBackup = pieces.size() > 1;
+    // No path holds a "|", so each part after the first is a marker.
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        if (!pieces[i].empty() && pieces[i][0] == L'>') {
+            entry.LeadsTo = pieces[i].substr(1);
+        } else {
+            entry.KeepBackup = true;
+        }
+    }
     return entry;
 }
 

@@ -7,7 +7,9 @@
 // Under HKEY_CURRENT_USER\Software\Velmora\Ostrakit\Morvane Config\<product
 // code> each REG_SZ value is one entry: its name is the recorded file's path,
 // its data the backup file's path (followed by the keep marker "|1" when the
-// backup survives commit) or the created-file marker "*" alone.
+// backup survives commit) or the created-file marker "*", then "|>" and
+// where the file led when the entry was written (FileEntry::LeadsTo), when
+// the system told. Entries of earlier versions end before that part.
 #pragma once
 
 #include <string>
@@ -50,12 +52,15 @@ bool IsBackupPath(const std::wstring& backupPath);
 
 // The data of the entry of a file whose BackupPath is `backupPath`: the
 // path, with the keep marker when `keep` and it names a backup (a
-// created-file marker never carries it).
-std::wstring RecordDataOf(const std::wstring& backupPath, bool keep);
+// created-file marker never carries it), then `leadsTo` behind its marker
+// when it is not empty.
+std::wstring RecordDataOf(const std::wstring& backupPath, bool keep,
+                          const std::wstring& leadsTo = std::wstring());
 
 // The entry named `name` holding `data`: Path is the name, BackupPath the
-// data up to the first "|" (empty for empty data), KeepBackup set when the
-// data holds a "|". No encoding.
+// data up to the first "|" (empty for empty data), LeadsTo what follows
+// "|>", KeepBackup set when the data holds any other "|" part (the keep
+// marker). No encoding.
 FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data);
 
 // The `number`-th name a backup of the file at `path` (normalized) may take,

@@ -68,10 +68,12 @@ bool KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& r
                   const std::wstring& productCode) {
     const bool marksKept =
         entry.KeepBackup && !recorded.KeepBackup && IsBackupPath(recorded.BackupPath);
-    if (marksKept && !WriteRecord(name, RecordDataOf(recorded.BackupPath, true), productCode)) {
+    if (marksKept && !WriteRecord(name, RecordDataOf(recorded.BackupPath, true, recorded.LeadsTo),
+                                  productCode)) {
         return false;
     }
     entry.BackupPath = recorded.BackupPath;
+    entry.LeadsTo = recorded.LeadsTo;
     return true;
 }
 
@@ -185,7 +187,7 @@ bool BackUpWith(FileEntry& entry, const std::wstring& productCode, Make&& make) 
     FreshBackup backup = make(name);
     if (backup.Path().empty()) return DropEmptyRecordAndFail(productCode);
     std::wstring backupPath = backup.Path();
-    const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup);
+    const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup, entry.LeadsTo);
     // Without its record entry a backup is of no use to rollback, and a file
     // changed without one could not be given back: the owner deletes it.
     if (!WriteRecord(name, data, productCode)) return DropEmptyRecordAndFail(productCode);
@@ -198,6 +200,7 @@ bool BackUpWith(FileEntry& entry, const std::wstring& productCode, Make&& make) 
 
 bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
                   bool* madeElsewhere) {
+    entry.LeadsTo = original.file.FinalPath();
     return BackUpWith(entry, productCode, [&](const std::wstring& path) {
         return MakeBackupOf(original, path, madeElsewhere);
     });
@@ -205,6 +208,7 @@ bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const Origi
 
 bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
     // The file is opened only when a backup is to be made of it.
+    entry.LeadsTo = leadsTo;
     return BackUpWith(entry, productCode, [&](const std::wstring& path) {
         HeldFile held;
         if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) return FreshBackup();
@@ -226,8 +230,9 @@ bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
     if (!LongPathName(entry.Path, name)) return false;
     const Step step = UseEarlierEntry(entry, name, productCode);
     if (step != Step::Make) return step == Step::Done || DropEmptyRecordAndFail(productCode);
-    if (!WriteRecord(name, kCreatedFileMarker, productCode))
+    if (!WriteRecord(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo), productCode)) {
         return DropEmptyRecordAndFail(productCode);
+    }
     entry.BackupPath = kCreatedFileMarker;
     return true;
 }

@@ -35,16 +35,14 @@ struct InUseRetry {
 // directory, named stem.extension.back, or stem_1.extension.back, stem_2...
 // when the name is taken, with the original's last write time and
 // attributes, and it is recorded (with "|1" when
-// entry.KeepBackup). On success entry.BackupPath is the backup's path, or "*"
-// for a standing created-file entry. False for a path that is not fully
-// qualified (nothing is copied), when no backup could be made (any copy
-// failure other than a taken name, or no free name), or when the record could
-// not be read or written: no backup of this call is left, entry.BackupPath is
-// left unchanged, and the file must not be written. The backup is created
-// exclusively and must lead to the folder the original's handle leads to
-// (one made elsewhere is deleted through its handle), so that it goes
-// through no link swapped in since the original's check; `madeElsewhere`
-// (when given) tells that case.
+// entry.KeepBackup, and entry.LeadsTo set to where the original leads). On success entry.BackupPath
+// is the backup's path, or "*" for a standing created-file entry. False for a path that is not
+// fully qualified (nothing is copied), when no backup could be made (any copy failure other than a
+// taken name, or no free name), or when the record could not be read or written: no backup of this
+// call is left, entry.BackupPath is left unchanged, and the file must not be written. The backup is
+// created exclusively and must lead to the folder the original's handle leads to (one made
+// elsewhere is deleted through its handle), so that it goes through no link swapped in since the
+// original's check; `madeElsewhere` (when given) tells that case.
 bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
                   bool* madeElsewhere = nullptr);
 // The same for a file the caller does not hold: it is opened and checked
@@ -57,9 +55,10 @@ bool CreateBackup(FileEntry& entry, const std::wstring& productCode,
 // entry that cannot be read is left out.
 std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode);
 
-// Records entry.Path as a file the update creates ("*"), unless an entry for
-// the file stands (as in CreateBackup); on success entry.BackupPath is what
-// the record holds for it. False when the record could not be read or
+// Records entry.Path as a file the update creates ("*", with entry.LeadsTo,
+// where its check found it must lead), unless an entry for the file stands
+// (as in CreateBackup); on success entry.BackupPath (and entry.LeadsTo) are
+// what the record holds for it. False when the record could not be read or
 // written: the file must then not be created.
 bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 

@@ -18,6 +18,7 @@
 #include "filesystem/FileErrors.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/LongPathName.h"
+#include "filesystem/PathUtils.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
@@ -69,6 +70,34 @@ bool LeadsThroughLink(const std::wstring& path, Reporter& reporter, int line,
     if (check != LinkCheck::Link && check != LinkCheck::Unknown) return false;
     ReportLink(path, reporter, line);
     return true;
+}
+
+// The check of a recorded path before its use. An entry that kept where its
+// file led (`leadsTo`, for a backup where the backup must lead) is held to
+// that: each use's handle is compared with it, so that a folder that was a
+// junction or a substituted drive at the update passes, while a link
+// planted since leads the handle elsewhere. An entry of an earlier version
+// has the whole path checked, as LeadsThroughLink does. Reported (4119) and
+// true when the path must not be used.
+bool RecordedPathRefused(const std::wstring& path, const std::wstring& leadsTo, Reporter& reporter,
+                         int line, CheckedPath& checked) {
+    if (leadsTo.empty()) return LeadsThroughLink(path, reporter, line, checked);
+    checked.finalPath = leadsTo;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    checked.missing = IsNotFound(GetLastError());
+    if (checked.missing) return false;
+    // Neither there nor missing: as a link, it cannot be told where it leads.
+    ReportLink(path, reporter, line);
+    return true;
+}
+
+// Where the backup of an entry that kept where its file led must lead: the
+// same folder, under the backup's own name. Empty without it.
+std::wstring BackupLeadsTo(const std::wstring& fileLeadsTo, const std::wstring& backupPath) {
+    if (fileLeadsTo.empty()) return std::wstring();
+    std::wstring folder = ParentDirectory(fileLeadsTo);
+    AppendBackslash(folder);
+    return folder + FileNameOf(backupPath);
 }
 
 // Deletes a recorded file (a created file, or a backup) through a handle that
@@ -198,14 +227,15 @@ bool DropBackup(const std::wstring& backup, const CheckedPath& checked, const st
 // or whose deletion raises, is recorded again for the next rollback or
 // commit; only when that fails too is it left unrecorded, and said so.
 void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
-                     const CheckedPath& backup, const std::wstring& recordName,
-                     const std::wstring& productCode, Reporter& reporter) {
+                     const std::wstring& leadsTo, const CheckedPath& backup,
+                     const std::wstring& recordName, const std::wstring& productCode,
+                     Reporter& reporter) {
     if (!DeleteRecord(recordName, productCode)) {
         ReportEntryLeft(reporter, __LINE__, path);
         return;
     }
     if (!IsBackupPath(backupPath)) return;
-    const std::wstring data = RecordDataOf(backupPath, keepBackup);
+    const std::wstring data = RecordDataOf(backupPath, keepBackup, leadsTo);
     bool dropped = false;
     try {
         dropped = DeleteRecordedFile(backupPath, backup, reporter, __LINE__) ||
@@ -224,8 +254,8 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
 // known entry the backup stays, for the rollback or commit that the entry is
 // left to.
 void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
-              const std::wstring* recordName, const std::wstring& productCode, Reporter& reporter,
-              const InUseRetry& retry) {
+              const std::wstring& leadsTo, const std::wstring* recordName,
+              const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
     Ending ending = Ending::GivenBack;
     // Left alone, entry and backup kept, for a rollback once the link is gone.
     CheckedPath file;
@@ -245,8 +275,10 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool kee
         }
         return;
     }
-    if (LeadsThroughLink(path, reporter, __LINE__, file)) return;
-    if (IsBackupPath(backupPath) && LeadsThroughLink(backupPath, reporter, __LINE__, backup)) {
+    if (RecordedPathRefused(path, leadsTo, reporter, __LINE__, file)) return;
+    if (IsBackupPath(backupPath) &&
+        RecordedPathRefused(backupPath, BackupLeadsTo(leadsTo, backupPath), reporter, __LINE__,
+                            backup)) {
         return;
     }
     if (backupPath == kCreatedFileMarker) {
@@ -257,7 +289,8 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool kee
     }
     if (ending == Ending::Kept || recordName == nullptr) return;
     if (ending == Ending::GivenBack) {
-        ForgetGivenBack(path, backupPath, keepBackup, backup, *recordName, productCode, reporter);
+        ForgetGivenBack(path, backupPath, keepBackup, leadsTo, backup, *recordName, productCode,
+                        reporter);
         return;
     }
     if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, __LINE__, path);
@@ -358,8 +391,8 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
     if (entry.BackupPath.empty()) return;
     std::wstring name;
     const bool named = LongPathName(entry.Path, name);
-    EndEntry(entry.Path, entry.BackupPath, entry.KeepBackup, named ? &name : nullptr, productCode,
-             reporter, retry);
+    EndEntry(entry.Path, entry.BackupPath, entry.KeepBackup, entry.LeadsTo, named ? &name : nullptr,
+             productCode, reporter, retry);
     // A record left empty goes, as it would had the entry never been made:
     // after a pass without rollback nothing else would remove it.
     RemoveBackupRecord(productCode);
@@ -369,8 +402,8 @@ void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRe
     const HeldRecord record(productCode);
     const wchar_t* const what = L"The rollback of ";
     EndEach(EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
-        EndEntry(entry.Path, entry.BackupPath, entry.KeepBackup, &entry.Path, productCode, reporter,
-                 retry);
+        EndEntry(entry.Path, entry.BackupPath, entry.KeepBackup, entry.LeadsTo, &entry.Path,
+                 productCode, reporter, retry);
     });
     FinishRecord(productCode, reporter, true);
 }
@@ -389,7 +422,9 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
             CheckedPath backup;
             switch (MatchBackupName(entry.Path, entry.BackupPath)) {
                 case BackupNameMatch::Made:
-                    if (!LeadsThroughLink(entry.BackupPath, reporter, __LINE__, backup)) {
+                    if (!RecordedPathRefused(entry.BackupPath,
+                                             BackupLeadsTo(entry.LeadsTo, entry.BackupPath),
+                                             reporter, __LINE__, backup)) {
                         DropBackup(entry.BackupPath, backup, entry.Path, reporter);
                     }
                     break;

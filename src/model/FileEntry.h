@@ -20,6 +20,13 @@ struct FileEntry {
     // The file's encoding: none until the file is read (the detected one) or
     // a ContentRule creates it (the one its FileEncoding selects).
     std::optional<TextEncoding> Encoding;
+    // Where the file led when its entry was written: the final path the
+    // system gave of the file (or, for a file to create, of its folder and
+    // its name). Rollback and commit hold the file to it, so that a folder
+    // that was a junction or a substituted drive at the update still is
+    // one. Empty when the system gave none, and in entries of earlier
+    // versions: the whole path must then be free of links.
+    std::wstring LeadsTo;
 };
 
 }  // namespace morvane

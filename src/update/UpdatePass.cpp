@@ -252,6 +252,7 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
             Fail(__LINE__, failure, entry.Path);
         }
     } else {
+        entry.LeadsTo = update.leadsTo;
         if (!target.RecordCreated(entry, manager.ProductCode)) {
             Fail(__LINE__, kCannotWrite, entry.Path);
         }

@@ -161,9 +161,10 @@ TEST_F(ProductFixture, ConfigChangesEveryFileInItsOwnEncodingAndRecordsTheBackup
     standin::RegistryValue value;
     ASSERT_TRUE(standin::GetRegistryValue(kRecordKey, dir + L"app.ini", value));
     EXPECT_EQ(standin::RegistryValueNames(kRecordKey).size(), 5u);
-    EXPECT_EQ(RecordData(dir + L"app.ini"), dir + L"app.ini.back|1");
-    EXPECT_EQ(RecordData(dir + L"web.config"), dir + L"web.config.back");
-    EXPECT_EQ(RecordData(dir + L"sub\\new.txt"), L"*");
+    // Each entry ends with where its file led: here, where its path says.
+    EXPECT_EQ(RecordData(dir + L"app.ini"), dir + L"app.ini.back|1|>" + dir + L"app.ini");
+    EXPECT_EQ(RecordData(dir + L"web.config"), dir + L"web.config.back|>" + dir + L"web.config");
+    EXPECT_EQ(RecordData(dir + L"sub\\new.txt"), L"*|>" + dir + L"sub\\new.txt");
     EXPECT_EQ(standin::OpenFileHandleCount(), 0);
     EXPECT_EQ(standin::OpenFindHandleCount(), 0);
     EXPECT_EQ(standin::OpenRegistryHandles(), 0);
@@ -411,7 +412,8 @@ TEST(DeferredConfig, AFailedLookUpIsNotAMissingFile) {
         MSIHANDLE session = 0;
         EXPECT_EQ(Config(data, &session), 0u) << "case: " << c.name;
         EXPECT_EQ(ReadBytes(dir + L"a.txt"), c.content) << "case: " << c.name;
-        EXPECT_EQ(RecordData(dir + L"a.txt"), c.record ? dir + c.record : L"(none)")
+        EXPECT_EQ(RecordData(dir + L"a.txt"),
+                  c.record ? dir + c.record + L"|>" + dir + L"a.txt" : L"(none)")
             << "case: " << c.name;
         const std::wstring error = *c.error ? c.error + std::wstring(L" ") + dir + L"a.txt" : L"";
         const auto errors = ErrorsOf(session);

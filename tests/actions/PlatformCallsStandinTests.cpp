@@ -144,13 +144,14 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
         {"ReadFile", 1},
     };
     // Its backup checked and deleted; the record goes whole, once.
+    // The backup is held to where the record says its file led: the handle
+    // that deletes it is the only one opened on it.
     const Counts expectedChangedCommit = {
-        {"CloseHandle", 2},
-        {"CreateFileW", 2},
+        {"CloseHandle", 1},
+        {"CreateFileW", 1},
         {"GetFileAttributesW", 1},
         {"GetFileInformationByHandle", 1},
-        {"GetFinalPathNameByHandleW", 2},
-        {"GetFullPathNameW", 1},
+        {"GetFinalPathNameByHandleW", 1},
         {"RegEnumValueW", 1},
         {"SetFileInformationByHandle", 1},
     };

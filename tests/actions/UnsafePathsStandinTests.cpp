@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/ActionDataText.h"
+#include "backup/Backups.h"
 #include "actions/DeferredActions.h"
 #include "standin/DriveMap.h"
 #include "standin/Files.h"
@@ -17,6 +18,7 @@
 #include "standin/RegistryControl.h"
 #include "support/TestLinks.h"
 #include "support/TestFiles.h"
+#include "support/TestReporter.h"
 
 using namespace morvane::test;
 
@@ -425,6 +427,73 @@ TEST_F(LinkedTree, ASetsFolderSwappedForALinkMidwayLeadsNoLaterFileElsewhere) {
     EXPECT_EQ(ReadBytes(outside + L"b.txt"), "before");
     EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4119|" + dir + L"b.txt|S"}))
         << Show(ErrorsOf(session));
+}
+
+// A product installed below a junction or on a substituted drive (links of
+// the system's own, above the set's folder): rollback holds each file to
+// where it led at the update (the final path of the junction's or the
+// drive's target) and gives it back. A link planted in the set's folder
+// since leads a handle elsewhere and is still refused (4119).
+TEST(BelowASystemLink, RollbackGivesTheFilesBack) {
+    const struct {
+        const char* name;
+        bool substitutedDrive;
+        bool plantedSince;
+    } cases[] = {
+        {"junction", false, false},
+        {"substituted drive", true, false},
+        {"junction, a link planted since", false, true},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        const std::wstring base = NewTestDirectory();
+        const std::wstring real = base + L"real\\app\\";
+        WriteBytes(real + L"a.txt", "before");
+        // What a link planted in the set's folder would lead rollback to.
+        WriteBytes(base + L"outside\\a.txt", "outside");
+        WriteBytes(base + L"outside\\a.txt.back", "outside backup");
+        std::wstring dir;
+        if (c.substitutedDrive) {
+            // Its letter sorts after C, whose answer the final path gives.
+            standin::MapDrive(L'S', standin::HostPathOf(base + L"real"));
+            dir = L"S:\\app\\";
+        } else {
+            MakeLink(base + L"junction", base + L"real");
+            dir = base + L"junction\\app\\";
+        }
+        MSIHANDLE session = 0;
+        ASSERT_EQ(Config({{L"A", L"a.txt", L"", dir, kOnInstall},
+                          {L"N", L"new.txt", L"", dir, kOnInstall}},
+                         {{L"A", L"before", L"after", 0, 1, 0},
+                          {L"N", L"made", L"", kCreateIfMissing, 1, 0}},
+                         session),
+                  0u)
+            << c.name;
+        ASSERT_TRUE(ErrorsOf(session).empty()) << c.name << ": " << Show(ErrorsOf(session));
+        ASSERT_EQ(ReadBytes(real + L"a.txt"), "after") << c.name;
+        ASSERT_EQ(ReadBytes(real + L"new.txt"), "made") << c.name;
+        if (c.plantedSince) {
+            MovePath(base + L"real\\app", base + L"moved");
+            MakeLink(base + L"real\\app", base + L"outside");
+        }
+        morvane::test::KeptReports reports;
+        morvane::Rollback(kProduct, reports);
+        if (c.plantedSince) {
+            EXPECT_EQ(ReadBytes(base + L"outside\\a.txt"), "outside") << c.name;
+            EXPECT_EQ(EntriesOf(base + L"outside\\"),
+                      (std::vector<std::wstring>{L"a.txt", L"a.txt.back"}))
+                << c.name;
+            EXPECT_EQ(ReadBytes(base + L"moved\\a.txt"), "after") << c.name;
+            const std::vector<std::int32_t> numbers = reports.Numbers();
+            EXPECT_NE(std::find(numbers.begin(), numbers.end(), 4119), numbers.end()) << c.name;
+        } else {
+            EXPECT_EQ(ReadBytes(real + L"a.txt"), "before") << c.name;
+            EXPECT_EQ(EntriesOf(real), std::vector<std::wstring>{L"a.txt"}) << c.name;
+            EXPECT_TRUE(reports.Numbers().empty()) << c.name;
+            EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << c.name;
+        }
+        RemoveLinksMade();
+    }
 }
 
 }  // namespace
