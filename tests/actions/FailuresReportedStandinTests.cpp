@@ -46,6 +46,14 @@ struct ActionRun {
         }
         return false;
     }
+    // Whether every message is an information line (what was done), none
+    // an error or a warning.
+    bool SaysNothingWrong() const {
+        for (const standin::LoggedMessage& m : messages) {
+            if ((m.type & 0xFF000000) != INSTALLMESSAGE_INFO) return false;
+        }
+        return true;
+    }
     // The error numbers logged, each with its first argument.
     std::vector<std::wstring> Errors() const {
         std::vector<std::wstring> errors;
@@ -246,7 +254,7 @@ TEST_F(ThreeFiles, WithoutRollbackACommitThatCannotReadTheRecordSaysSo) {
         // a.ini's entry is the one left in every case.
         EXPECT_TRUE(update.Names(dir + L"a.ini")) << c.call << update.Shown();
         const ActionRun commit = Commit(data);
-        EXPECT_TRUE(commit.messages.empty()) << c.call << commit.Shown();
+        EXPECT_TRUE(commit.SaysNothingWrong()) << c.call << commit.Shown();
         EXPECT_TRUE(BackupsIn(dir).empty()) << c.call;
         EXPECT_TRUE(BackupsIn(dir + L"sub").empty()) << c.call;
         EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << c.call;
@@ -403,7 +411,7 @@ TEST(RestoreInPlace, ABackupThatStaysKeepsItsReadOnlyAttribute) {
     EXPECT_NE(GetFileAttributesW((dir + L"a.txt.back").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
 
     const ActionRun rollback = Rollback(data);
-    EXPECT_TRUE(rollback.messages.empty()) << rollback.Shown();
+    EXPECT_TRUE(rollback.SaysNothingWrong()) << rollback.Shown();
     EXPECT_EQ(ReadBytes(dir + L"a.txt"), "alpha");
     EXPECT_NE(GetFileAttributesW((dir + L"a.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_FALSE(FileExists(dir + L"a.txt.back"));
@@ -448,7 +456,7 @@ TEST_F(ThreeFiles, AFaultInRollbackOrCommitLeavesOnlyNamedEntries) {
         EXPECT_TRUE(first.Names(dir + c.left)) << "case: " << c.name << first.Shown();
         EXPECT_TRUE(standin::RegistryKeyExists(kRecordKey)) << "case: " << c.name;
         const ActionRun second = c.rollback ? Rollback(data) : Commit(data);
-        EXPECT_TRUE(second.messages.empty()) << "case: " << c.name << second.Shown();
+        EXPECT_TRUE(second.SaysNothingWrong()) << "case: " << c.name << second.Shown();
         EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << "case: " << c.name;
         if (c.rollback) {
             ExpectAsBefore(c.name);
@@ -469,7 +477,7 @@ TEST_F(ThreeFiles, AnEntryLeftAfterItsFileWasGivenBackIsNoFailureLater) {
     EXPECT_TRUE(first.Names(dir + L"a.ini")) << first.Shown();
     EXPECT_EQ(ReadBytes(dir + L"a.ini"), "old a");
     const ActionRun second = Rollback(data);
-    EXPECT_TRUE(second.messages.empty()) << second.Shown();
+    EXPECT_TRUE(second.SaysNothingWrong()) << second.Shown();
     ExpectAsBefore("entry left");
 }
 
