@@ -56,9 +56,9 @@ case_binaries_left_alone() {
   check "lib.dll keeps its bytes" same_bytes "$dir/bin/lib.dll" "$T/lib.dll"
   check "readme.txt is updated" same_bytes "$dir/readme.txt" "$T/readme"
   check "log: app.exe left alone as not text" log_has "$T/install.log" \
-    'C:\\e2e\\bin\\app\.exe \(file set All\) as it was: it holds NUL bytes and is not a text file'
+    'set All: left C:\\e2e\\bin\\app\.exe alone: it is not a text file'
   check "log: lib.dll left alone as not text" log_has "$T/install.log" \
-    'C:\\e2e\\bin\\lib\.dll \(file set All\) as it was'
+    'set All: left C:\\e2e\\bin\\lib\.dll alone: it is not a text file'
   check "log: no Morvane error" log_lacks "$T/install.log" 'could not be'
   check "no backup is left" no_backups_but "$dir"
   check "the record is gone" no_record "$p" "$(product_code "$work/packages/binaries.msi")"
