@@ -151,3 +151,143 @@ New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
 }
 
 all_cases+=(link_loop link_target link_swapped)
+
+# The probe script of prefix $1 runs the host's shell on the command $2 while
+# the installation waits (between the update and its rollback or commit).
+# cmd starts only files named like programs; Wine runs the host's shell under
+# such a name too. The batch waits for the shell's marker.
+write_shell_probe() {
+  local probe
+  probe="$(host_path "$1" 'C:\probe')"
+  rm -rf "$probe" && mkdir -p "$probe"
+  cp /bin/sh "$probe/sh.exe"
+  printf '@echo off\r\nC:\\probe\\sh.exe -c "%s && touch %s"\r\n:wait\r\nif not exist C:\\probe\\done goto wait\r\nexit 0\r\n' \
+    "$2" "$probe/done" >"$probe/probe.cmd"
+}
+
+# Bytes and permission bits (where Wine keeps the read-only attribute) of
+# every file below a folder, for a comparison before and after.
+file_states() { # folder
+  (cd "$1" && find . -type f -printf '%p %m %s\n' -exec sha1sum {} \; | sort)
+}
+
+case_hard_link() {
+  # Hard links to files outside the sets: made by the host's ln, which Wine
+  # shows as one file with two names (GetFileInformationByHandle gives a link
+  # count of 2). One is beside the set's files before the installation; the
+  # update refuses it. Between the update and its end the probe swaps a
+  # changed file, a created file and a backup each for a hard link to a file
+  # outside, read-only where a deletion would clear the attribute: rollback
+  # neither copies a backup over one nor deletes one, commit deletes no such
+  # backup, and every file outside keeps its bytes and its attributes.
+  build_small hardlink "App${t}Main${t}*.ini${t}${t}APPDIR${t}1
+New${t}Main${t}new.txt${t}${t}APPDIR${t}1" \
+    "App${t}1${t}before${t}after${t}0${t}
+New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
+  local pkg="$work/packages/hardlink.msi" outcome p rc app outside
+  for outcome in commit rollback; do
+    p="$T/prefix-$outcome" rc=0
+    copy_prefix "$pristine" "$p"
+    app="$(host_path "$p" 'C:\e2e\app')" outside="$(host_path "$p" 'C:\e2e\outside')"
+    mkdir -p "$app" "$outside"
+    printf 'before\r\n' >"$app/own.ini"
+    printf 'before\r\n' >"$outside/secret.ini"
+    printf 'before\r\n' >"$outside/target.ini"
+    printf 'created\r\n' >"$outside/created.txt"
+    printf 'backup\r\n' >"$outside/backup.ini"
+    chmod a-w "$outside/created.txt" "$outside/backup.ini"
+    ln "$outside/secret.ini" "$app/linked.ini"
+    file_states "$outside" >"$T/outside.before"
+    if [ "$outcome" = commit ]; then
+      write_shell_probe "$p" "rm -f $app/own.ini.back && ln $outside/backup.ini $app/own.ini.back"
+      msiexec_in "$p" /i "$pkg" /qn /l*v "$T/$outcome.log" 'APPDIR=C:\e2e\app\' QX_E2E_PROBE=1 || rc=$?
+      check "$outcome: install exits 0 (no StopOnError)" exit_is "$rc" 0
+      printf 'after\r\n' >"$T/own.after"
+      check "$outcome: the set's own file is updated" same_bytes "$app/own.ini" "$T/own.after"
+      check "$outcome: log: 4119 for the backup swapped for a hard link" log_has "$T/$outcome.log" \
+        'C:\\e2e\\app\\own\.ini\.back is a link, or lies behind one, and was not changed\.'
+    else
+      write_shell_probe "$p" "rm -f $app/own.ini $app/new.txt && ln $outside/target.ini $app/own.ini && ln $outside/created.txt $app/new.txt"
+      msiexec_in "$p" /i "$pkg" /qn /l*v "$T/$outcome.log" 'APPDIR=C:\e2e\app\' QX_E2E_PROBE=1 QX_E2E_FAIL=1 || rc=$?
+      check "$outcome: install fails" exit_is_not "$rc" 0
+      check "$outcome: log: the rollback action ran" \
+        test "$(log_text "$T/$outcome.log" | grep -caE 'Action start [0-9:]+: QX_MorvaneRollback\.')" -ge 2
+      check "$outcome: log: 4119 for the changed file swapped for a hard link" log_has "$T/$outcome.log" \
+        'C:\\e2e\\app\\own\.ini is a link, or lies behind one, and was not changed\.'
+      check "$outcome: log: 4119 for the created file swapped for a hard link" log_has "$T/$outcome.log" \
+        'C:\\e2e\\app\\new\.txt is a link, or lies behind one, and was not changed\.'
+      # Both entries stay, with the backup, for a rollback once the links are gone.
+      check "$outcome: log: the changed file's entry is kept" log_has "$T/$outcome.log" \
+        'The backup record keeps its entry for C:\\e2e\\app\\own\.ini \(backup C:\\e2e\\app\\own\.ini\.back\)'
+      check "$outcome: log: the created file's entry is kept" log_has "$T/$outcome.log" \
+        'The backup record keeps its entry for C:\\e2e\\app\\new\.txt, a file the installation created'
+    fi
+    check "$outcome: the probe made its hard links" test -f "$(host_path "$p" 'C:\probe\done')"
+    check "$outcome: log: 4119 for the hard link beside the set's files" log_has "$T/$outcome.log" \
+      'C:\\e2e\\app\\linked\.ini is a link, or lies behind one, and was not changed\.'
+    check "$outcome: every file outside keeps its bytes and attributes" \
+      diff <(cat "$T/outside.before") <(file_states "$outside")
+    check "$outcome: log: no update of the hard link" log_lacks "$T/$outcome.log" 'changed C:\\e2e\\app\\linked\.ini'
+    [ "$outcome" = rollback ] || check "$outcome: the record is gone" no_record "$p" "$(product_code "$pkg")"
+  done
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+all_cases+=(hard_link)
+
+case_drive_root() {
+  # A set whose Directory is the root of a drive on a file system of its own
+  # (a tmpfs, mapped as E:). Wine gives that root the reparse attribute, as
+  # Windows gives a volume mounted in a folder, and its final path \\?\E:\;
+  # a drive's root is no link anyone could plant, so the files at it and
+  # below it are updated and created, then given back by rollback.
+  local drive="$T/drive-e"
+  mkdir -p "$drive"
+  if ! mount -t tmpfs -o size=8m tmpfs "$drive" 2>"$T/mount.err"; then
+    echo "  skip  a set at a drive's root on a file system of its own: mounting a tmpfs was refused ($(head -n 1 "$T/mount.err"))"
+    return
+  fi
+  # shellcheck disable=SC2064  # the folder is fixed now; the trap outlives this function
+  trap "umount '$drive' 2>/dev/null" EXIT
+  build_small root "Root${t}Main${t}*.ini${t}${t}ROOTDIR${t}5
+New${t}Main${t}new.txt${t}${t}ROOTDIR${t}1" \
+    "Root${t}1${t}before${t}after${t}0${t}
+New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
+  local pkg="$work/packages/root.msi" outcome p rc
+  printf 'before\r\n' >"$T/before"
+  printf 'after\r\n' >"$T/after"
+  for outcome in commit rollback; do
+    p="$T/prefix-$outcome" rc=0
+    copy_prefix "$pristine" "$p"
+    ln -s "$drive" "$p/dosdevices/e:"
+    rm -rf "${drive:?}"/*
+    mkdir -p "$drive/sub"
+    cp "$T/before" "$drive/top.ini" && cp "$T/before" "$drive/sub/deep.ini"
+    if [ "$outcome" = commit ]; then
+      msiexec_in "$p" /i "$pkg" /qn /l*v "$T/$outcome.log" 'ROOTDIR=E:\' || rc=$?
+      check "$outcome: install exits 0" exit_is "$rc" 0
+      check "$outcome: the file at the root is updated" same_bytes "$drive/top.ini" "$T/after"
+      check "$outcome: the file in a folder below it is updated" same_bytes "$drive/sub/deep.ini" "$T/after"
+      check "$outcome: the file to create at the root is created" test -f "$drive/new.txt"
+      check "$outcome: log: the created file" log_has "$T/$outcome.log" 'Morvane: set New: created E:\\new\.txt'
+    else
+      msiexec_in "$p" /i "$pkg" /qn /l*v "$T/$outcome.log" 'ROOTDIR=E:\' QX_E2E_FAIL=1 || rc=$?
+      check "$outcome: install fails" exit_is_not "$rc" 0
+      check "$outcome: the file at the root is given back" same_bytes "$drive/top.ini" "$T/before"
+      check "$outcome: the file in a folder below it is given back" same_bytes "$drive/sub/deep.ini" "$T/before"
+      check "$outcome: the created file is deleted" absent "$drive/new.txt"
+      check "$outcome: log: the file at the root given back" log_has "$T/$outcome.log" \
+        'Morvane: gave E:\\top\.ini back from its backup\.'
+    fi
+    check "$outcome: log: the set changed both files" log_has "$T/$outcome.log" \
+      'Morvane: set Root: 2 files: 2 changed, 0 created, 0 appended to, 0 unchanged, 0 not text, 0 failed\.'
+    check "$outcome: log: nothing taken for a link" log_lacks "$T/$outcome.log" 'is a link'
+    check "$outcome: log: no Morvane error" log_lacks "$T/$outcome.log" 'could not be|backup record keeps'
+    check "$outcome: no backup is left" no_backups_but "$drive"
+    check "$outcome: the record is gone" no_record "$p" "$(product_code "$pkg")"
+  done
+  check "the tmpfs is unmounted" umount "$drive"
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+all_cases+=(drive_root)
