@@ -37,12 +37,14 @@ check_grown() { # name host-file original-lines appender-output log windows-file
 
 case_growing_file() {
   # Two programs of the machine append numbered lines to two large files
-  # while the installation runs (a Wine process each, so that the files'
-  # sharing applies as on Windows): one opens its file for every line, one
+  # while the installation runs: one opens its file for every line, one
   # keeps it open. The update holds a file it changes from its read to its
-  # write, so an append either waits or comes after the new text; a file
-  # that another program has open for writing is not updated (4112). No
-  # appended line is lost, and none goes unsaid.
+  # write, sharing only reads, so an append either waits or comes after the
+  # new text; a file that another program has open for writing is not
+  # updated (4112). No appended line is lost, and none goes unsaid.
+  # The appenders are Wine processes: Wine keeps the files' sharing among
+  # its own processes only (a host process appending in a shell loop lost
+  # 1,709 of 24,904 lines in one run).
   build_small growing "Log${t}Main${t}*.log${t}${t}LOGDIR${t}1" \
     "Log${t}1${t}value=old${t}value=new${t}0${t}" || { fail "package builds"; return; }
   local p="$T/prefix" rc=0 dir tool lines=400000 mode pids=()
