@@ -119,6 +119,26 @@ no_crash() { # Wine's stderr: a crashed custom action is logged as a success
   ! grep -qE 'Unhandled|custom_action_server' "$1" || { echo "        $(grep -E 'Unhandled|custom_action_server' "$1" | head -n 1)"; return 1; }
 }
 
+# The probe script of prefix $1 runs the host's shell on the command $2 while
+# the installation waits (between the update and its rollback or commit);
+# C:\probe\ok is there afterwards when the command succeeded. cmd starts
+# only files named like programs; Wine runs the host's shell under such a
+# name too. The batch waits for the shell's marker.
+write_shell_probe() {
+  local probe
+  probe="$(host_path "$1" 'C:\probe')"
+  rm -rf "$probe" && mkdir -p "$probe"
+  cp /bin/sh "$probe/sh.exe"
+  printf '@echo off\r\nC:\\probe\\sh.exe -c "(%s) && touch %s; touch %s"\r\n:wait\r\nif not exist C:\\probe\\done goto wait\r\nexit 0\r\n' \
+    "$2" "$probe/ok" "$probe/done" >"$probe/probe.cmd"
+}
+
+# Bytes and permission bits (where Wine keeps the read-only attribute) of
+# every file below a folder, for a comparison before and after.
+file_states() { # folder
+  (cd "$1" && find . -type f -printf '%p %m %s\n' -exec sha1sum {} \; | sort)
+}
+
 # ----------------------------------------------- the example's files
 
 example_dir='C:\Program Files (x86)\Morvane Example'

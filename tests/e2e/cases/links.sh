@@ -118,7 +118,7 @@ case_link_swapped() {
 New${t}Main${t}new.txt${t}${t}APPDIR${t}1" \
     "App${t}1${t}before${t}after${t}0${t}
 New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
-  local p="$T/prefix" rc=0 app system probe
+  local p="$T/prefix" rc=0 app system
   copy_prefix "$pristine" "$p"
   app="$(host_path "$p" 'C:\e2e\app')" system="$(host_path "$p" 'C:\e2e\system')"
   mkdir -p "$app" "$system"
@@ -126,13 +126,7 @@ New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
   printf 'system\r\n' >"$system/app.txt" && printf 'system\r\n' >"$system/new.txt"
   printf 'attacker\r\n' >"$system/app.txt.back"
   cp -a "$system" "$T/system.before"
-  probe="$(host_path "$p" 'C:\probe')"
-  mkdir -p "$probe"
-  # cmd starts only files named like programs; Wine runs the host's shell
-  # under such a name too. The batch waits for the shell's marker.
-  cp /bin/sh "$probe/sh.exe"
-  printf '@echo off\r\nC:\\probe\\sh.exe -c "mv %s %s && ln -s %s %s && touch %s"\r\n:wait\r\nif not exist C:\\probe\\swapped goto wait\r\nexit 0\r\n' \
-    "$app" "$app-moved" "$system" "$app" "$probe/swapped" >"$probe/probe.cmd"
+  write_shell_probe "$p" "mv $app $app-moved && ln -s $system $app"
   msiexec_in "$p" /i "$work/packages/swapped.msi" /qn /l*v "$T/install.log" \
     'APPDIR=C:\e2e\app\' QX_E2E_PROBE=1 QX_E2E_FAIL=1 || rc=$?
   check "install fails" exit_is_not "$rc" 0
@@ -151,25 +145,6 @@ New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
 }
 
 all_cases+=(link_loop link_target link_swapped)
-
-# The probe script of prefix $1 runs the host's shell on the command $2 while
-# the installation waits (between the update and its rollback or commit).
-# cmd starts only files named like programs; Wine runs the host's shell under
-# such a name too. The batch waits for the shell's marker.
-write_shell_probe() {
-  local probe
-  probe="$(host_path "$1" 'C:\probe')"
-  rm -rf "$probe" && mkdir -p "$probe"
-  cp /bin/sh "$probe/sh.exe"
-  printf '@echo off\r\nC:\\probe\\sh.exe -c "%s && touch %s"\r\n:wait\r\nif not exist C:\\probe\\done goto wait\r\nexit 0\r\n' \
-    "$2" "$probe/done" >"$probe/probe.cmd"
-}
-
-# Bytes and permission bits (where Wine keeps the read-only attribute) of
-# every file below a folder, for a comparison before and after.
-file_states() { # folder
-  (cd "$1" && find . -type f -printf '%p %m %s\n' -exec sha1sum {} \; | sort)
-}
 
 case_hard_link() {
   # Hard links to files outside the sets: made by the host's ln, which Wine
@@ -222,7 +197,7 @@ New${t}1${t}created${t}${t}32${t}1" || { fail "package builds"; return; }
       check "$outcome: log: the created file's entry is kept" log_has "$T/$outcome.log" \
         'The backup record keeps its entry for C:\\e2e\\app\\new\.txt, a file the installation created'
     fi
-    check "$outcome: the probe made its hard links" test -f "$(host_path "$p" 'C:\probe\done')"
+    check "$outcome: the probe made its hard links" test -f "$(host_path "$p" 'C:\probe\ok')"
     check "$outcome: log: 4119 for the hard link beside the set's files" log_has "$T/$outcome.log" \
       'C:\\e2e\\app\\linked\.ini is a link, or lies behind one, and was not changed\.'
     check "$outcome: every file outside keeps its bytes and attributes" \
