@@ -1,12 +1,15 @@
 #include "backup/Backups.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "backup/BackupRecord.h"
 #include "backup/BackupStore.h"
 #include "backup/FreshBackup.h"
+#include "errors/Exception.h"
+#include "errors/MessageNumbers.h"
 #include "filesystem/FileCopy.h"
 #include "filesystem/NewFile.h"
 #include "filesystem/FileErrors.h"
@@ -22,86 +25,82 @@ namespace {
 // holding the update for ever.
 constexpr int kBackupNameCandidates = 10000;
 
-// What the record says of a file that is about to change.
-enum class Earlier {
-    None,     // nothing that gives the file back: a backup is to be made
-    Stands,   // an entry that gives it back
-    Unknown,  // the record or the entry's backup could not be looked at
-};
+// The file must not be written: its backup or its record entry could not be
+// made (4116), or its backup was made behind a link (4119).
+[[noreturn]] void Fail(int line, const FileEntry& entry,
+                       std::int32_t number = MessageNumber::CannotWrite) {
+    throw FileFailure(line, number, entry.Path);
+}
 
-// An entry gives its file back while it is a created-file marker, or while
-// the backup it names is there. One whose backup no update of the file makes
+// Whether an earlier entry gives the file back: a created-file marker, or a
+// backup that is there. One whose backup no update of the file makes
 // (MatchBackupName) would be dropped by rollback: a fresh backup replaces it.
-Earlier StandingOf(const std::wstring& name, const FileEntry& recorded) {
-    if (recorded.BackupPath == kCreatedFileMarker) return Earlier::Stands;
-    if (!IsBackupPath(recorded.BackupPath)) return Earlier::None;
+// An entry or backup that cannot be looked at fails the file.
+bool Stands(const FileEntry& entry, const std::wstring& name, const FileEntry& recorded) {
+    if (recorded.BackupPath == kCreatedFileMarker) return true;
+    if (!IsBackupPath(recorded.BackupPath)) return false;
     switch (MatchBackupName(name, recorded.BackupPath)) {
         case BackupNameMatch::Made:
             break;
         case BackupNameMatch::Foreign:
-            return Earlier::None;
+            return false;
         case BackupNameMatch::Unknown:
-            return Earlier::Unknown;
+            Fail(__LINE__, entry);
     }
-    if (GetFileAttributesW(recorded.BackupPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return Earlier::Stands;
-    }
-    return IsNotFound(GetLastError()) ? Earlier::None : Earlier::Unknown;
+    if (GetFileAttributesW(recorded.BackupPath.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (!IsNotFound(GetLastError())) Fail(__LINE__, entry);
+    return false;
 }
 
-Earlier EarlierEntry(const std::wstring& name, const std::wstring& productCode,
-                     FileEntry& recorded) {
+// The entry the record holds for the file; nothing when it holds none. A
+// record that cannot be read fails the file.
+std::optional<FileEntry> EarlierEntry(const FileEntry& entry, const std::wstring& name,
+                                      const std::wstring& productCode) {
+    FileEntry recorded;
     switch (LookUpRecord(name, productCode, recorded)) {
         case RecordLookup::Absent:
-            return Earlier::None;
+            return std::nullopt;
         case RecordLookup::Present:
-            return StandingOf(name, recorded);
+            return recorded;
         case RecordLookup::Unreadable:
             break;
     }
-    return Earlier::Unknown;
+    Fail(__LINE__, entry);
 }
 
 // A standing entry stays as it is, except that a set keeping its backups
 // marks the backup kept.
-bool KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& recorded,
+void KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& recorded,
                   const std::wstring& productCode) {
     const bool marksKept =
         entry.KeepBackup && !recorded.KeepBackup && IsBackupPath(recorded.BackupPath);
     if (marksKept && !WriteRecord(name, RecordDataOf(recorded.BackupPath, true, recorded.LeadsTo),
                                   productCode)) {
-        return false;
+        Fail(__LINE__, entry);
     }
     entry.BackupPath = recorded.BackupPath;
     entry.LeadsTo = recorded.LeadsTo;
+}
+
+// Whether an earlier entry stands for the file (kept as KeepStanding says):
+// else its entry is to be made.
+bool UseEarlierEntry(FileEntry& entry, const std::wstring& name, const std::wstring& productCode) {
+    const std::optional<FileEntry> recorded = EarlierEntry(entry, name, productCode);
+    if (!recorded || !Stands(entry, name, *recorded)) return false;
+    KeepStanding(entry, name, *recorded, productCode);
     return true;
 }
 
-// What is left to do for a file once its earlier entry was looked at.
-enum class Step {
-    Make,    // make the entry (and the backup)
-    Done,    // the earlier entry stands
-    Failed,  // the file must not be written
-};
-
-Step UseEarlierEntry(FileEntry& entry, const std::wstring& name, const std::wstring& productCode) {
-    FileEntry recorded;
-    switch (EarlierEntry(name, productCode, recorded)) {
-        case Earlier::None:
-            return Step::Make;
-        case Earlier::Stands:
-            return KeepStanding(entry, name, recorded, productCode) ? Step::Done : Step::Failed;
-        case Earlier::Unknown:
-            break;
+// Runs `steps`, which begin with the record lookup. That may have made the
+// product key, which must not stay behind empty when the file fails.
+template <typename Steps>
+void DroppingEmptyRecordOnFailure(const std::wstring& productCode, Steps&& steps) {
+    try {
+        steps();
+    } catch (const Exception&) {
+        RemoveBackupRecord(productCode);
+        throw;
     }
-    return Step::Failed;
-}
-
-// A failure after the lookup: the lookup may have made the product key, which
-// must not stay behind empty.
-bool DropEmptyRecordAndFail(const std::wstring& productCode) {
-    RemoveBackupRecord(productCode);
-    return false;
 }
 
 // Where a backup named `name` in the folder of the file that leads to
@@ -141,10 +140,11 @@ bool FillBackup(const OriginalFile& original, const FileHandle& backup) {
 // Makes the backup of `original` (the file at `path`) at the first backup
 // name that nothing has, created exclusively: no name is looked at before,
 // a taken name just moves on to the next. The backup must be made in the
-// folder the file leads to (NewFile.h: one made elsewhere is deleted). An
-// empty owner when no backup could be made; what a failed fill made goes.
+// folder the file leads to (NewFile.h: one made elsewhere is deleted, and
+// fails `entry` with 4119). No backup made fails `entry`; what a failed fill
+// made goes.
 FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
-                         bool* madeElsewhere) {
+                         const FileEntry& entry) {
     for (int number = 0; number < kBackupNameCandidates; ++number) {
         std::wstring candidate = BackupNameOf(path, number);
         FileHandle file;
@@ -152,8 +152,8 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
             candidate, BackupLeadsTo(original.file.FinalPath(), FileNameOf(candidate)),
             GENERIC_WRITE, file);
         if (made == Creation::NameTaken) continue;
-        if (made == Creation::MadeElsewhere && madeElsewhere != nullptr) *madeElsewhere = true;
-        if (made != Creation::Created) return FreshBackup();
+        if (made == Creation::MadeElsewhere) Fail(__LINE__, entry, MessageNumber::BehindLink);
+        if (made != Creation::Created) Fail(__LINE__, entry);
         bool filled = false;
         try {
             filled = FillBackup(original, file);
@@ -163,11 +163,11 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
         }
         if (!filled) {
             DiscardNewFile(file);
-            return FreshBackup();
+            Fail(__LINE__, entry);
         }
         return FreshBackup(std::move(candidate), std::move(file));
     }
-    return FreshBackup();
+    Fail(__LINE__, entry);
 }
 
 // Makes sure the record can give entry.Path back (CreateBackup), with the
@@ -175,45 +175,42 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
 // (LongPathName: a file reached through 8.3 aliases gets the backup named
 // from its own name, as MatchBackupName expects).
 template <typename Make>
-bool BackUpWith(FileEntry& entry, const std::wstring& productCode, Make&& make) {
+void BackUpWith(FileEntry& entry, const std::wstring& productCode, Make&& make) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
-    if (!IsFullyQualifiedPath(entry.Path)) return false;
+    if (!IsFullyQualifiedPath(entry.Path)) Fail(__LINE__, entry);
     std::wstring name;
-    if (!LongPathName(entry.Path, name)) return false;
-    const Step step = UseEarlierEntry(entry, name, productCode);
-    if (step != Step::Make) return step == Step::Done || DropEmptyRecordAndFail(productCode);
-
-    FreshBackup backup = make(name);
-    if (backup.Path().empty()) return DropEmptyRecordAndFail(productCode);
-    std::wstring backupPath = backup.Path();
-    const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup, entry.LeadsTo);
-    // Without its record entry a backup is of no use to rollback, and a file
-    // changed without one could not be given back: the owner deletes it.
-    if (!WriteRecord(name, data, productCode)) return DropEmptyRecordAndFail(productCode);
-    backup.Recorded();
-    entry.BackupPath.swap(backupPath);
-    return true;
+    if (!LongPathName(entry.Path, name)) Fail(__LINE__, entry);
+    DroppingEmptyRecordOnFailure(productCode, [&] {
+        if (UseEarlierEntry(entry, name, productCode)) return;
+        FreshBackup backup = make(name);
+        std::wstring backupPath = backup.Path();
+        const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup, entry.LeadsTo);
+        // Without its record entry a backup is of no use to rollback, and a
+        // file changed without one could not be given back: the owner deletes
+        // it.
+        if (!WriteRecord(name, data, productCode)) Fail(__LINE__, entry);
+        backup.Recorded();
+        entry.BackupPath.swap(backupPath);
+    });
 }
 
 }  // namespace
 
-bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
-                  bool* madeElsewhere) {
+void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original) {
     entry.LeadsTo = original.file.FinalPath();
-    return BackUpWith(entry, productCode, [&](const std::wstring& path) {
-        return MakeBackupOf(original, path, madeElsewhere);
-    });
+    BackUpWith(entry, productCode,
+               [&](const std::wstring& path) { return MakeBackupOf(original, path, entry); });
 }
 
-bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
+void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
     // The file is opened only when a backup is to be made of it.
     entry.LeadsTo = leadsTo;
-    return BackUpWith(entry, productCode, [&](const std::wstring& path) {
+    BackUpWith(entry, productCode, [&](const std::wstring& path) {
         HeldFile held;
-        if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) return FreshBackup();
+        if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) Fail(__LINE__, entry);
         const std::vector<unsigned char> none;
-        return MakeBackupOf(OriginalFile{held, none, false}, path, nullptr);
+        return MakeBackupOf(OriginalFile{held, none, false}, path, entry);
     });
 }
 
@@ -225,16 +222,17 @@ std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode) {
     return paths;
 }
 
-bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
+void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
     std::wstring name;
-    if (!LongPathName(entry.Path, name)) return false;
-    const Step step = UseEarlierEntry(entry, name, productCode);
-    if (step != Step::Make) return step == Step::Done || DropEmptyRecordAndFail(productCode);
-    if (!WriteRecord(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo), productCode)) {
-        return DropEmptyRecordAndFail(productCode);
-    }
-    entry.BackupPath = kCreatedFileMarker;
-    return true;
+    if (!LongPathName(entry.Path, name)) Fail(__LINE__, entry);
+    DroppingEmptyRecordOnFailure(productCode, [&] {
+        if (UseEarlierEntry(entry, name, productCode)) return;
+        if (!WriteRecord(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo),
+                         productCode)) {
+            Fail(__LINE__, entry);
+        }
+        entry.BackupPath = kCreatedFileMarker;
+    });
 }
 
 bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode) {

@@ -6,8 +6,9 @@
 // state before the installation, which is what rollback gives back. Rollback
 // and commit work from the record alone, never from the model, and end only
 // what they could: an entry they could not deal with stays, with its backup,
-// for the product's next rollback or commit. They report what they could not
-// do; making a backup reports nothing and answers false instead.
+// for the product's next rollback or commit. They hand what they could not
+// do to their Reporter; making a backup reports nothing and raises the
+// file's failure instead, for the update step that owns the file.
 #pragma once
 
 #include <string>
@@ -36,18 +37,18 @@ struct InUseRetry {
 // when the name is taken, with the original's last write time and
 // attributes, and it is recorded (with "|1" when
 // entry.KeepBackup, and entry.LeadsTo set to where the original leads). On success entry.BackupPath
-// is the backup's path, or "*" for a standing created-file entry. False for a path that is not
-// fully qualified (nothing is copied), when no backup could be made (any copy failure other than a
-// taken name, or no free name), or when the record could not be read or written: no backup of this
-// call is left, entry.BackupPath is left unchanged, and the file must not be written. The backup is
-// created exclusively and must lead to the folder the original's handle leads to (one made
-// elsewhere is deleted through its handle), so that it goes through no link swapped in since the
-// original's check; `madeElsewhere` (when given) tells that case.
-bool CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
-                  bool* madeElsewhere = nullptr);
+// is the backup's path, or "*" for a standing created-file entry. The backup is created exclusively
+// and must lead to the folder the original's handle leads to, so that it goes through no link
+// swapped in since the original's check. When the file must not be written, raises the file's
+// failure: 4119 (entry.Path) for a backup made elsewhere than beside the file (deleted again
+// through its handle), else 4116 (entry.Path): a path that is not fully qualified (nothing is
+// copied), no backup could be made (any copy failure other than a taken name, or no free name), or
+// the record could not be read or written. No backup of this call is left then, and
+// entry.BackupPath is left unchanged.
+void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original);
 // The same for a file the caller does not hold: it is opened and checked
 // against `leadsTo` here (HeldFile.h), and its bytes are read from it.
-bool CreateBackup(FileEntry& entry, const std::wstring& productCode,
+void CreateBackup(FileEntry& entry, const std::wstring& productCode,
                   const std::wstring& leadsTo = std::wstring());
 
 // The backups the product's record names now, as it holds them (created-file
@@ -58,9 +59,9 @@ std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode);
 // Records entry.Path as a file the update creates ("*", with entry.LeadsTo,
 // where its check found it must lead), unless an entry for the file stands
 // (as in CreateBackup); on success entry.BackupPath (and entry.LeadsTo) are
-// what the record holds for it. False when the record could not be read or
-// written: the file must then not be created.
-bool RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
+// what the record holds for it. Raises 4116 (entry.Path) when the record
+// could not be read or written: the file must then not be created.
+void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 
 // Drops the created-file entry of `entry` again: the file was not created
 // after all, since something else had its name by then, which neither

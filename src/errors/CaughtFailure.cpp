@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "errors/CAtlException.h"
 #include "errors/ComErrorText.h"
@@ -26,6 +27,12 @@ std::optional<Exception> CaughtException(int line) noexcept {
     } catch (...) {
     }
     return std::nullopt;
+}
+
+Exception CaughtFailure(int line, const std::wstring& work) {
+    std::optional<Exception> caught = CaughtException(line);
+    if (caught) return std::move(*caught);
+    return Exception(line, work + L" stopped: " + CaughtDescription());
 }
 
 std::wstring CaughtDescription() {

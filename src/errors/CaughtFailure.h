@@ -18,6 +18,13 @@ namespace morvane {
 // itself fails.
 std::optional<Exception> CaughtException(int line) noexcept;
 
+// The failure to report for the exception being handled while `work` (such
+// as "The update of file set B") went on: CaughtException's, or, for what has
+// none (a standard-library failure such as running out of memory), the
+// message "`work` stopped: " and CaughtDescription. Must be called inside a
+// catch block. May raise when no memory is left for the text.
+Exception CaughtFailure(int line, const std::wstring& work);
+
 // A description of the exception being handled for a report: the text a
 // standard-library exception gives of itself (decoded as Latin-1, which
 // needs no conversion that could fail), or "an unknown failure". Must be

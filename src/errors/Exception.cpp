@@ -37,6 +37,12 @@ void Exception::AddArgument(const std::wstring& text) {
     Arguments = std::move(arguments);
 }
 
+Exception FileFailure(std::int32_t line, std::int32_t number, const std::wstring& file,
+                      const std::wstring& second) {
+    return Exception(kEngineSourceFile, line, number,
+                     {file.c_str(), second.empty() ? nullptr : second.c_str()});
+}
+
 std::vector<std::wstring> ArgumentTexts(const std::wstring& arguments) {
     std::vector<std::wstring> texts;
     std::size_t start = 0;

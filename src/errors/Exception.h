@@ -40,6 +40,12 @@ struct Exception {
     std::wstring Arguments;
 };
 
+// The number-form Exception of this system about one file: `number` with
+// `file` as [2] and, when `second` is not empty, `second` (its backup, in
+// practice) as [3]. A message about the file alone has no [3].
+Exception FileFailure(std::int32_t line, std::int32_t number, const std::wstring& file,
+                      const std::wstring& second = std::wstring());
+
 // The argument texts of an argument sequence, up to the first empty one,
 // which ends the list. An empty sequence (none at all) gives no texts.
 std::vector<std::wstring> ArgumentTexts(const std::wstring& arguments);

@@ -49,12 +49,12 @@ class Disk final : public UpdateTarget {
     std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
         return RecordedBackupPaths(productCode);
     }
-    bool BackUp(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
-                WriteFailure& failure) override {
-        return CreateBackup(entry, productCode, original, &failure.ledElsewhere);
+    void BackUp(FileEntry& entry, const std::wstring& productCode,
+                const OriginalFile& original) override {
+        CreateBackup(entry, productCode, original);
     }
-    bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
-        return RecordCreatedFile(entry, productCode);
+    void RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
+        RecordCreatedFile(entry, productCode);
     }
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                const WriteMode& mode, WriteFailure& failure) override {

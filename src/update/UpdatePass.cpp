@@ -40,7 +40,7 @@ constexpr std::int32_t kFolderMissing = MessageNumber::FolderMissing;
 constexpr std::int32_t kNotInCodePage = MessageNumber::NotInCodePage;
 
 [[noreturn]] void Fail(int line, std::int32_t number, const std::wstring& path) {
-    throw Exception(kEngineSourceFile, line, number, {path.c_str(), nullptr});
+    throw FileFailure(line, number, path);
 }
 
 // A write that failed, with the number for what it could tell of why.
@@ -241,10 +241,8 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         if (!update.content.roundTrips) Fail(__LINE__, kCannotRead, entry.Path);
         if (!update.file.MakeWritable()) Fail(__LINE__, kCannotWrite, entry.Path);
         const OriginalFile original{update.file, update.bytes, update.bytesKept};
+        target.BackUp(entry, manager.ProductCode, original);
         WriteFailure failure;
-        if (!target.BackUp(entry, manager.ProductCode, original, failure)) {
-            Fail(__LINE__, failure.ledElsewhere ? kBehindLink : kCannotWrite, entry.Path);
-        }
         WriteMode mode;
         mode.held = update.file.Handle();
         if (!target.Write(entry, text, encoding, mode, failure) ||
@@ -253,9 +251,7 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         }
     } else {
         entry.LeadsTo = update.leadsTo;
-        if (!target.RecordCreated(entry, manager.ProductCode)) {
-            Fail(__LINE__, kCannotWrite, entry.Path);
-        }
+        target.RecordCreated(entry, manager.ProductCode);
         WriteMode mode;
         mode.createNew = true;
         mode.leadsTo = update.leadsTo;
@@ -278,17 +274,13 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
 // What a level of the pass caught, reported through the target. What has no
 // report of its own (a standard-library failure, such as running out of
 // memory) is told as "The update of `what` `subject` stopped: " and its
-// description. Called inside the catch block; never raises, since the caller
-// fails anyway.
+// description (CaughtFailure). Called inside the catch block; never raises,
+// since the caller fails anyway.
 void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line, const wchar_t* what,
                   const std::wstring& subject) noexcept {
     try {
-        std::optional<Exception> caught = CaughtException(line);
-        if (!caught) {
-            caught.emplace(line, std::wstring(L"The update of ") + what + subject + L" stopped: " +
-                                     CaughtDescription());
-        }
-        target.Report(*caught, install);
+        target.Report(CaughtFailure(line, std::wstring(L"The update of ") + what + subject),
+                      install);
     } catch (...) {
     }
 }
@@ -299,18 +291,14 @@ void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line, const wchar
 void ReportFileFailure(UpdateTarget& target, MSIHANDLE install, int line, const FileSet& set,
                        const FileEntry& entry, const RuleEffects& effects) noexcept {
     try {
-        std::optional<Exception> caught = CaughtException(line);
-        if (!caught) {
-            ReportCaught(target, install, line, L"", entry.Path);
-            return;
-        }
-        if (caught->ErrorNumber != 0 && caught->ArgumentCount() == 1) {
-            caught->AddArgument(set.Key);
-            if (caught->ErrorNumber == kRuleFailed && effects.failed != nullptr) {
-                caught->AddArgument(std::to_wstring(effects.failed->Order));
+        Exception caught = CaughtFailure(line, L"The update of " + entry.Path);
+        if (caught.ErrorNumber != 0 && caught.ArgumentCount() == 1) {
+            caught.AddArgument(set.Key);
+            if (caught.ErrorNumber == kRuleFailed && effects.failed != nullptr) {
+                caught.AddArgument(std::to_wstring(effects.failed->Order));
             }
         }
-        target.Report(*caught, install);
+        target.Report(caught, install);
     } catch (...) {
     }
 }

@@ -29,15 +29,15 @@ class UpdateTarget {
     virtual std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) = 0;
     // Before an existing file is written: its backup and its record entry,
     // made from the file as its update read it and holds it. On success
-    // entry.BackupPath names the backup. False when the file must not be
-    // written; `failure.ledElsewhere` then tells a backup that was made
-    // elsewhere than beside the file (a folder swapped for a link) and
-    // deleted again.
-    virtual bool BackUp(FileEntry& entry, const std::wstring& productCode,
-                        const OriginalFile& original, WriteFailure& failure) = 0;
-    // Before a missing file is created: its record entry ("*"). False when
-    // the file must not be created.
-    virtual bool RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
+    // entry.BackupPath names the backup. When the file must not be written,
+    // raises its failure (an Exception naming the file: 4119 for a backup
+    // that was made elsewhere than beside the file, a folder swapped for a
+    // link, and deleted again; else 4116).
+    virtual void BackUp(FileEntry& entry, const std::wstring& productCode,
+                        const OriginalFile& original) = 0;
+    // Before a missing file is created: its record entry ("*"). Raises the
+    // file's failure (4116) when the file must not be created.
+    virtual void RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
     // The file's new text in `encoding`, written as `mode` says (a file to
     // create where its link check said, or one that exists, through the
     // handle the update holds; TextFileWriter.h). The text may be made only as it is taken (a large

@@ -34,11 +34,11 @@ class SwappedAfterUpdate : public ::testing::Test {
         WriteBytes(app + L"a.txt", "original");
         FileEntry changed;
         changed.Path = app + L"a.txt";
-        ASSERT_TRUE(CreateBackup(changed, kProduct));
+        ASSERT_NO_THROW(CreateBackup(changed, kProduct));
         WriteBytes(app + L"a.txt", "updated");
         FileEntry created;
         created.Path = app + L"new.txt";
-        ASSERT_TRUE(RecordCreatedFile(created, kProduct));
+        ASSERT_NO_THROW(RecordCreatedFile(created, kProduct));
         WriteBytes(app + L"new.txt", "created");
         for (const wchar_t* name : {L"a.txt", L"a.txt.back", L"new.txt"}) {
             WriteBytes(system + name, "system file");

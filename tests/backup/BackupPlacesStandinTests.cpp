@@ -28,7 +28,7 @@ TEST(BackupPlaces, ARootedPathGetsNoBackupRelativeToTheCurrentFolder) {
     standin::SetCurrentDirectory(dir + L"current");
     FileEntry entry;
     entry.Path = L"\\" + name + L"\\a.txt";
-    EXPECT_FALSE(CreateBackup(entry, kProduct));
+    EXPECT_THROW(CreateBackup(entry, kProduct), Exception);
     EXPECT_TRUE(entry.BackupPath.empty());
     EXPECT_TRUE(standin::CallsOf("CreateFileW").empty());
     EXPECT_TRUE(test::EntriesOf(dir + L"current\\" + name).empty());

@@ -72,7 +72,7 @@ TEST(BackupsStandin, ACopyThatFailsLeavesNothingAndTriesNoOtherName) {
             standin::FailCall("WriteFile");
         }
         FileEntry entry = EntryFor(dir + L"a.txt");
-        EXPECT_FALSE(CreateBackup(entry, kProduct)) << "case: " << c.name;
+        EXPECT_THROW(CreateBackup(entry, kProduct), Exception) << "case: " << c.name;
         // One backup name is made, and no other tried.
         std::size_t backupsMade = 0;
         for (const std::string& call : standin::CallsOf("CreateFileW")) {
@@ -109,9 +109,9 @@ TEST(BackupsStandin, ABackupWithoutItsRecordEntryIsDeletedOnEveryWayOut) {
                 << "case: " << c.name;
         } else {
             standin::FailCall(c.failing, c.nth);
-            EXPECT_FALSE(CreateBackup(changed, kProduct)) << "case: " << c.name;
+            EXPECT_THROW(CreateBackup(changed, kProduct), Exception) << "case: " << c.name;
             standin::FailCall(c.failing, c.nth);
-            EXPECT_FALSE(RecordCreatedFile(created, kProduct)) << "case: " << c.name;
+            EXPECT_THROW(RecordCreatedFile(created, kProduct), Exception) << "case: " << c.name;
         }
         EXPECT_TRUE(changed.BackupPath.empty()) << "case: " << c.name;
         EXPECT_TRUE(created.BackupPath.empty()) << "case: " << c.name;
@@ -126,13 +126,13 @@ TEST(BackupsStandin, AnEntryThatCannotBeLookedAtGetsNoSecondBackup) {
     const std::wstring dir = test::NewTestDirectory();
     WriteBytes(dir + L"a.txt", "original");
     FileEntry first = EntryFor(dir + L"a.txt");
-    ASSERT_TRUE(CreateBackup(first, kProduct));
+    ASSERT_NO_THROW(CreateBackup(first, kProduct));
     WriteBytes(dir + L"a.txt", "changed");
     // Taking a failed read of the entry for a missing one would record a
     // backup of "changed" over the original's.
     standin::FailCall("RegQueryValueExW");
     FileEntry second = EntryFor(dir + L"a.txt");
-    EXPECT_FALSE(CreateBackup(second, kProduct));
+    EXPECT_THROW(CreateBackup(second, kProduct), Exception);
     EXPECT_EQ(test::EntriesOf(dir), (std::vector<std::wstring>{L"a.txt", L"a.txt.back"}));
     test::KeptReports reports;
     Rollback(kProduct, reports);
@@ -149,7 +149,7 @@ Changed ChangedFile(const std::wstring& dir, const std::wstring& name) {
     const std::wstring path = dir + name;
     WriteBytes(path, "before");
     FileEntry entry = EntryFor(path);
-    EXPECT_TRUE(CreateBackup(entry, kProduct));
+    EXPECT_NO_THROW(CreateBackup(entry, kProduct));
     WriteBytes(path, "after");
     return {path, entry.BackupPath};
 }
@@ -211,7 +211,7 @@ TEST(BackupsStandin, ACreatedFileInUseIsDeletedAtTheNextRestart) {
     const MSIHANDLE session = ScriptSession(standin::ScriptActionKind::Rollback);
     const std::wstring dir = test::NewTestDirectory();
     FileEntry created = EntryFor(dir + L"new.txt");
-    ASSERT_TRUE(RecordCreatedFile(created, kProduct));
+    ASSERT_NO_THROW(RecordCreatedFile(created, kProduct));
     WriteBytes(created.Path, "new");
     ASSERT_TRUE(standin::HoldFileOpen(created.Path));
     InstallerReporter reporter(session);

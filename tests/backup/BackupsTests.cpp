@@ -88,7 +88,7 @@ TEST_F(BackupsTest, BackupNamesAvoidTakenNames) {
             WriteBytes(path, "original");
             for (int i = 0; i < taken; ++i) WriteBytes(names[i], "stray");
             FileEntry entry = EntryFor(path);
-            ASSERT_TRUE(CreateBackup(entry, kProduct)) << "case: " << c.name << ", " << taken;
+            ASSERT_NO_THROW(CreateBackup(entry, kProduct)) << "case: " << c.name << ", " << taken;
             EXPECT_EQ(entry.BackupPath, names[taken]) << "case: " << c.name << ", " << taken;
             EXPECT_EQ(ReadBytes(names[taken]), "original") << "case: " << c.name << ", " << taken;
             EXPECT_EQ(Recorded(path), names[taken]) << "case: " << c.name << ", " << taken;
@@ -123,14 +123,14 @@ TEST_F(BackupsTest, AFileChangedAgainKeepsItsFirstEntry) {
         FileEntry first = EntryFor(path);
         if (c.existed) {
             WriteBytes(path, "original");
-            ASSERT_TRUE(CreateBackup(first, kProduct)) << "case: " << c.name;
+            ASSERT_NO_THROW(CreateBackup(first, kProduct)) << "case: " << c.name;
         } else {
-            ASSERT_TRUE(RecordCreatedFile(first, kProduct)) << "case: " << c.name;
+            ASSERT_NO_THROW(RecordCreatedFile(first, kProduct)) << "case: " << c.name;
         }
         WriteBytes(path, "first change");
 
         FileEntry second = EntryFor(dir + c.second, true);
-        ASSERT_TRUE(CreateBackup(second, kProduct)) << "case: " << c.name;
+        ASSERT_NO_THROW(CreateBackup(second, kProduct)) << "case: " << c.name;
         EXPECT_EQ(second.BackupPath, first.BackupPath) << "case: " << c.name;
         WriteBytes(path, "second change");
         EXPECT_EQ(test::RegistryValueNames(kProductKey).size(), 1u) << "case: " << c.name;
@@ -167,10 +167,10 @@ TEST_F(BackupsTest, AFileReachedThroughItsShortNameHasOneEntry) {
     ASSERT_GT(length, 0u);
     ASSERT_NE(Narrow(shortPath), Narrow(path));
     FileEntry first = EntryFor(shortPath);
-    ASSERT_TRUE(CreateBackup(first, kProduct));
+    ASSERT_NO_THROW(CreateBackup(first, kProduct));
     WriteBytes(path, "first change");
     FileEntry second = EntryFor(path);
-    ASSERT_TRUE(CreateBackup(second, kProduct));
+    ASSERT_NO_THROW(CreateBackup(second, kProduct));
     EXPECT_EQ(second.BackupPath, first.BackupPath);
     // The record names the file by its long name, however it was reached.
     EXPECT_EQ(test::RegistryValueNames(kProductKey).size(), 1u);
@@ -200,10 +200,10 @@ TEST_F(BackupsTest, AnEarlierEntryStandsOnlyWhileItsBackupExists) {
 
     FileEntry a = EntryFor(kept);
     FileEntry b = EntryFor(lost);
-    ASSERT_TRUE(CreateBackup(a, kProduct));
-    ASSERT_TRUE(CreateBackup(b, kProduct));
+    ASSERT_NO_THROW(CreateBackup(a, kProduct));
+    ASSERT_NO_THROW(CreateBackup(b, kProduct));
     FileEntry c = EntryFor(planted);
-    ASSERT_TRUE(CreateBackup(c, kProduct));
+    ASSERT_NO_THROW(CreateBackup(c, kProduct));
     EXPECT_EQ(c.BackupPath, dir_ + L"planted.txt.back");
     WriteBytes(planted, "updated");
     EXPECT_EQ(a.BackupPath, dir_ + L"kept_4.txt.back");
@@ -225,7 +225,7 @@ TEST_F(BackupsTest, KeptBackupIsMarkedInTheRecordOnly) {
     const std::wstring path = dir_ + L"kept.txt";
     WriteBytes(path, "original");
     FileEntry entry = EntryFor(path, true);
-    ASSERT_TRUE(CreateBackup(entry, kProduct));
+    ASSERT_NO_THROW(CreateBackup(entry, kProduct));
     EXPECT_EQ(entry.BackupPath, dir_ + L"kept.txt.back");
     EXPECT_EQ(Recorded(path), dir_ + L"kept.txt.back|1");
     // Restoring on the spot uses the path alone and gives the content back.
@@ -250,7 +250,7 @@ TEST_F(BackupsTest, DirectoryOf248CharactersGetsTheLongPathPrefix) {
     const std::wstring path = dir + L"\\f.txt";
     WriteBytes(path, "deep");
     FileEntry entry = EntryFor(path);
-    ASSERT_TRUE(CreateBackup(entry, kProduct));
+    ASSERT_NO_THROW(CreateBackup(entry, kProduct));
     EXPECT_EQ(Narrow(entry.BackupPath), Narrow(L"\\\\?\\" + dir + L"\\f.txt.back"));
     EXPECT_EQ(Recorded(path), entry.BackupPath);
     EXPECT_EQ(ReadBytes(dir + L"\\f.txt.back"), "deep");
@@ -273,9 +273,9 @@ TEST_F(BackupsTest, RollbackRestoresChangedFilesAndDeletesCreatedOnes) {
     FileEntry a = EntryFor(changed);
     FileEntry b = EntryFor(readOnly);
     FileEntry c = EntryFor(created);
-    ASSERT_TRUE(CreateBackup(a, kProduct));
-    ASSERT_TRUE(CreateBackup(b, kProduct));
-    ASSERT_TRUE(RecordCreatedFile(c, kProduct));
+    ASSERT_NO_THROW(CreateBackup(a, kProduct));
+    ASSERT_NO_THROW(CreateBackup(b, kProduct));
+    ASSERT_NO_THROW(RecordCreatedFile(c, kProduct));
     EXPECT_EQ(c.BackupPath, L"*");
     EXPECT_EQ(Recorded(created), L"*");
     Update(changed, "changed after");
@@ -303,7 +303,7 @@ TEST_F(BackupsTest, RollbackWithAMissingBackupLeavesTheFileAndRemovesTheRecord) 
     const std::wstring path = dir_ + L"a.txt";
     WriteBytes(path, "before");
     FileEntry entry = EntryFor(path);
-    ASSERT_TRUE(CreateBackup(entry, kProduct));
+    ASSERT_NO_THROW(CreateBackup(entry, kProduct));
     Update(path, "after");
     test::RemoveFile(entry.BackupPath);
     test::KeptReports reports;
@@ -325,10 +325,10 @@ TEST_F(BackupsTest, CommitDeletesBackupsNotKeptAndLeavesFiles) {
     FileEntry b = EntryFor(kept, true);
     FileEntry c = EntryFor(readOnly);
     FileEntry d = EntryFor(created);
-    ASSERT_TRUE(CreateBackup(a, kProduct));
-    ASSERT_TRUE(CreateBackup(b, kProduct));
-    ASSERT_TRUE(CreateBackup(c, kProduct));
-    ASSERT_TRUE(RecordCreatedFile(d, kProduct));
+    ASSERT_NO_THROW(CreateBackup(a, kProduct));
+    ASSERT_NO_THROW(CreateBackup(b, kProduct));
+    ASSERT_NO_THROW(CreateBackup(c, kProduct));
+    ASSERT_NO_THROW(RecordCreatedFile(d, kProduct));
     WriteBytes(created, "new");
 
     test::KeptReports reports;
@@ -351,7 +351,7 @@ TEST_F(BackupsTest, ProductWithoutRecordChangesNothing) {
 
 TEST_F(BackupsTest, ACopyThatNoNameCuresFailsWithoutRecord) {
     FileEntry entry = EntryFor(dir_ + L"missing.txt");
-    EXPECT_FALSE(CreateBackup(entry, kProduct));
+    EXPECT_THROW(CreateBackup(entry, kProduct), Exception);
     EXPECT_TRUE(entry.BackupPath.empty());
     EXPECT_TRUE(test::EntriesOf(dir_).empty());
     EXPECT_FALSE(test::RegistryKeyExists(kProductKey));
@@ -365,9 +365,8 @@ TEST_F(BackupsTest, ALockedFileGetsNoBackupAndNoRecord) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     FileEntry entry = EntryFor(path);
-    const bool made = CreateBackup(entry, kProduct);
+    EXPECT_THROW(CreateBackup(entry, kProduct), Exception);
     CloseHandle(lock);
-    EXPECT_FALSE(made);
     EXPECT_TRUE(entry.BackupPath.empty());
     EXPECT_EQ(test::EntriesOf(dir_), std::vector<std::wstring>{L"locked.txt"});
     EXPECT_FALSE(test::RegistryKeyExists(kProductKey));

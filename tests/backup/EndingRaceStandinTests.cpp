@@ -42,11 +42,11 @@ TEST(EndingRace, ALinkSwappedInRightBeforeTheCopyOrTheDeletionLeadsItNowhere) {
         test::WriteBytes(app + L"a.txt", "original");
         FileEntry changed;
         changed.Path = app + L"a.txt";
-        ASSERT_TRUE(CreateBackup(changed, kProduct)) << c.name;
+        ASSERT_NO_THROW(CreateBackup(changed, kProduct)) << c.name;
         test::WriteBytes(app + L"a.txt", "updated");
         FileEntry created;
         created.Path = app + L"new.txt";
-        ASSERT_TRUE(RecordCreatedFile(created, kProduct)) << c.name;
+        ASSERT_NO_THROW(RecordCreatedFile(created, kProduct)) << c.name;
         test::WriteBytes(app + L"new.txt", "created");
         test::WriteBytes(system + L"target.txt", "system file");
 
@@ -93,11 +93,11 @@ TEST(EndingRace, AHardLinkIsNeitherRestoredNorDeleted) {
         test::WriteBytes(app + L"a.txt", "original");
         FileEntry changed;
         changed.Path = app + L"a.txt";
-        ASSERT_TRUE(CreateBackup(changed, kProduct)) << c.name;
+        ASSERT_NO_THROW(CreateBackup(changed, kProduct)) << c.name;
         test::WriteBytes(app + L"a.txt", "updated");
         FileEntry created;
         created.Path = app + L"new.txt";
-        ASSERT_TRUE(RecordCreatedFile(created, kProduct)) << c.name;
+        ASSERT_NO_THROW(RecordCreatedFile(created, kProduct)) << c.name;
         test::WriteBytes(app + L"new.txt", "created");
         test::WriteBytes(outside, "outside");
         const std::wstring victim = app + c.victim;
@@ -135,7 +135,7 @@ TEST(EndingRace, AReadOnlyFileIsRestoredThroughItsHandle) {
         test::WriteBytes(app + L"\\a.txt", "original");
         FileEntry changed;
         changed.Path = app + L"\\a.txt";
-        ASSERT_TRUE(CreateBackup(changed, kProduct));
+        ASSERT_NO_THROW(CreateBackup(changed, kProduct));
         test::WriteBytes(app + L"\\a.txt", "updated");
         ASSERT_TRUE(SetFileAttributesW((app + L"\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
         test::WriteBytes(outside + L"\\a.txt", "outside");

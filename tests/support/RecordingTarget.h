@@ -23,12 +23,12 @@ class RecordingTarget final : public UpdateTarget {
     std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
         return disk_.RecordedBackups(productCode);
     }
-    bool BackUp(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
-                WriteFailure& failure) override {
-        return disk_.BackUp(entry, productCode, original, failure);
+    void BackUp(FileEntry& entry, const std::wstring& productCode,
+                const OriginalFile& original) override {
+        disk_.BackUp(entry, productCode, original);
     }
-    bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
-        return disk_.RecordCreated(entry, productCode);
+    void RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
+        disk_.RecordCreated(entry, productCode);
     }
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                const WriteMode& mode, WriteFailure& failure) override {

@@ -1,14 +1,15 @@
 #include "preview/PreviewTarget.h"
 
 #include "backup/BackupRecord.h"
+#include "errors/Exception.h"
+#include "errors/MessageNumbers.h"
 #include "filesystem/Win32Api.h"
 #include "textfile/TextFileReader.h"
 #include "textfile/TextFileWriter.h"
 
 namespace morvane::tool {
 
-bool PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const OriginalFile& original,
-                           WriteFailure&) {
+void PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const OriginalFile& original) {
     // No backup is made: the copy's text is kept in memory instead, for the
     // diff and for Restore, read again through the handle the pass holds.
     Snapshot snapshot;
@@ -17,7 +18,7 @@ bool PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const Original
     if (!original.file.Rewind() ||
         ReadOpenTextFile(original.file.Handle(), original.file.Facts().size, content) !=
             ReadOutcome::Read) {
-        return false;
+        throw FileFailure(__LINE__, MessageNumber::CannotWrite, entry.Path);
     }
     snapshot.encoding = content.encoding;
     snapshot.text = std::move(content.text);
@@ -30,10 +31,9 @@ bool PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const Original
     snapshots_[entry.Path] = std::move(snapshot);
     // The name the first backup would take; none is made.
     entry.BackupPath = BackupNameOf(entry.Path, 0);
-    return true;
 }
 
-bool PreviewTarget::RecordCreated(FileEntry& entry, const std::wstring&) {
+void PreviewTarget::RecordCreated(FileEntry& entry, const std::wstring&) {
     if (changes_.count(entry.Path) == 0) {
         PreviewChange change;
         change.created = true;
@@ -41,7 +41,6 @@ bool PreviewTarget::RecordCreated(FileEntry& entry, const std::wstring&) {
     }
     snapshots_[entry.Path] = Snapshot();
     entry.BackupPath = kCreatedFileMarker;
-    return true;
 }
 
 bool PreviewTarget::Write(const FileEntry& entry, const TextSource& source, TextEncoding encoding,

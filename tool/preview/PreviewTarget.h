@@ -45,9 +45,9 @@ class PreviewTarget final : public UpdateTarget {
     // A preview makes no backup on disk and reads no record: none to leave
     // alone.
     std::vector<std::wstring> RecordedBackups(const std::wstring&) override { return {}; }
-    bool BackUp(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original,
-                WriteFailure& failure) override;
-    bool RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
+    void BackUp(FileEntry& entry, const std::wstring& productCode,
+                const OriginalFile& original) override;
+    void RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                const WriteMode& mode, WriteFailure& failure) override;
     bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override;
