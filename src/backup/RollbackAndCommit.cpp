@@ -26,9 +26,7 @@ namespace {
 
 void ReportNumber(Reporter& reporter, int line, std::int32_t number, const std::wstring& file,
                   const std::wstring& backup) {
-    // A message about the file alone has no [3].
-    reporter.Report(Exception(kEngineSourceFile, line, number,
-                              {file.c_str(), backup.empty() ? nullptr : backup.c_str()}));
+    reporter.Report(FileFailure(line, number, file, backup));
 }
 
 void ReportBackupLeft(Reporter& reporter, int line, const std::wstring& backup,
@@ -48,8 +46,14 @@ void ReportUntrustedEntry(Reporter& reporter, int line, const std::wstring& path
 }
 
 void ReportLink(const std::wstring& path, Reporter& reporter, int line) {
-    reporter.Report(
-        Exception(kEngineSourceFile, line, MessageNumber::BehindLink, {path.c_str(), nullptr}));
+    ReportNumber(reporter, line, MessageNumber::BehindLink, path, std::wstring());
+}
+
+// A recorded file that is not given back: its entry and its backup stay. The
+// entry's end (EndEntry) reports it.
+[[noreturn]] void Keep(int line, std::int32_t number, const std::wstring& path,
+                       const std::wstring& backup = std::wstring()) {
+    throw FileFailure(line, number, path, backup);
 }
 
 // What the check of a recorded path found, for the use right after it.
@@ -137,12 +141,11 @@ bool TryWhileInUse(const InUseRetry& retry, Attempt attempt, DWORD& error) {
     }
 }
 
-// What became of one recorded file.
+// What became of one recorded file that was not kept (Keep).
 enum class Ending {
     GivenBack,   // as before the update: the entry and the backup may go
     Unrecorded,  // left to the restart, or nothing to give it back from: the
                  // entry goes, the backup (if any) stays
-    Kept,        // not given back: the entry and the backup stay
 };
 
 Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
@@ -158,8 +161,7 @@ Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, R
         ReportNumber(reporter, __LINE__, MessageNumber::CreatedFileAtRestart, path, std::wstring());
         return Ending::Unrecorded;
     }
-    ReportNumber(reporter, __LINE__, MessageNumber::CreatedFileKept, path, std::wstring());
-    return Ending::Kept;
+    Keep(__LINE__, MessageNumber::CreatedFileKept, path);
 }
 
 // Copies the backup over the file through handles checked against where
@@ -189,10 +191,7 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
         reporter.Inform(LogLine::Restored(path));
         return Ending::GivenBack;
     }
-    if (ledElsewhere) {
-        ReportLink(path, reporter, __LINE__);
-        return Ending::Kept;
-    }
+    if (ledElsewhere) Keep(__LINE__, MessageNumber::BehindLink, path);
     if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
         IsNotFound(GetLastError())) {
         ReportNumber(reporter, __LINE__, MessageNumber::BackupMissing, path, backup);
@@ -204,8 +203,7 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
         ReportNumber(reporter, __LINE__, MessageNumber::RestoreAtRestart, path, backup);
         return Ending::Unrecorded;
     }
-    ReportNumber(reporter, __LINE__, MessageNumber::RestoreFailed, path, backup);
-    return Ending::Kept;
+    Keep(__LINE__, MessageNumber::RestoreFailed, path, backup);
 }
 
 // Deletes a backup that is no longer needed, as its link check found it;
@@ -252,10 +250,10 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
 // Gives one recorded file back, then forgets its entry (`recordName`, null
 // when it is not known) and deletes its backup (ForgetGivenBack). Without a
 // known entry the backup stays, for the rollback or commit that the entry is
-// left to.
-void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
-              const std::wstring& leadsTo, const std::wstring* recordName,
-              const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
+// left to. A file kept (Keep) raises its report.
+void EndRecordedFile(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
+                     const std::wstring& leadsTo, const std::wstring* recordName,
+                     const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
     Ending ending = Ending::GivenBack;
     // Left alone, entry and backup kept, for a rollback once the link is gone.
     CheckedPath file;
@@ -265,8 +263,7 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool kee
     const BackupNameMatch match =
         IsBackupPath(backupPath) ? MatchBackupName(path, backupPath) : BackupNameMatch::Made;
     if (match == BackupNameMatch::Unknown) {
-        ReportNumber(reporter, __LINE__, MessageNumber::RestoreFailed, path, backupPath);
-        return;
+        Keep(__LINE__, MessageNumber::RestoreFailed, path, backupPath);
     }
     if (match == BackupNameMatch::Foreign) {
         ReportUntrustedEntry(reporter, __LINE__, path, backupPath);
@@ -287,7 +284,7 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool kee
         ending =
             CopyBackupBack(path, file, backupPath, backup, reporter, retry, recordName != nullptr);
     }
-    if (ending == Ending::Kept || recordName == nullptr) return;
+    if (recordName == nullptr) return;
     if (ending == Ending::GivenBack) {
         ForgetGivenBack(path, backupPath, keepBackup, leadsTo, backup, *recordName, productCode,
                         reporter);
@@ -296,13 +293,24 @@ void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool kee
     if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, __LINE__, path);
 }
 
+// EndRecordedFile, with a file kept reported and its entry left as it is.
+void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
+              const std::wstring& leadsTo, const std::wstring* recordName,
+              const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
+    try {
+        EndRecordedFile(path, backupPath, keepBackup, leadsTo, recordName, productCode, reporter,
+                        retry);
+    } catch (const Exception& kept) {
+        reporter.Report(kept);
+    }
+}
+
 // Tells, best effort, that the work on `subject` stopped at something raised
 // (no memory left, in practice); the entry it was on stays in the record.
 void TellStopped(Reporter& reporter, int line, const wchar_t* what,
                  const std::wstring& subject) noexcept {
     try {
-        reporter.Report(
-            Exception(line, std::wstring(what) + subject + L" stopped: " + CaughtDescription()));
+        reporter.Report(CaughtFailure(line, what + subject));
     } catch (...) {
     }
 }
