@@ -1,5 +1,7 @@
 #include "update/ApplyRule.h"
 
+#include "errors/Exception.h"
+#include "errors/MessageNumbers.h"
 #include "model/ContentRule.h"
 #include "model/ReplaceRule.h"
 #include "update/StreamedRules.h"
@@ -30,7 +32,7 @@ bool ApplyReplaceRule(const ReplaceRule& rule, std::wstring& text, RuleEffects* 
 
 }  // namespace
 
-bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
+void ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
                RuleEffects* effects) {
     bool applied = true;
     switch (rule.Kind()) {
@@ -47,19 +49,18 @@ bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstr
         default:
             break;
     }
-    if (!applied && effects != nullptr) effects->failed = &rule;
-    return applied;
+    if (applied) return;
+    if (effects != nullptr) effects->failed = &rule;
+    throw FileFailure(__LINE__, MessageNumber::RuleFailed, entry.Path);
 }
 
-bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
+void ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
                 RuleEffects* effects) {
-    for (const UpdateRule* rule : set.SortedRules()) {
-        if (!ApplyRule(*rule, entry, existed, text, effects)) return false;
-    }
-    return true;
+    for (const UpdateRule* rule : set.SortedRules())
+        ApplyRule(*rule, entry, existed, text, effects);
 }
 
-bool ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
+void ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
                             std::size_t limit, RulesLeft& left, RuleEffects* effects) {
     left = RulesLeft();
     const std::vector<const UpdateRule*> rules = set.SortedRules();
@@ -71,11 +72,10 @@ bool ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, 
                 left.rules.push_back(AsStreamableRule(*rules[j]));
             }
             left.afterOthers = i > 0;
-            return true;
+            return;
         }
-        if (!ApplyRule(*rules[i], entry, existed, text, effects)) return false;
+        ApplyRule(*rules[i], entry, existed, text, effects);
     }
-    return true;
 }
 
 }  // namespace morvane

@@ -16,18 +16,18 @@ namespace morvane {
 // Applies `rule` by its Kind: 0 as a ContentRule (with `entry` and
 // `existed`, whether the file was there when its update began), 1 as a
 // ReplaceRule. A rule of any other kind, or one whose type is not of the kind
-// it reports (a bare UpdateRule), is skipped and gives true. Answers what the
-// rule's Apply answers: false means the file failed. With `effects`, what the
-// rule did is added there (its matches, an append, a whole new text; the rule
-// itself as `failed` when it failed). A Refused ReplaceRule fails every file,
-// its text untouched.
-bool ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
+// it reports (a bare UpdateRule), is skipped. When the rule's Apply fails,
+// the file fails: raises 4159 (entry.Path). With `effects`, what the rule did
+// is added there (its matches, an append, a whole new text; the rule itself
+// as `failed` when it failed). A Refused ReplaceRule fails every file, its
+// text untouched.
+void ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
                RuleEffects* effects = nullptr);
 
 // Applies the rules of `set` to `text` in ascending Order (SortedRules), each
-// by ApplyRule, and stops at the first that fails: false then, with `text` as
-// the rules before it left it. True when every rule succeeded.
-bool ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
+// by ApplyRule, and stops at the first that fails: it raises then, with
+// `text` as the rules before it left it.
+void ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
                 RuleEffects* effects = nullptr);
 
 // The rules ApplyRulesBeforeStream left for the text to go through as it is
@@ -42,7 +42,7 @@ struct RulesLeft {
 // streamable rules that end the list (AsStreamableRule, StreamedRules.h) when
 // the text they would begin on has more than `limit` units: those are put in
 // `left`, in order, unapplied. `left` is empty when every rule was applied.
-bool ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
+void ApplyRulesBeforeStream(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,
                             std::size_t limit, RulesLeft& left, RuleEffects* effects = nullptr);
 
 }  // namespace morvane

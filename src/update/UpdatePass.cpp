@@ -181,10 +181,8 @@ void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
 }
 
 void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update, RuleEffects& effects) {
-    if (!ApplyRulesBeforeStream(set, entry, update.existed, update.content.text, kStreamedTextLimit,
-                                update.left, &effects)) {
-        Fail(__LINE__, kRuleFailed, entry.Path);
-    }
+    ApplyRulesBeforeStream(set, entry, update.existed, update.content.text, kStreamedTextLimit,
+                           update.left, &effects);
 }
 
 // Whether the rules left the file's text as it was. The rules left for the

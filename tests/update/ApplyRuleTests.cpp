@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "errors/Exception.h"
 #include "model/ContentRule.h"
 #include "model/FileSet.h"
 #include "model/ReplaceRule.h"
@@ -103,7 +104,7 @@ TEST(ApplyRule, RulesRunInAscendingOrder) {
     for (const auto& rule : rules) set.Rules.push_back(rule.get());
     FileEntry entry;
     std::wstring text = L"a";
-    EXPECT_TRUE(ApplyRules(set, entry, true, text));
+    EXPECT_NO_THROW(ApplyRules(set, entry, true, text));
     EXPECT_EQ(text, L"d");
 }
 
@@ -119,7 +120,7 @@ TEST(ApplyRule, AReplaceRuleAfterACreatingRuleWorksOnTheNewText) {
     FileEntry entry;
     entry.Path = missing;
     std::wstring text;
-    EXPECT_TRUE(ApplyRules(set, entry, false, text));
+    EXPECT_NO_THROW(ApplyRules(set, entry, false, text));
     // The rule ordered before the creation saw the empty text.
     EXPECT_EQ(text, L"port=8080");
     EXPECT_EQ(entry.Encoding, TextEncoding::Utf8Bom);
@@ -135,7 +136,7 @@ TEST(ApplyRule, AFailingRuleStopsTheRulesAfterIt) {
     for (const auto& rule : rules) set.Rules.push_back(rule.get());
     FileEntry entry;
     std::wstring text = L"a";
-    EXPECT_FALSE(ApplyRules(set, entry, true, text));
+    EXPECT_THROW(ApplyRules(set, entry, true, text), Exception);
     EXPECT_EQ(text, L"b");
 }
 
@@ -150,7 +151,7 @@ TEST(ApplyRule, ARefusedRuleFailsTheFileAndLeavesItsText) {
         set.Rules.push_back(&refused);
         FileEntry entry;
         std::wstring text = L"v=old\r\n";
-        EXPECT_FALSE(ApplyRules(set, entry, true, text)) << Narrow(find);
+        EXPECT_THROW(ApplyRules(set, entry, true, text), Exception) << Narrow(find);
         EXPECT_EQ(text, L"v=old\r\n") << Narrow(find);
     }
 }
@@ -178,7 +179,7 @@ TEST(ApplyRule, RulesOfOtherKindsAreSkipped) {
     for (const auto& c : cases) {
         FileEntry entry;
         std::wstring text = L"same";
-        EXPECT_TRUE(ApplyRule(*c.rule, entry, true, text)) << "case: " << c.name;
+        EXPECT_NO_THROW(ApplyRule(*c.rule, entry, true, text)) << "case: " << c.name;
         EXPECT_EQ(text, L"same") << "case: " << c.name;
     }
 }
