@@ -44,7 +44,9 @@ std::wstring LimitProblem(PatternLimit limit) {
     return L"";
 }
 
-std::wstring Compile(const std::wstring& pattern, bool matchCase, const CaseTable& table) noexcept {
+PatternCheckResult Compile(const std::wstring& pattern, bool matchCase,
+                           const CaseTable& table) noexcept {
+    PatternCheckResult result;
     try {
         std::optional<CaseFoldingCtype> facet;
         std::locale locale = std::locale::classic();
@@ -57,31 +59,41 @@ std::wstring Compile(const std::wstring& pattern, bool matchCase, const CaseTabl
         std::basic_regex<wchar_t, CaseFoldingTraits> regex;
         regex.imbue(locale);
         regex.assign(pattern, syntax);
-        return L"";
+        result.groups = regex.mark_count();
     } catch (const std::regex_error& e) {
-        return Widen(e.what());
+        result.problem = Widen(e.what());
     } catch (const CaseMappingFailed&) {
-        return L"the platform's case mapping is not available";
+        result.problem = L"the platform's case mapping is not available";
     } catch (const std::bad_alloc&) {
-        return L"not enough memory to compile the pattern";
+        result.problem = L"not enough memory to compile the pattern";
     } catch (...) {
-        return L"the pattern could not be compiled";
+        result.problem = L"the pattern could not be compiled";
     }
+    return result;
 }
 
 }  // namespace
 
-std::wstring PatternProblem(const std::wstring& pattern, bool matchCase) {
+PatternCheckResult CheckRulePattern(const std::wstring& pattern, bool matchCase) {
     try {
         const PatternLimit limit = LimitPassed(pattern);
-        if (limit != PatternLimit::None) return LimitProblem(limit);
+        if (limit != PatternLimit::None) return {LimitProblem(limit), 0};
         const CaseTable table;
         if (pattern.size() <= kMaxPatternOnAnyStack) return Compile(pattern, matchCase, table);
-        std::wstring problem;
+        PatternCheckResult result;
         const auto stack = static_cast<std::size_t>(CompileStack(pattern) + kMiB);
         const bool ran = RunOnLargeStack(
-            stack, [&](std::uintptr_t) { problem = Compile(pattern, matchCase, table); });
-        return ran ? problem : L"no thread with the stack to compile the pattern";
+            stack, [&](std::uintptr_t) { result = Compile(pattern, matchCase, table); });
+        if (!ran) return {L"no thread with the stack to compile the pattern", 0};
+        return result;
+    } catch (...) {
+        return {L"not enough memory to check the pattern", 0};
+    }
+}
+
+std::wstring PatternProblem(const std::wstring& pattern, bool matchCase) {
+    try {
+        return CheckRulePattern(pattern, matchCase).problem;
     } catch (...) {
         return L"not enough memory to check the pattern";
     }
@@ -89,7 +101,8 @@ std::wstring PatternProblem(const std::wstring& pattern, bool matchCase) {
 
 bool CompilesAsRulePattern(const std::wstring& pattern, bool matchCase,
                            const CaseTable& table) noexcept {
-    return LimitPassed(pattern) == PatternLimit::None && Compile(pattern, matchCase, table).empty();
+    return LimitPassed(pattern) == PatternLimit::None &&
+           Compile(pattern, matchCase, table).problem.empty();
 }
 
 }  // namespace morvane

@@ -4,6 +4,7 @@
 // limits. For tools that check a package's rules before it is installed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "text/CaseTable.h"
@@ -16,6 +17,18 @@ namespace morvane {
 // it is compiled, in ours. A pattern that passes here may still fail on a
 // given text, past the step or stack limits of the match. Never raises.
 std::wstring PatternProblem(const std::wstring& pattern, bool matchCase);
+
+// What CheckRulePattern found: why the pattern is refused (empty when it
+// compiles), and the number of its capturing groups when it compiles.
+struct PatternCheckResult {
+    std::wstring problem;
+    std::size_t groups = 0;
+};
+
+// PatternProblem, with the capturing groups of a pattern that compiles, as
+// the compiled expression counts them (letter case does not change them).
+// Never raises.
+PatternCheckResult CheckRulePattern(const std::wstring& pattern, bool matchCase);
 
 // Whether `pattern` compiles as a rule's expression, letters folded through
 // `table` unless `matchCase`; compiled on the calling thread, so for short

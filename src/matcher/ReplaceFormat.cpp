@@ -41,6 +41,7 @@ ReplaceFormat::ReplaceFormat(const std::wstring& format, std::size_t groups) : f
         } else if (isDigit(format_[i])) {
             long number = DigitValue(format_[i++]);
             if (i < size && isDigit(format_[i])) number = number * 10 + DigitValue(format_[i++]);
+            if (number >= 0) referenced_.push_back(static_cast<std::size_t>(number));
             if (number >= 0 && static_cast<std::size_t>(number) <= groups) {
                 pieces_.push_back({Piece::Group, static_cast<std::size_t>(number), 0});
             }

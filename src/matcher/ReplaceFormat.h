@@ -57,6 +57,11 @@ class ReplaceFormat {
     // the match lies (no "$`" or "$'"); else -1.
     long long LengthForMatch(std::size_t matchLength) const;
 
+    // The group numbers the format names with $n and $nn, in the order they
+    // occur, also those above the expression's groups (which give nothing);
+    // "$&" is the whole match, not a group reference, and is not listed.
+    const std::vector<std::size_t>& ReferencedGroups() const { return referenced_; }
+
   private:
     struct Piece {
         enum Kind { Text, Group, Before, After } kind;
@@ -68,6 +73,7 @@ class ReplaceFormat {
 
     std::wstring format_;
     std::vector<Piece> pieces_;
+    std::vector<std::size_t> referenced_;
 };
 
 }  // namespace morvane

@@ -4,6 +4,7 @@
 #include "model/ContentRule.h"
 #include "model/FieldNumber.h"
 #include "model/ReplaceRule.h"
+#include "model/RuleKind.h"
 
 namespace morvane {
 
@@ -66,7 +67,7 @@ void TxtManager::LoadRules(const ActionDataReader& data, const ActionDataSection
         // A content rule's text comes from the FindPattern field.
         const std::wstring& text = data.FieldAt(row, RuleField::FindPattern);
         std::unique_ptr<UpdateRule> rule;
-        if ((options & (RuleOption::CreateIfMissing | RuleOption::AppendText)) != 0) {
+        if (RuleKindOf(options) == RuleKind::Content) {
             rule = std::make_unique<ContentRule>(
                 setKey, options, order, text,
                 FieldNumber(data.FieldAt(row, RuleField::FileEncoding)));

@@ -36,11 +36,11 @@ class TxtManager {
     // also makes a FileSet of each row of section 1 (the first row of a Key
     // wins; the two test properties, when non-empty, replace every set's
     // Directory and FileName) and a rule of each row of section 2 (a
-    // ContentRule when its Options has CreateIfMissing or AppendText, else a
-    // ReplaceRule), listed in the set its SetKey names, if that set was
-    // loaded. Sets keep the order of section 1, which is the order the update
-    // pass runs them in. A missing section or field reads as empty, a malformed number
-    // as FieldNumber reads it. Reports nothing, raises nothing beyond running
+    // ContentRule or a ReplaceRule, as RuleKindOf its Options says), listed
+    // in the set its SetKey names, if that set was loaded. Sets keep the
+    // order of section 1, which is the order the update pass runs them in. A
+    // missing section or field reads as empty, a malformed number as
+    // FieldNumber reads it. Reports nothing, raises nothing beyond running
     // out of memory.
     void Load(const ActionDataReader& data, int mode);
 

@@ -8,15 +8,9 @@
 #include <utility>
 
 #include "actiondata/ActionDataSchema.h"
+#include "model/RuleKind.h"
 
 namespace morvane {
-
-// The values Kind returns. The engine applies a rule by its kind and skips
-// any other value.
-struct RuleKind {
-    static constexpr int Content = 0;
-    static constexpr int Replace = 1;
-};
 
 class UpdateRule {
   public:

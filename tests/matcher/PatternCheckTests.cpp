@@ -78,6 +78,21 @@ TEST(PatternCheck, GivesTheLibrarysReasonOrNothing) {
     EXPECT_NE(PatternProblem(std::wstring(300000, L'x'), false), L"");
 }
 
+TEST(PatternCheck, CountsTheGroupsOfAPatternThatCompiles) {
+    const PatternCheckResult good = CheckRulePattern(L"Port=\"(\\d+)\"(?:x|(y))", false);
+    EXPECT_TRUE(good.problem.empty());
+    EXPECT_EQ(good.groups, 2u);
+    // On the stack of its own thread too.
+    const std::wstring nested = std::wstring(30000, L'(') + L"a" + std::wstring(30000, L')');
+    EXPECT_EQ(CheckRulePattern(nested, true).groups, 30000u);
+    for (const wchar_t* bad : {L"(unclosed", L"a{2,1}", L"[z-a]", L"*x", L"\\"}) {
+        const PatternCheckResult verdict = CheckRulePattern(bad, true);
+        EXPECT_FALSE(verdict.problem.empty()) << Narrow(bad);
+        EXPECT_EQ(verdict.problem, PatternProblem(bad, true)) << Narrow(bad);
+        EXPECT_EQ(verdict.groups, 0u) << Narrow(bad);
+    }
+}
+
 TEST(MatchGuard, AnUnwatchedStackIsNeverTooDeep) {
     // With stackEnd 0 only steps count, whatever the margin and wherever the
     // stack lies: a thread whose stack lies low in memory must not fail.

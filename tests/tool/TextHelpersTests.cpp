@@ -1,13 +1,11 @@
-// The text helpers of the tool: the [...] groups of installer formatting,
-// the groups a replacement names, the compile check, and the mask of hidden
-// property values.
+// The text helpers of the tool: the [...] groups of installer formatting and
+// the mask of hidden property values.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "lint/FormatReferences.h"
-#include "lint/PatternCheck.h"
 #include "output/SecretMask.h"
 
 namespace morvane::tool {
@@ -48,35 +46,6 @@ TEST(FormatReferences, TellsPropertiesFromWhatFormattingEats) {
             EXPECT_EQ(found[i].text, L"[" + c.groups[i].first + L"]") << "case: " << Narrow(c.text);
         }
     }
-}
-
-TEST(PatternCheck, CompilesWithTheEngineAndCountsGroups) {
-    const auto good = CheckPattern(L"Port=\"(\\d+)\"(?:x|(y))", false);
-    EXPECT_TRUE(good.compiles);
-    EXPECT_EQ(good.groups, 2u);
-    EXPECT_TRUE(good.reason.empty());
-    for (const wchar_t* bad : {L"(unclosed", L"a{2,1}", L"[z-a]", L"*x", L"\\"}) {
-        const auto verdict = CheckPattern(bad, true);
-        EXPECT_FALSE(verdict.compiles) << Narrow(bad);
-        EXPECT_FALSE(verdict.reason.empty()) << Narrow(bad);
-    }
-}
-
-TEST(PatternCheck, ReadsGroupNumbersAsTheEngineDoes) {
-    const struct {
-        const wchar_t* format;
-        std::vector<unsigned> groups;
-    } cases[] = {
-        {L"plain", {}},
-        {L"$1 and $2", {1, 2}},
-        {L"$18080", {18}},  // two digits are always one
-                            // number
-        {L"$01x", {1}},
-        {L"$$1 $& $` $' $", {}},
-        {L"$0", {0}},
-        {L"a$", {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ReferencedGroups(c.format), c.groups) << Narrow(c.format);
 }
 
 TEST(SecretMask, HidesEveryOccurrenceLongestFirst) {

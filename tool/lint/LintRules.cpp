@@ -8,12 +8,14 @@
 #include "actiondata/ActionDataSchema.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/PathUtils.h"
+#include "matcher/PatternCheck.h"
+#include "matcher/ReplaceFormat.h"
 #include "lint/FindingKinds.h"
 #include "lint/FormatReferences.h"
-#include "lint/PatternCheck.h"
 #include "model/FieldNumber.h"
 #include "model/FileSet.h"
 #include "model/ReplaceRule.h"
+#include "model/RuleKind.h"
 #include "model/UpdateRule.h"
 
 namespace morvane::tool {
@@ -22,11 +24,11 @@ namespace {
 constexpr std::int32_t kKnownSetBits = SetOption::ApplyOnInstall | SetOption::ApplyOnUninstall |
                                        SetOption::Recursive | SetOption::KeepBackup |
                                        SetOption::StopOnError;
-constexpr std::int32_t kContentBits = RuleOption::CreateIfMissing | RuleOption::AppendText;
 constexpr std::int32_t kReplaceBits = RuleOption::RegularExpression | RuleOption::MatchCase |
                                       RuleOption::WholeWord | RuleOption::FirstOnly |
                                       RuleOption::MustMatch;
-constexpr std::int32_t kKnownRuleBits = kReplaceBits | kContentBits | RuleOption::ReplaceContent;
+constexpr std::int32_t kKnownRuleBits =
+    kReplaceBits | kContentRuleBits | RuleOption::ReplaceContent;
 // The flag of a custom action's type that keeps its data out of the log.
 constexpr std::int32_t kHideTarget = 0x2000;
 
@@ -67,7 +69,7 @@ std::wstring Joined(const std::vector<std::wstring>& items) {
     return text;
 }
 
-bool IsContentRule(const RuleFacts& rule) { return (rule.options & kContentBits) != 0; }
+bool IsContentRule(const RuleFacts& rule) { return RuleKindOf(rule.options) == RuleKind::Content; }
 
 const SetFacts* FindSet(const PackageFacts& package, const std::wstring& key) {
     for (const SetFacts& set : package.sets) {
@@ -142,7 +144,7 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
         add(Findings::SetNeverRuns,
             L"Options has neither ApplyOnInstall (1) nor ApplyOnUninstall (2): the set never runs");
     }
-    const std::int32_t ruleBits = set.options & (kContentBits | RuleOption::ReplaceContent);
+    const std::int32_t ruleBits = set.options & (kContentRuleBits | RuleOption::ReplaceContent);
     if (ruleBits != 0) {
         add(Findings::RuleBitOnSet,
             L"Options has " + Bits(ruleBits) +
@@ -279,13 +281,14 @@ void CheckReplaceRule(const RuleFacts& rule, std::vector<Finding>& out) {
     }
     const ReplaceRule engineRule(rule.set, rule.options, rule.order, rule.formattedFind,
                                  rule.formattedReplace);
-    const PatternVerdict verdict =
-        CheckPattern(engineRule.Pattern(), (rule.options & RuleOption::MatchCase) != 0);
+    const PatternCheckResult verdict =
+        CheckRulePattern(engineRule.Pattern(), (rule.options & RuleOption::MatchCase) != 0);
     const bool regex = (rule.options & RuleOption::RegularExpression) != 0;
-    if (!verdict.compiles) {
+    if (!verdict.problem.empty()) {
         add(Findings::PatternDoesNotCompile,
-            regex ? L"FindPattern does not compile as a regular expression: " + verdict.reason
-                  : L"FindPattern cannot be matched by the install-time engine: " + verdict.reason);
+            regex
+                ? L"FindPattern does not compile as a regular expression: " + verdict.problem
+                : L"FindPattern cannot be matched by the install-time engine: " + verdict.problem);
         return;
     }
     if (engineRule.Refused()) {
@@ -296,11 +299,12 @@ void CheckReplaceRule(const RuleFacts& rule, std::vector<Finding>& out) {
                 L"file of the set fails with 4159 and stays as it was; make the expression "
                 L"match at least one character (\\d+, not \\d*)");
     }
-    std::set<unsigned> missing;
-    for (const unsigned group : ReferencedGroups(rule.formattedReplace)) {
+    std::set<std::size_t> missing;
+    const ReplaceFormat format(rule.formattedReplace, verdict.groups);
+    for (const std::size_t group : format.ReferencedGroups()) {
         if (group > verdict.groups) missing.insert(group);
     }
-    for (const unsigned group : missing) {
+    for (const std::size_t group : missing) {
         add(Findings::MissingGroup,
             L"ReplacePattern uses $" + std::to_wstring(group) + L", but FindPattern has " +
                 (verdict.groups == 0 ? std::wstring(L"no group")
