@@ -7,21 +7,40 @@
 
 #include <cstdlib>
 
+#include "filesystem/FileHandle.h"
+#include "handles/UniqueHandle.h"
+
 namespace morvane::tool {
 namespace {
+
+// An FDI context from FDICreate, ended with FDIDestroy.
+struct FdiTraits {
+    using Value = HFDI;
+    static Value Invalid() { return nullptr; }
+    static void Close(Value fdi) { FDIDestroy(fdi); }
+};
+using FdiHandle = UniqueHandle<FdiTraits>;
 
 // FDI works with C-runtime-like callbacks over integer handles; these map
 // them to Win32 file handles.
 FNALLOC(Allocate) { return std::malloc(cb); }
 FNFREE(Release) { std::free(pv); }
 
+// A handle handed to FDI is FDI's until it gives it back to CloseFile or
+// with fdintCLOSE_FILE_INFO; -1 tells it that none could be opened.
+INT_PTR HandOver(FileHandle file) { return file ? reinterpret_cast<INT_PTR>(file.Release()) : -1; }
+
+// Closes a handle FDI gives back: a file written through it is complete
+// only when the close succeeds, so the result counts (the owner's close
+// would drop it).
+bool CloseHandedOver(INT_PTR handle) { return CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+
 FNOPEN(OpenCabinet) {
     const bool write = (oflag & (_O_WRONLY | _O_RDWR)) != 0;
-    const HANDLE file = CreateFileA(
-        pszFile, write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, nullptr,
-        (oflag & _O_CREAT) != 0 ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     (void)pmode;
-    return file == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<INT_PTR>(file);
+    return HandOver(FileHandle(CreateFileA(
+        pszFile, write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, nullptr,
+        (oflag & _O_CREAT) != 0 ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
 FNREAD(ReadFileChunk) {
@@ -38,7 +57,7 @@ FNWRITE(WriteFileChunk) {
     return done;
 }
 
-FNCLOSE(CloseFile) { return CloseHandle(reinterpret_cast<HANDLE>(hf)) ? 0 : -1; }
+FNCLOSE(CloseFile) { return CloseHandedOver(hf) ? 0 : -1; }
 
 FNSEEK(SeekFile) {
     const DWORD method = seektype == SEEK_CUR   ? FILE_CURRENT
@@ -59,16 +78,14 @@ FNFDINOTIFY(Notify) {
         case fdintCOPY_FILE: {
             const auto target = extraction->targets->find(pfdin->psz1);
             if (target == extraction->targets->end()) return 0;  // skip it
-            const HANDLE file = CreateFileW(target->second.c_str(), GENERIC_WRITE, 0, nullptr,
-                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE) {
-                extraction->failed = true;
-                return -1;
-            }
-            return reinterpret_cast<INT_PTR>(file);
+            const INT_PTR file =
+                HandOver(FileHandle(CreateFileW(target->second.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+            if (file == -1) extraction->failed = true;
+            return file;
         }
         case fdintCLOSE_FILE_INFO:
-            if (!CloseHandle(reinterpret_cast<HANDLE>(pfdin->hf))) extraction->failed = true;
+            if (!CloseHandedOver(pfdin->hf)) extraction->failed = true;
             return TRUE;
         default:
             return 0;
@@ -95,12 +112,12 @@ bool ExtractCabinet(const std::wstring& cabinet,
     std::string nameText = ansi(name);
 
     ERF error = {};
-    const HFDI fdi = FDICreate(Allocate, Release, OpenCabinet, ReadFileChunk, WriteFileChunk,
-                               CloseFile, SeekFile, cpuUNKNOWN, &error);
-    if (fdi == nullptr) return false;
+    const FdiHandle fdi(FDICreate(Allocate, Release, OpenCabinet, ReadFileChunk, WriteFileChunk,
+                                  CloseFile, SeekFile, cpuUNKNOWN, &error));
+    if (!fdi) return false;
     Extraction extraction{&targets};
-    const BOOL copied = FDICopy(fdi, &nameText[0], &folderText[0], 0, Notify, nullptr, &extraction);
-    FDIDestroy(fdi);
+    const BOOL copied =
+        FDICopy(fdi.Get(), &nameText[0], &folderText[0], 0, Notify, nullptr, &extraction);
     return copied && !extraction.failed;
 }
 

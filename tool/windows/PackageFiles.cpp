@@ -5,6 +5,7 @@
 #include <map>
 
 #include "filesystem/FileHandle.h"
+#include "filesystem/PathUtils.h"
 #include "installer/DatabaseView.h"
 #include "installer/InstallerServices.h"
 #include "installer/MsiHandle.h"
@@ -62,11 +63,6 @@ bool SaveStream(MSIHANDLE database, const std::wstring& name, const std::wstring
     }
     MsiViewClose(view.Get());
     return ok;
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(0, slash);
 }
 
 }  // namespace
@@ -135,7 +131,9 @@ bool ExtractPackageFiles(MSIHANDLE session, const std::vector<PackageFile>& file
                 return false;
             }
         } else {
-            cabinetPath = packageFolder + L"\\" + cabinet;
+            cabinetPath = packageFolder;
+            AppendBackslash(cabinetPath);
+            cabinetPath += cabinet;
         }
         const bool extracted = ExtractCabinet(cabinetPath, targets);
         if (cabinet[0] == L'#') DeleteFileW(cabinetPath.c_str());

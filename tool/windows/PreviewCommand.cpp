@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "actiondata/ActionDataReader.h"
 #include "actions/ImmediateActions.h"
+#include "filesystem/PathUtils.h"
 #include "model/FileSet.h"
 #include "model/TxtManager.h"
 #include "preview/DriveRootMap.h"
@@ -93,14 +95,99 @@ void PrintOutcome(const Console& console, const PreviewTarget& pass, UINT result
     }
 }
 
+// The files the install sets would change once more at a repair, when the
+// installation succeeds: none to show at removal or after a failure.
+std::set<std::wstring> ChangedAgainAfter(UINT result, MSIHANDLE session,
+                                         const ActionDataReader& data, const Staging& staging,
+                                         const NeverRun& never, bool uninstall) {
+    if (uninstall || result != ERROR_SUCCESS) return {};
+    return ChangedAtRepair(session, data, staging, never);
+}
+
+void PrintEnding(const Console& console, const CommandLine& line, bool wrote, bool complete) {
+    if (!line.out.empty()) {
+        console.Line(wrote ? L"New files written below " + FullPathOr(line.out) + L"."
+                           : L"Some new files could not be written below " + line.out + L".");
+    }
+    if (!complete) console.Line(L"Some files could not be read: the preview is not complete.");
+}
+
+// The stage for `line`'s run below the scratch folder `scratch`.
+Staging StagingFor(const CommandLine& line, const std::wstring& scratch) {
+    Staging staging;
+    staging.stage = scratch + L"\\files";
+    staging.uninstall = line.uninstall;
+    if (!line.target.empty()) staging.target = FullPathOr(line.target);
+    return staging;
+}
+
+// The ActionData the immediate action hands to the update, here without its
+// filter by component state, parsed; none when the immediate action refused
+// it.
+std::optional<ActionDataReader> ReadActionData(MSIHANDLE session) {
+    TestMorvaneDataReader(session);
+    ActionDataReader data(session);
+    if (!data.Parse()) return std::nullopt;
+    return data;
+}
+
+// Copies the files of `manager`'s sets into the stage and points the sets at
+// the copies. False, each file named on `console`, when some could not be
+// read: the preview goes on without them.
+bool StageFilesOfSets(TxtManager& manager, const Staging& staging, PathMap& paths,
+                      const Console& console) {
+    bool complete = true;
+    for (const std::wstring& path : StageSets(manager, staging, true, paths)) {
+        console.Line(L"cannot read " + path + L": the preview goes on without it");
+        complete = false;
+    }
+    return complete;
+}
+
+// Runs the update over the staged files of the package open in `session` and
+// shows what it did. The exit code: 0 when the update succeeds and every file
+// was read (and written out), else 1.
+int PreviewUpdate(const Console& console, const CommandLine& line, MSIHANDLE session,
+                  const Staging& staging) {
+    const std::optional<ActionDataReader> data = ReadActionData(session);
+    if (!data) {
+        // A value holds a separator of the action data (4121): the
+        // installation stops before any file.
+        console.Line(line.package +
+                     L": the installation would stop before any file changes: a property or "
+                     L"column value holds U+0001, U+0002 or U+0003 (4121)");
+        return 1;
+    }
+    const NeverRun never = SetsWithoutComponent(session);
+    PrintHeading(console, line, staging, never);
+
+    PathMap paths;
+    TxtManager manager(session);
+    LoadSetsTakingPart(manager, *data, line.uninstall, never);
+    const bool complete = StageFilesOfSets(manager, staging, paths, console);
+    PreviewTarget pass;
+    const UINT result = Run(manager, pass);
+    const bool wrote = line.out.empty() || WriteOut(FullPathOr(line.out), pass, paths, console);
+    const std::set<std::wstring> changedAgain =
+        ChangedAgainAfter(result, session, *data, staging, never, line.uninstall);
+
+    const PreviewReport report{console, session, paths, pass, changedAgain};
+    report.Sets(manager, result);
+    report.Diffs();
+    console.Line(L"");
+    PrintOutcome(console, pass, result, changedAgain.size());
+    PrintEnding(console, line, wrote, complete);
+    return result == ERROR_SUCCESS && wrote && complete ? 0 : 1;
+}
+
 }  // namespace
 
 int RunPreview(const CommandLine& line) {
     const std::wstring package = FullPathOr(line.package);
     PackageSession session;
     std::wstring error;
-    const SecretMask none;
     if (!session.Open(package, line.properties, error)) {
+        const SecretMask none;
         Console(none).Line(line.package + L": the package cannot be read: " + error);
         return 2;
     }
@@ -111,57 +198,12 @@ int RunPreview(const CommandLine& line) {
         console.Line(L"morvane: no temporary folder can be made");
         return 2;
     }
-    Staging staging;
-    staging.stage = scratch.Path() + L"\\files";
-    staging.uninstall = line.uninstall;
-    if (!line.target.empty()) staging.target = FullPathOr(line.target);
+    Staging staging = StagingFor(line, scratch.Path());
     if (!StagePackageFiles(session.Handle(), package, staging, error)) {
         console.Line(line.package + L": the package's files cannot be read: " + error);
         return 2;
     }
-
-    // The ActionData the immediate action hands to the update, here without
-    // its filter by component state.
-    TestMorvaneDataReader(session.Handle());
-    ActionDataReader data(session.Handle());
-    if (!data.Parse()) {
-        // The immediate action refused the data (a value holds a separator
-        // of the action data, 4121): the installation stops before any file.
-        console.Line(line.package +
-                     L": the installation would stop before any file changes: a property or "
-                     L"column value holds U+0001, U+0002 or U+0003 (4121)");
-        return 1;
-    }
-    const NeverRun never = SetsWithoutComponent(session.Handle());
-    PrintHeading(console, line, staging, never);
-
-    PathMap paths;
-    TxtManager manager(session.Handle());
-    LoadSetsTakingPart(manager, data, line.uninstall, never);
-    bool complete = true;
-    for (const std::wstring& path : StageSets(manager, staging, true, paths)) {
-        console.Line(L"cannot read " + path + L": the preview goes on without it");
-        complete = false;
-    }
-    PreviewTarget pass;
-    const UINT result = Run(manager, pass);
-    const bool wrote = line.out.empty() || WriteOut(FullPathOr(line.out), pass, paths, console);
-    const std::set<std::wstring> changedAgain =
-        !line.uninstall && result == ERROR_SUCCESS
-            ? ChangedAtRepair(session.Handle(), data, staging, never)
-            : std::set<std::wstring>();
-
-    const PreviewReport report{console, session.Handle(), paths, pass, changedAgain};
-    report.Sets(manager, result);
-    report.Diffs();
-    console.Line(L"");
-    PrintOutcome(console, pass, result, changedAgain.size());
-    if (!line.out.empty()) {
-        console.Line(wrote ? L"New files written below " + FullPathOr(line.out) + L"."
-                           : L"Some new files could not be written below " + line.out + L".");
-    }
-    if (!complete) console.Line(L"Some files could not be read: the preview is not complete.");
-    return result == ERROR_SUCCESS && wrote && complete ? 0 : 1;
+    return PreviewUpdate(console, line, session.Handle(), staging);
 }
 
 }  // namespace morvane::tool

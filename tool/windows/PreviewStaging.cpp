@@ -49,11 +49,6 @@ std::wstring PathKey(std::wstring path) {
     return path;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(0, slash);
-}
-
 bool StagePackageFiles(MSIHANDLE session, const std::wstring& package, Staging& staging,
                        std::wstring& error) {
     CreateFolders(staging.stage);

@@ -43,7 +43,4 @@ std::vector<std::wstring> StageSets(TxtManager& manager, const Staging& staging,
 // `path` as Windows compares paths: in upper case.
 std::wstring PathKey(std::wstring path);
 
-// What comes before the last backslash of `path`.
-std::wstring FolderOf(const std::wstring& path);
-
 }  // namespace morvane::tool
