@@ -5,6 +5,7 @@
 #include "installer/InstallerServices.h"
 
 #include <array>
+#include <utility>
 
 namespace morvane {
 namespace {
@@ -168,6 +169,17 @@ void SerializeProperties(MSIHANDLE install, SerializedText& output) {
         output.text += kFieldSeparator;
         output.text += value;
     }
+}
+
+SerializedText SerializeActionData(MSIHANDLE install, DatabaseView& view, const RowFilter& filter) {
+    SerializedText data;
+    SerializeProperties(install, data);
+    if (data.Refused()) return data;
+    data.text += kSectionSeparator;
+    SerializedText tables = SerializeTables(view, install, filter);
+    data.text += tables.text;
+    data.refused = std::move(tables.refused);
+    return data;
 }
 
 SerializedText SerializeTables(DatabaseView& view, MSIHANDLE install, const RowFilter& filter) {

@@ -94,4 +94,10 @@ SerializedText SerializeTables(DatabaseView& view, MSIHANDLE install,
 SerializedText SerializeTables(const TableDescriptor* descriptors, DatabaseView& view,
                                MSIHANDLE install, const RowFilter& filter = RowFilter());
 
+// The whole ActionData: section 0 (SerializeProperties), U+0003, then the
+// sections of SerializeTables over `view` with `filter`. Stops at the first
+// value that the text cannot carry, naming it in `refused`.
+SerializedText SerializeActionData(MSIHANDLE install, DatabaseView& view,
+                                   const RowFilter& filter = RowFilter());
+
 }  // namespace morvane

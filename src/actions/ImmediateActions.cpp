@@ -28,19 +28,11 @@ const wchar_t* const kScheduledActions[] = {ActionName::Rollback, ActionName::Co
 // More sets than the progress total can count in ticks share its end.
 constexpr std::size_t kMaxSets = INT_MAX / kTicksPerSet;
 
-// The properties section, U+0003, then the sections of both tables read
-// through `view`, with the install-time row filter or with none. Stops at
-// the first value that the text cannot carry.
+// The ActionData of both tables read through `view`, with the install-time
+// row filter or with none.
 SerializedText BuildActionData(MSIHANDLE install, DatabaseView& view, bool filterRows) {
-    SerializedText data;
-    SerializeProperties(install, data);
-    if (data.Refused()) return data;
-    data.text += kSectionSeparator;
-    SerializedText tables = SerializeTables(
-        view, install, filterRows ? RowFilter(KeepRowForComponentState) : RowFilter());
-    data.text += tables.text;
-    data.refused = std::move(tables.refused);
-    return data;
+    return SerializeActionData(install, view,
+                               filterRows ? RowFilter(KeepRowForComponentState) : RowFilter());
 }
 
 // Error 4121 naming the refused value's table, row and column or property.

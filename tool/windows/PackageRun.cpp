@@ -1,10 +1,12 @@
 #include "windows/PackageRun.h"
 
-#include "actions/ImmediateActions.h"
+#include <optional>
+
 #include "preview/PackageRunFacts.h"
 #include "preview/PathMap.h"
 #include "preview/PreviewTarget.h"
 #include "update/UpdatePass.h"
+#include "windows/PackageActionData.h"
 #include "windows/PackageReader.h"
 #include "windows/PreviewStaging.h"
 #include "windows/ScratchFolder.h"
@@ -24,12 +26,11 @@ std::map<std::wstring, SetRunFacts> RunOverPackageFiles(MSIHANDLE session,
     staging.stage = scratch.Path() + L"\\files";
     if (!StagePackageFiles(session, packagePath, staging, error)) return {};
 
-    TestMorvaneDataReader(session);
-    ActionDataReader data(session);
     // Data the installation refuses stops it before any file (M214).
-    if (!data.Parse()) return {};
+    const std::optional<ActionDataReader> data = ReadPackageActionData(session);
+    if (!data) return {};
     TxtManager manager(session);
-    LoadSetsTakingPart(manager, data, false, SetsWithoutComponent(session));
+    LoadSetsTakingPart(manager, *data, false, SetsWithoutComponent(session));
     // Only the package's files are in the stage: nothing of this machine's
     // is copied, so a set finds what the package alone brings.
     PathMap paths;

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "actiondata/ActionDataReader.h"
-#include "actions/ImmediateActions.h"
 #include "filesystem/PathUtils.h"
 #include "model/FileSet.h"
 #include "model/TxtManager.h"
@@ -16,6 +15,7 @@
 #include "preview/PreviewTarget.h"
 #include "update/UpdatePass.h"
 #include "windows/Console.h"
+#include "windows/PackageActionData.h"
 #include "windows/PackageReader.h"
 #include "windows/PackageSession.h"
 #include "windows/PreviewReport.h"
@@ -121,16 +121,6 @@ Staging StagingFor(const CommandLine& line, const std::wstring& scratch) {
     return staging;
 }
 
-// The ActionData the immediate action hands to the update, here without its
-// filter by component state, parsed; none when the immediate action refused
-// it.
-std::optional<ActionDataReader> ReadActionData(MSIHANDLE session) {
-    TestMorvaneDataReader(session);
-    ActionDataReader data(session);
-    if (!data.Parse()) return std::nullopt;
-    return data;
-}
-
 // Copies the files of `manager`'s sets into the stage and points the sets at
 // the copies. False, each file named on `console`, when some could not be
 // read: the preview goes on without them.
@@ -149,7 +139,7 @@ bool StageFilesOfSets(TxtManager& manager, const Staging& staging, PathMap& path
 // was read (and written out), else 1.
 int PreviewUpdate(const Console& console, const CommandLine& line, MSIHANDLE session,
                   const Staging& staging) {
-    const std::optional<ActionDataReader> data = ReadActionData(session);
+    const std::optional<ActionDataReader> data = ReadPackageActionData(session);
     if (!data) {
         // A value holds a separator of the action data (4121): the
         // installation stops before any file.
