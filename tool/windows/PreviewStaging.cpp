@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "filesystem/DirectoryEnumeration.h"
 #include "filesystem/PathUtils.h"
 #include "text/CaseTable.h"
 #include "model/FileSet.h"
@@ -31,6 +31,56 @@ bool CopyIntoStage(const Staging& staging, const std::wstring& original, const s
     if (staging.uninstall && staging.packageFiles.count(PathKey(original)) != 0) return true;
     if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     return CreateFolders(FolderOf(copy)) && CopyFileW(source.c_str(), copy.c_str(), TRUE);
+}
+
+// One set's folder in the three places the staging knows it: as the
+// package names it, where its files are read from, and where their copies go.
+struct SetFolders {
+    std::wstring original;
+    std::wstring source;
+    std::wstring copy;
+};
+
+// The files `set` resolves to with its Directory at `folder`, as the update
+// resolves them (its masks, its depth, its one file to create); the searches
+// that failed and the files whose exclusion could not be checked go to
+// `unresolved`.
+std::vector<FileEntry> FilesOfSetIn(const FileSet& set, const std::wstring& folder,
+                                    std::vector<std::wstring>& unresolved) {
+    FileSet there;
+    there.FileName = set.FileName;
+    there.ExcludedFileName = set.ExcludedFileName;
+    there.Directory = folder;
+    there.Options = set.Options;
+    there.Rules = set.Rules;
+    there.ResolveFiles();
+    unresolved.insert(unresolved.end(), there.Unresolved.begin(), there.Unresolved.end());
+    return std::move(there.Files);
+}
+
+// Copies into the stage the files `set` resolves to at its source folder
+// (a file it would create only when it exists there), each one the stage
+// lacks; what cannot be copied or resolved goes to `uncopied`, as it is
+// named where it was read.
+void CopySetFiles(const FileSet& set, const Staging& staging, const SetFolders& folders,
+                  std::vector<std::wstring>& uncopied) {
+    if (IsFolder(folders.source) && !CreateFolders(folders.copy)) {
+        uncopied.push_back(folders.source);
+    }
+    std::wstring sourceFolder = folders.source;
+    while (!sourceFolder.empty() && sourceFolder.back() == L'\\') sourceFolder.pop_back();
+    const auto below = [&](const std::wstring& base, const std::wstring& path) {
+        return base + path.substr(std::min(path.size(), folders.source.size()));
+    };
+    const bool createsFile = set.CreatesMissingFile();
+    for (const FileEntry& file : FilesOfSetIn(set, sourceFolder, uncopied)) {
+        const std::wstring& path = file.Path;
+        if (createsFile && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        if (!CopyIntoStage(staging, below(folders.original, path), path,
+                           below(folders.copy, path))) {
+            uncopied.push_back(path);
+        }
+    }
 }
 
 }  // namespace
@@ -68,34 +118,7 @@ std::vector<std::wstring> StageSets(TxtManager& manager, const Staging& staging,
         if (!copy || !source) continue;  // not an absolute path: the pass says so
         set.Directory = *copy;
         paths.Add(*copy, original);
-        if (!copyFiles) continue;
-        if (IsFolder(*source) && !CreateFolders(*copy)) uncopied.push_back(*source);
-        const auto copyOf = [&](const std::wstring& path) {
-            return *copy + path.substr(std::min(path.size(), source->size()));
-        };
-        const auto originalOf = [&](const std::wstring& path) {
-            return original + path.substr(std::min(path.size(), source->size()));
-        };
-        std::wstring sourceFolder = *source;
-        while (!sourceFolder.empty() && sourceFolder.back() == L'\\') sourceFolder.pop_back();
-        if (set.CreatesMissingFile()) {
-            std::wstring one = *source;
-            AppendBackslash(one);
-            one += set.FileName;
-            if (GetFileAttributesW(one.c_str()) != INVALID_FILE_ATTRIBUTES &&
-                !CopyIntoStage(staging, originalOf(one), one, copyOf(one))) {
-                uncopied.push_back(one);
-            }
-            continue;
-        }
-        std::vector<std::wstring> listing;
-        const int depth = (set.Options & SetOption::Recursive) != 0 ? kRecursiveDepth : 0;
-        ListFiles(sourceFolder, set.FileName, listing, depth);
-        for (const std::wstring& path : listing) {
-            if (!CopyIntoStage(staging, originalOf(path), path, copyOf(path))) {
-                uncopied.push_back(path);
-            }
-        }
+        if (copyFiles) CopySetFiles(set, staging, {original, *source, *copy}, uncopied);
     }
     return uncopied;
 }
