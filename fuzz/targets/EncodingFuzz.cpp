@@ -10,7 +10,7 @@
 
 #include "filesystem/Win32Api.h"
 #include "standin/FilesControl.h"
-#include "textfile/EncodingDetector.h"
+#include "support/TextFileProbes.h"
 #include "textfile/TextEncoding.h"
 #include "textfile/TextFileReader.h"
 #include "textfile/TextFileWriter.h"
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextFileContent content;
     const ReadOutcome outcome = ReadTextFile(path, content);
     if (outcome == ReadOutcome::Binary) {
-        const TextEncoding detected = DetectEncoding(path);
+        const TextEncoding detected = test::DetectFileEncoding(path);
         Require(!fuzz::IsUtf16(detected) &&
                     bytes.find('\0', MarkLengthOf(detected)) != std::string::npos,
                 "only a NUL outside UTF-16 makes a file binary");
@@ -164,11 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string payload = bytes.substr(MarkLengthOf(encoding));
-    const bool exact = fuzz::WithMark(encoding, EncodeText(text, encoding)) == bytes;
+    const bool exact = fuzz::WithMark(encoding, test::EncodeText(text, encoding)) == bytes;
     if (fuzz::EncodesExactly(encoding, payload)) {
         Require(exact, "bytes valid in their encoding encode back to themselves");
     }
-    Require(WritesBackUnchanged(path, encoding, text) == exact,
+    Require(test::WritesBackUnchanged(path, encoding, text) == exact,
             "WritesBackUnchanged tells exactly whether the bytes come back");
 
     fuzz::CheckWrittenWithMark(text);

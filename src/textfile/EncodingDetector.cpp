@@ -1,9 +1,7 @@
 #include "textfile/EncodingDetector.h"
 
 #include <algorithm>
-#include <utility>
 
-#include "filesystem/FileHandle.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
@@ -13,34 +11,10 @@ bool IsContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
 }  // namespace
 
-TextEncoding DetectEncoding(const std::wstring& path) {
-    EncodingDetector detector(path);
-    detector.Detect();
-    return detector.Encoding();
-}
-
 TextEncoding DetectEncoding(const unsigned char* bytes, std::size_t count) {
-    EncodingDetector detector{std::wstring()};
+    EncodingDetector detector;
     detector.DetectIn(bytes, count);
     return detector.Encoding();
-}
-
-EncodingDetector::EncodingDetector(std::wstring path) : path_(std::move(path)) {}
-
-void EncodingDetector::Detect() {
-    encoding_ = TextEncoding::Ansi;
-    markLength_ = 0;
-    sampleSize_ = 0;
-    const FileHandle file(::CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return;
-    DWORD read = 0;
-    if (!::ReadFile(file.Get(), sample_.data(), static_cast<DWORD>(sample_.size()), &read,
-                    nullptr)) {
-        return;
-    }
-    sampleSize_ = read;
-    Decide();
 }
 
 void EncodingDetector::DetectIn(const unsigned char* bytes, std::size_t count) {

@@ -1,24 +1,19 @@
-// Tells a text file's encoding from its first 256 bytes, read from the file or
-// taken from bytes already in memory.
+// Tells a text file's encoding from its first 256 bytes, taken from the bytes
+// the reader has read.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <string>
 
 #include "textfile/TextEncoding.h"
 
 namespace morvane {
 
-// The encoding of the file at `path`: a mark decides first (UTF-16 big-endian,
-// UTF-16 little-endian, UTF-8, in that order), then UTF-16 little-endian
-// without mark when the first unit is 01..FF and the system's IsTextUnicode
-// agrees, then a UTF-8 check of the sample. Never fails: a file that cannot be
-// opened or read is Ansi.
-TextEncoding DetectEncoding(const std::wstring& path);
-
-// The same verdict drawn from the first 256 of `count` bytes in memory (the
-// start of a file read whole). Never fails; no bytes is Ansi.
+// The encoding of a file that starts with the `count` bytes at `bytes`, from
+// the first 256 of them: a mark decides first (UTF-16 big-endian, UTF-16
+// little-endian, UTF-8, in that order), then UTF-16 little-endian without mark
+// when the first unit is 01..FF and the system's IsTextUnicode agrees, then a
+// UTF-8 check of the sample. Never fails; no bytes is Ansi.
 TextEncoding DetectEncoding(const unsigned char* bytes, std::size_t count);
 
 // One detection: the sample of one file and the verdict drawn from it.
@@ -26,14 +21,7 @@ class EncodingDetector {
   public:
     static constexpr std::size_t kSampleSize = 256;
 
-    explicit EncodingDetector(std::wstring path);
-
-    // Reads the sample (opened without sharing) and decides. A failed open
-    // or read leaves Ansi with mark length 0.
-    void Detect();
-
-    // Takes the sample from the first bytes of `bytes` instead of the file
-    // and decides.
+    // Takes the sample from the first bytes of `bytes` and decides.
     void DetectIn(const unsigned char* bytes, std::size_t count);
 
     TextEncoding Encoding() const { return encoding_; }
@@ -46,7 +34,6 @@ class EncodingDetector {
   private:
     void Decide();
 
-    std::wstring path_;
     std::array<unsigned char, kSampleSize> sample_{};
     std::size_t sampleSize_ = 0;
     TextEncoding encoding_ = TextEncoding::Ansi;

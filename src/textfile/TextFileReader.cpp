@@ -130,20 +130,6 @@ bool SizeOf(HANDLE file, std::size_t& size) {
     return true;
 }
 
-// Reads the whole file into `bytes` with one read (a short read is not an
-// error: the bytes read are the content).
-bool ReadWhole(const FileHandle& file, std::vector<unsigned char>& bytes) {
-    std::size_t size = 0;
-    if (!SizeOf(file.Get(), size)) return false;
-    bytes.resize(size);
-    DWORD read = 0;
-    if (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(size), &read, nullptr)) {
-        return false;
-    }
-    bytes.resize(std::min<std::size_t>(read, size));
-    return true;
-}
-
 }  // namespace
 
 ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
@@ -283,24 +269,6 @@ bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::w
     readable = false;
     const FileHandle file = OpenForReading(path);
     return file.IsValid() && FileHoldsText(file.Get(), encoding, text, readable);
-}
-
-bool WritesBackUnchanged(const std::wstring& path, TextEncoding encoding,
-                         const std::wstring& text) {
-    try {
-        const FileHandle file = OpenForReading(path);
-        if (!file.IsValid()) return false;
-        std::vector<unsigned char> bytes;
-        if (!ReadWhole(file, bytes)) return false;
-        const std::size_t mark = MarkLengthOf(encoding);
-        if (bytes.size() < mark ||
-            (mark > 0 && std::memcmp(bytes.data(), MarkOf(encoding), mark) != 0)) {
-            return false;
-        }
-        return RoundTrips(bytes.data() + mark, bytes.size() - mark, encoding, text);
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 }  // namespace morvane

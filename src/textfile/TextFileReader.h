@@ -75,9 +75,4 @@ bool FileHoldsText(const std::wstring& path, TextEncoding encoding, const std::w
 // The same of an open file, read from the handle's position on.
 bool FileHoldsText(HANDLE file, TextEncoding encoding, const std::wstring& text, bool& readable);
 
-// Whether `text` written back in `encoding` (its mark, then its bytes) gives
-// exactly the bytes the file at `path` holds now. False also when the file
-// cannot be read.
-bool WritesBackUnchanged(const std::wstring& path, TextEncoding encoding, const std::wstring& text);
-
 }  // namespace morvane

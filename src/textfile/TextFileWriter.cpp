@@ -8,7 +8,7 @@
 #include "filesystem/LinkCheck.h"
 #include "filesystem/NewFile.h"
 #include "text/Surrogates.h"
-#include "text/VectorText.h"
+#include "textfile/TextEncoder.h"
 
 namespace morvane {
 namespace {
@@ -16,47 +16,6 @@ namespace {
 // Units encoded and written at a time: the bytes of a large text are never
 // held whole next to the text.
 constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
-
-std::string UnitsInByteOrder(const wchar_t* units, std::size_t count, bool highByteFirst) {
-    std::string bytes(count * 2, '\0');
-    Utf16FromUnits(units, count, highByteFirst, reinterpret_cast<unsigned char*>(&bytes[0]));
-    return bytes;
-}
-
-// The bytes of `count` units (one or more) in `encoding`, into `bytes`. The
-// ANSI code page must hold every character as itself: a character written as
-// its best fit or as "?" would change the file where no rule asked for it.
-Conversion EncodeUnits(const wchar_t* units, std::size_t count, TextEncoding encoding,
-                       std::string& bytes) {
-    switch (encoding) {
-        case TextEncoding::Ansi:
-            // Every ANSI code page holds ASCII as itself, and its own
-            // conversion of ASCII asks nothing of the system.
-            if (std::all_of(units, units + count, [](wchar_t unit) {
-                    return (static_cast<unsigned>(unit) & 0xFFFFu) < 0x80;
-                })) {
-                bytes = ToMultiByte(units, count, CP_ACP);
-                break;
-            }
-            return ToMultiByteExactly(units, count, CP_ACP, bytes);
-        case TextEncoding::Utf8Bom:
-        case TextEncoding::Utf8:
-            bytes = ToMultiByte(units, count, CP_UTF8);
-            break;
-        case TextEncoding::Utf16LeBom:
-        case TextEncoding::Utf16Le:
-            bytes = UnitsInByteOrder(units, count, false);
-            break;
-        case TextEncoding::Utf16BeBom:
-        case TextEncoding::Utf16Be:
-            bytes = UnitsInByteOrder(units, count, true);
-            break;
-        default:
-            bytes.clear();
-            break;
-    }
-    return bytes.empty() ? Conversion::Failed : Conversion::Exact;
-}
 
 // One write of `count` bytes. Only a write of every byte is a success: on a
 // full disk WriteFile can succeed with fewer bytes written than asked.
@@ -169,15 +128,6 @@ class EncodingWriter final : public TextSink {
 };
 
 }  // namespace
-
-std::string EncodeText(const std::wstring& text, TextEncoding encoding) {
-    std::string bytes;
-    if (text.empty() ||
-        EncodeUnits(text.data(), text.size(), encoding, bytes) != Conversion::Exact) {
-        return std::string();
-    }
-    return bytes;
-}
 
 bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
                    const WriteMode& mode, WriteFailure& failure) {

@@ -68,9 +68,4 @@ struct WriteFailure {
 bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
                    const WriteMode& mode, WriteFailure& failure);
 
-// The bytes WriteTextFile writes after the mark for `text` in `encoding`;
-// empty for a code outside the seven, for a failed conversion and for a
-// character the ANSI code page cannot hold (Ansi).
-std::string EncodeText(const std::wstring& text, TextEncoding encoding);
-
 }  // namespace morvane

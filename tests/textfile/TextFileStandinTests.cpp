@@ -9,7 +9,6 @@
 #include "standin/Faults.h"
 #include "standin/FilesControl.h"
 #include "support/TestFiles.h"
-#include "textfile/EncodingDetector.h"
 #include "textfile/TextFileReader.h"
 #include "textfile/TextFileWriter.h"
 

@@ -12,6 +12,7 @@
 #include "filesystem/LinkCheck.h"
 #include "filesystem/Win32Api.h"
 #include "support/TestFiles.h"
+#include "support/TextFileProbes.h"
 #include "textfile/EncodingDetector.h"
 #include "textfile/RoundTrip.h"
 #include "textfile/TextFileReader.h"
@@ -23,11 +24,14 @@
 #include "standin/DriveMap.h"
 #endif
 
+using morvane::test::DetectFileEncoding;
+using morvane::test::EncodeText;
 using morvane::test::FileExists;
 using morvane::test::NewTestDirectory;
 using morvane::test::ReadBytes;
 using morvane::test::RemoveFile;
 using morvane::test::WriteBytes;
+using morvane::test::WritesBackUnchanged;
 
 namespace morvane {
 namespace {
@@ -149,7 +153,7 @@ TEST(TextFile, DetectAndRead) {
     for (const Sample& c : kSamples) {
         const std::wstring path = dir + L"sample.txt";
         WriteBytes(path, c.bytes);
-        EXPECT_EQ(DetectEncoding(path), c.detected) << "case: " << c.name;
+        EXPECT_EQ(DetectFileEncoding(path), c.detected) << "case: " << c.name;
         TextEncoding encoding = static_cast<TextEncoding>(99);
         std::wstring text = L"before";
         EXPECT_EQ(ReadTextFile(path, encoding, text), c.readable) << "case: " << c.name;
@@ -572,7 +576,7 @@ TEST(TextFile, AFileHeldOpenElsewhereCannotBeReadOrWritten) {
     FileHandle holder(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(holder.IsValid());
-    EXPECT_EQ(DetectEncoding(path), TextEncoding::Ansi);
+    EXPECT_EQ(DetectFileEncoding(path), TextEncoding::Ansi);
     TextEncoding encoding = TextEncoding::Utf16Be;
     std::wstring text = L"unchanged";
     EXPECT_FALSE(ReadTextFile(path, encoding, text));
@@ -586,7 +590,7 @@ TEST(TextFile, AFileHeldOpenElsewhereCannotBeReadOrWritten) {
 
 TEST(TextFile, MissingFile) {
     const std::wstring path = NewTestDirectory() + L"none.txt";
-    EXPECT_EQ(DetectEncoding(path), TextEncoding::Ansi);
+    EXPECT_EQ(DetectFileEncoding(path), TextEncoding::Ansi);
     TextEncoding encoding = TextEncoding::Utf8;
     std::wstring text = L"unchanged";
     EXPECT_FALSE(ReadTextFile(path, encoding, text));
