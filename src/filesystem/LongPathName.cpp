@@ -4,6 +4,7 @@
 
 #include "filesystem/FileErrors.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/SystemPaths.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
@@ -13,28 +14,6 @@ namespace {
 // look up.
 bool IsTop(const std::wstring& path) {
     return path.empty() || path.back() == L':' || path.find(L'\\') == std::wstring::npos;
-}
-
-// GetLongPathNameW by its protocol: asked with a buffer, then with one of
-// the size it asks for, again while the answer grows. ERROR_SUCCESS or the
-// call's error.
-DWORD AskLongPath(const std::wstring& path, std::wstring& out) {
-    // Most paths fit the first buffer, so one call answers (each call looks
-    // at every folder on the way, slowly under Wine).
-    DWORD size = MAX_PATH + 1;
-    // The name can change between the calls; a few rounds settle it.
-    for (int round = 0; round < 4; ++round) {
-        if (size == 0) return GetLastError();
-        std::vector<wchar_t> buffer(size, L'\0');
-        const DWORD length = GetLongPathNameW(path.c_str(), buffer.data(), size);
-        if (length == 0) return GetLastError();
-        if (length < size) {
-            out.assign(buffer.data(), length);
-            return ERROR_SUCCESS;
-        }
-        size = length;
-    }
-    return ERROR_INSUFFICIENT_BUFFER;
 }
 
 // The length of the part of `path` that ".." never climbs above: "C:\" of
@@ -94,7 +73,11 @@ bool LongPathName(const std::wstring& path, std::wstring& longPath) {
     // form it was asked in.
     const std::wstring asked = ToLongPath(normalized);
     std::wstring found;
-    const DWORD error = AskLongPath(asked, found);
+    const DWORD error = AskSystemPath(
+        [&](wchar_t* buffer, DWORD capacity) {
+            return ::GetLongPathNameW(asked.c_str(), buffer, capacity);
+        },
+        found);
     if (error == ERROR_SUCCESS) {
         // Only the prefix ToLongPath added goes: a path asked with one of its own
         // keeps it.

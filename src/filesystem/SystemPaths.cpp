@@ -16,24 +16,15 @@ void DropTrailingBackslashes(std::wstring& path) {
     }
 }
 
-// Asks `query(buffer, capacity)` for a path by the length protocol of the
-// path functions: the length written without its NUL, or the capacity needed
-// with it when the buffer is short; 0 on failure. One call for most paths.
+// The system's answer to `query` (AskSystemPath) in the form these functions
+// give: without the long-path prefix and trailing backslashes.
 template <typename Query>
 bool QueryPath(Query&& query, std::wstring& path) {
-    std::wstring buffer(MAX_PATH + 1, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD answer = query(&buffer[0], static_cast<DWORD>(buffer.size()));
-        if (answer == 0) return false;
-        if (answer < buffer.size()) {
-            buffer.resize(answer);
-            path = WithoutLongPathPrefix(buffer);
-            DropTrailingBackslashes(path);
-            return true;
-        }
-        buffer.assign(answer, L'\0');
-    }
-    return false;
+    std::wstring answer;
+    if (AskSystemPath(query, answer) != ERROR_SUCCESS) return false;
+    path = WithoutLongPathPrefix(answer);
+    DropTrailingBackslashes(path);
+    return true;
 }
 
 }  // namespace
