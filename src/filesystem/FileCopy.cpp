@@ -13,6 +13,19 @@ namespace {
 
 constexpr DWORD kPieceBytes = 1u << 20;
 
+// What the check of an end's handle makes of it: Copied when it may be used,
+// LedElsewhere when a link leads it away, Failed when the check could not tell.
+Copy UsableWhen(LinkCheck check) {
+    switch (check) {
+        case LinkCheck::NoLink:
+            return Copy::Copied;
+        case LinkCheck::Link:
+            return Copy::LedElsewhere;
+        default:
+            return Copy::Failed;
+    }
+}
+
 // Opens one end and checks its handle: Copied when it may be used.
 Copy OpenChecked(const CopyEnd& end, DWORD access, DWORD share, DWORD disposition,
                  FileHandle& file) {
@@ -33,26 +46,12 @@ Copy OpenChecked(const CopyEnd& end, DWORD access, DWORD share, DWORD dispositio
     file = FileHandle(::CreateFileW(end.path.c_str(), access, share, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return Copy::Failed;
-    switch (HandleLeadsTo(file.Get(), end.leadsTo)) {
-        case LinkCheck::NoLink:
-            return Copy::Copied;
-        case LinkCheck::Link:
-            return Copy::LedElsewhere;
-        default:
-            return Copy::Failed;
-    }
+    return UsableWhen(HandleLeadsTo(file.Get(), end.leadsTo));
 }
 
 // Checks an open handle of one end: Copied when it may be used.
 Copy Checked(const CopyEnd& end, const FileHandle& file, FileFacts& facts) {
-    switch (HandleIsTheFile(file.Get(), end.leadsTo, facts)) {
-        case LinkCheck::NoLink:
-            return Copy::Copied;
-        case LinkCheck::Link:
-            return Copy::LedElsewhere;
-        default:
-            return Copy::Failed;
-    }
+    return UsableWhen(HandleIsTheFile(file.Get(), end.leadsTo, facts));
 }
 
 // Opens an existing target for writing without sharing. One that refuses
