@@ -11,6 +11,7 @@
 
 #include "text/CaseTable.h"
 #include "matcher/LiteralSearch.h"
+#include "support/RandomCases.h"
 
 namespace morvane {
 namespace {
@@ -23,27 +24,20 @@ const wchar_t kUnits[] = {0x00FF, 0x0178, L'a',   L'A',   L'k',   L'K',   L'z', 
                           0x03C9, 0x03A9, 0x0436, 0x0416, 0x0130, 0x0131, L'i',   L'I',
                           0xFF21, 0xFF41, 0xD83D, 0xDE00, 0x4E2D, 0x0000};
 
-class Random {
-  public:
-    explicit Random(std::uint32_t seed) : state_(seed) {}
-    std::uint32_t Below(std::uint32_t bound) {
-        state_ = state_ * 1664525u + 1013904223u;
-        return (state_ >> 8) % bound;
-    }
-    wchar_t Unit() { return kUnits[Below(sizeof kUnits / sizeof kUnits[0])]; }
+using test::RandomNumbers;
 
-  private:
-    std::uint32_t state_;
-};
+wchar_t RandomUnit(RandomNumbers& random) {
+    return kUnits[random.Below(sizeof kUnits / sizeof kUnits[0])];
+}
 
 TEST(LiteralSearch, VectorScanFindsWhatTheUnitByUnitSearchFinds) {
     const CaseTable table;
-    Random random(20261226);
+    RandomNumbers random(20261226);
     int found = 0;
     for (int round = 0; round < 3000; ++round) {
         const bool matchCase = random.Below(3) == 0;
         std::wstring literal(1 + random.Below(4), L'\0');
-        for (wchar_t& unit : literal) unit = random.Unit();
+        for (wchar_t& unit : literal) unit = RandomUnit(random);
         if (!matchCase) {
             for (wchar_t& unit : literal) unit = table.Lower(unit);
         }
@@ -52,7 +46,7 @@ TEST(LiteralSearch, VectorScanFindsWhatTheUnitByUnitSearchFinds) {
         std::wstring text(random.Below(90), L'\0');
         for (wchar_t& unit : text) {
             const wchar_t own = literal[random.Below(static_cast<std::uint32_t>(literal.size()))];
-            unit = random.Below(3) == 0 ? random.Unit()
+            unit = random.Below(3) == 0 ? RandomUnit(random)
                                         : (random.Below(2) == 0 ? own : table.Upper(own));
         }
         const LiteralSearch search(literal, matchCase, table);

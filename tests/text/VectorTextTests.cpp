@@ -12,30 +12,21 @@
 
 #include "text/CodePage.h"
 #include "text/VectorText.h"
+#include "support/RandomCases.h"
 
 namespace morvane {
 namespace {
 
-class Random {
-  public:
-    explicit Random(std::uint32_t seed) : state_(seed) {}
-    std::uint32_t Below(std::uint32_t bound) {
-        state_ = state_ * 1664525u + 1013904223u;
-        return (state_ >> 8) % bound;
-    }
-
-  private:
-    std::uint32_t state_;
-};
+using test::RandomNumbers;
 
 // The length of a run of ASCII: mostly up to 40, now and then up to 9,000,
 // longer than the runs the code-page conversions convert on their own.
-std::uint32_t AsciiRun(Random& random) {
+std::uint32_t AsciiRun(RandomNumbers& random) {
     return random.Below(16) == 0 ? random.Below(9000) : random.Below(41);
 }
 
 // Bytes in runs: ASCII, then a few bytes of anything.
-std::vector<unsigned char> RandomBytes(Random& random, std::size_t most) {
+std::vector<unsigned char> RandomBytes(RandomNumbers& random, std::size_t most) {
     std::vector<unsigned char> bytes;
     const std::size_t length = random.Below(static_cast<std::uint32_t>(most));
     while (bytes.size() < length) {
@@ -51,7 +42,7 @@ std::vector<unsigned char> RandomBytes(Random& random, std::size_t most) {
 }
 
 // Units in runs: ASCII, then letters beyond it, surrogates and far units.
-std::wstring RandomUnits(Random& random, std::size_t most) {
+std::wstring RandomUnits(RandomNumbers& random, std::size_t most) {
     static const wchar_t kOthers[] = {0x00E9, 0x00FC, 0x20AC, 0x0436, 0x4E2D, 0xD83D,
                                       0xDE00, 0xFFFD, 0x0080, 0x00FF, 0x0100, 0xFFFF};
     std::wstring units;
@@ -69,7 +60,7 @@ std::wstring RandomUnits(Random& random, std::size_t most) {
 }
 
 TEST(VectorText, VectorFormsGiveWhatTheUnitByUnitFormsGive) {
-    Random random(20261226);
+    RandomNumbers random(20261226);
     for (int round = 0; round < 4000; ++round) {
         const std::vector<unsigned char> bytes = RandomBytes(random, 200);
         const std::wstring units = RandomUnits(random, 100);
@@ -145,7 +136,7 @@ std::vector<UINT> ComparedCodePages() {
 }
 
 TEST(VectorText, CodePageConversionsGiveWhatOneSystemCallGives) {
-    Random random(20261227);
+    RandomNumbers random(20261227);
     for (const UINT codePage : ComparedCodePages()) {
         for (int round = 0; round < 1500; ++round) {
             // Every fourth input long enough to hold long runs of ASCII.

@@ -4,22 +4,23 @@
 // and after, and what failed.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "model/ContentRule.h"
-#include "model/ReplaceRule.h"
 #include "model/TxtManager.h"
 #include "preview/PackageRunFacts.h"
 #include "preview/PreviewTarget.h"
 #include "preview/RuleTally.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
+#include "support/TestSets.h"
 #include "update/UpdatePass.h"
 
 namespace morvane::tool {
 namespace {
 
+using test::AddContent;
+using test::AddReplace;
+using test::AddSet;
 using test::EntriesOf;
 using test::FileExists;
 using test::NewTestDirectory;
@@ -28,24 +29,6 @@ using test::WriteBytes;
 
 const wchar_t kProduct[] = L"{7E1D6C0A-3B52-4F0E-9A51-PREVIEWTEST0}";
 
-// A set over `directory` with rules added by the caller; the reference holds
-// until the next set is added.
-FileSet& AddSet(TxtManager& manager, const std::wstring& key, const std::wstring& directory,
-                const std::wstring& fileName, std::int32_t options = 1) {
-    FileSet set;
-    set.Key = key;
-    set.Directory = directory;
-    set.FileName = fileName;
-    set.Options = options;
-    manager.FileSets.Add(std::move(set));
-    return *manager.FileSets.Find(key);
-}
-
-void AddRule(TxtManager& manager, FileSet& set, std::unique_ptr<UpdateRule> rule) {
-    set.Rules.push_back(rule.get());
-    manager.Rules.push_back(std::move(rule));
-}
-
 TEST(PreviewTarget, ThePassChangesTheCopiesAndRecordsNothing) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"a.ini", "x=old\r\n");
@@ -53,9 +36,9 @@ TEST(PreviewTarget, ThePassChangesTheCopiesAndRecordsNothing) {
     TxtManager manager(0);
     manager.ProductCode = kProduct;
     FileSet& inis = AddSet(manager, L"Inis", dir, L"*.ini");
-    AddRule(manager, inis, std::make_unique<ReplaceRule>(L"Inis", 0, 1, L"old", L"new"));
+    AddReplace(manager, inis, 1, 0, L"old", L"new");
     FileSet& created = AddSet(manager, L"New", dir, L"new.txt");
-    AddRule(manager, created, std::make_unique<ContentRule>(L"New", 32, 1, L"made\r\n", 1));
+    AddContent(manager, created, 1, 32, L"made\r\n", 1);
 
     PreviewTarget preview;
     EXPECT_EQ(morvane::Run(manager, preview), 0u);
@@ -90,9 +73,9 @@ TEST(PreviewTarget, AFailedFileIsReportedAndGoesBackToWhatItsUpdateFound) {
     // The sets run in the order they were added: Good changes the file, then
     // Bad fails on it and leaves Good's change.
     FileSet& good = AddSet(manager, L"Good", dir, L"a.ini");
-    AddRule(manager, good, std::make_unique<ReplaceRule>(L"Good", 0, 1, L"old", L"new"));
+    AddReplace(manager, good, 1, 0, L"old", L"new");
     FileSet& bad = AddSet(manager, L"Bad", dir, L"a.ini");
-    AddRule(manager, bad, std::make_unique<ReplaceRule>(L"Bad", 1, 1, L"(unclosed", L"x"));
+    AddReplace(manager, bad, 1, 1, L"(unclosed", L"x");
 
     PreviewTarget preview;
     EXPECT_EQ(morvane::Run(manager, preview), 0u);  // no StopOnError: the pass goes on
@@ -119,7 +102,7 @@ TEST(PreviewTarget, StopOnErrorFailsThePass) {
     WriteBytes(dir + L"a.ini", "x=old\r\n");
     TxtManager manager(0);
     FileSet& bad = AddSet(manager, L"Bad", dir, L"a.ini", 1 | 16);
-    AddRule(manager, bad, std::make_unique<ReplaceRule>(L"Bad", 1, 1, L"(unclosed", L"x"));
+    AddReplace(manager, bad, 1, 1, L"(unclosed", L"x");
     PreviewTarget preview;
     EXPECT_EQ(morvane::Run(manager, preview), 1603u);
     ASSERT_EQ(preview.Failures().size(), 1u);
@@ -139,11 +122,11 @@ TEST(PreviewTarget, ThePassTellsWhatEachRuleDidInEachFile) {
     TxtManager manager(0);
     manager.ProductCode = kProduct;
     FileSet& inis = AddSet(manager, L"Inis", dir, L"*.ini");
-    AddRule(manager, inis, std::make_unique<ReplaceRule>(L"Inis", 0, 1, L"old", L"n\u00E9w"));
-    AddRule(manager, inis, std::make_unique<ReplaceRule>(L"Inis", 0, 2, L"absent", L"x"));
-    AddRule(manager, inis, std::make_unique<ReplaceRule>(L"Inis", 0, 3, L"caf", L"bar"));
+    AddReplace(manager, inis, 1, 0, L"old", L"n\u00E9w");
+    AddReplace(manager, inis, 2, 0, L"absent", L"x");
+    AddReplace(manager, inis, 3, 0, L"caf", L"bar");
     FileSet& log = AddSet(manager, L"Log", dir, L"log.txt");
-    AddRule(manager, log, std::make_unique<ContentRule>(L"Log", 64, 1, L"\u00FCber\r\n", 0));
+    AddContent(manager, log, 1, 64, L"\u00FCber\r\n", 0);
 
     PreviewTarget preview;
     ASSERT_EQ(morvane::Run(manager, preview), 0u);

@@ -15,6 +15,7 @@
 #include "update/UpdatePass.h"
 #include "update/UpdateTarget.h"
 #include "support/RecordingTarget.h"
+#include "support/TestSets.h"
 #include "support/TestFiles.h"
 
 namespace morvane {

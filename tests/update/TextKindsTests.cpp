@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/RecordingTarget.h"
+#include "support/TestSets.h"
 #include "support/TestFiles.h"
 #include "update/UpdatePass.h"
 
