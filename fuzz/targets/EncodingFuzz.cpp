@@ -86,11 +86,6 @@ bool HasLoneSurrogate(const std::wstring& text) {
     return false;
 }
 
-bool IsUtf16(TextEncoding encoding) {
-    return encoding == TextEncoding::Utf16LeBom || encoding == TextEncoding::Utf16Le ||
-           encoding == TextEncoding::Utf16BeBom || encoding == TextEncoding::Utf16Be;
-}
-
 // Whether the payload is one the encoding represents exactly.
 bool EncodesExactly(TextEncoding encoding, const std::string& payload) {
     if (IsUtf16(encoding)) return payload.size() % 2 == 0;
@@ -141,8 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ReadOutcome outcome = ReadTextFile(path, content);
     if (outcome == ReadOutcome::Binary) {
         const TextEncoding detected = test::DetectFileEncoding(path);
-        Require(!fuzz::IsUtf16(detected) &&
-                    bytes.find('\0', MarkLengthOf(detected)) != std::string::npos,
+        Require(!IsUtf16(detected) && bytes.find('\0', MarkLengthOf(detected)) != std::string::npos,
                 "only a NUL outside UTF-16 makes a file binary");
         Require(standin::OpenFileHandleCount() == 0, "no file handle stays open");
         return 0;
@@ -158,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     encoding == TextEncoding::Utf16Le,
                 "without a mark: ANSI, UTF-8 or UTF-16 little-endian");
     }
-    if (fuzz::IsUtf16(encoding)) {
+    if (IsUtf16(encoding)) {
         const std::size_t payload = bytes.size() - MarkLengthOf(encoding);
         Require(text.size() == (payload + 1) / 2, "one unit per two bytes, the odd byte too");
     }

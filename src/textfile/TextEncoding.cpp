@@ -32,6 +32,11 @@ const unsigned char* MarkOf(TextEncoding encoding) {
     }
 }
 
+bool IsUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16LeBom || encoding == TextEncoding::Utf16Le ||
+           encoding == TextEncoding::Utf16BeBom || encoding == TextEncoding::Utf16Be;
+}
+
 std::wstring EncodingName(TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Ansi:

@@ -30,6 +30,9 @@ std::size_t MarkLengthOf(TextEncoding encoding);
 // The mark bytes of `encoding`, or null when it has none.
 const unsigned char* MarkOf(TextEncoding encoding);
 
+// Whether `encoding` is one of the four of 16-bit units, with or without mark.
+bool IsUtf16(TextEncoding encoding);
+
 // The name a person reads for `encoding` ("UTF-8 with byte-order mark"), as
 // the installation log and the preview show it; a code outside the seven is
 // "encoding N".

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "filesystem/FileErrors.h"
 #include "filesystem/FileHandle.h"
 #include "filesystem/LinkCheck.h"
 #include "textfile/EncodingDetector.h"
@@ -26,15 +27,6 @@ constexpr std::size_t kStop = ~std::size_t{0};
 FileHandle OpenForReading(const std::wstring& path) {
     return FileHandle(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-bool IsMissing(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-bool IsUtf16(TextEncoding encoding) {
-    return encoding == TextEncoding::Utf16LeBom || encoding == TextEncoding::Utf16Le ||
-           encoding == TextEncoding::Utf16BeBom || encoding == TextEncoding::Utf16Be;
 }
 
 bool IsHighByteFirst(TextEncoding encoding) {
@@ -137,7 +129,7 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
     try {
         const FileHandle file = OpenForReading(path);
         if (!file.IsValid()) {
-            return IsMissing(::GetLastError()) ? ReadOutcome::Missing : ReadOutcome::Failed;
+            return IsNotFound(::GetLastError()) ? ReadOutcome::Missing : ReadOutcome::Failed;
         }
         FileFacts facts;
         switch (HandleIsTheFile(file.Get(), leadsTo, facts)) {
