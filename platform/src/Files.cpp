@@ -30,6 +30,14 @@ struct FileKey {
 
 FileKey KeyOf(const struct stat& st) { return FileKey{st.st_dev, st.st_ino}; }
 
+// The rights that share modes govern, as Windows groups them: reading the
+// data, writing or appending to it, and deleting. Rights to the attributes
+// alone take part in no sharing check.
+constexpr DWORD kReadsData = GENERIC_READ | FILE_READ_DATA;
+constexpr DWORD kWritesData = GENERIC_WRITE | FILE_WRITE_DATA | FILE_APPEND_DATA;
+// Writing anywhere in the file, not only at its end.
+constexpr DWORD kWritesAnywhere = GENERIC_WRITE | FILE_WRITE_DATA;
+
 struct OpenInstance {
     FileKey key;
     DWORD access;
@@ -192,12 +200,14 @@ Target Resolve(LPCWSTR pathText) {
 }
 
 bool SharingAllows(const struct stat& st, DWORD access, DWORD share) {
-    const bool wantsRead = (access & GENERIC_READ) != 0;
-    const bool wantsWrite = (access & GENERIC_WRITE) != 0;
+    const bool wantsRead = (access & kReadsData) != 0;
+    const bool wantsWrite = (access & kWritesData) != 0;
     const bool wantsDelete = (access & DELETE) != 0;
+    // An open for the attributes alone is checked against no share mode.
+    if (!wantsRead && !wantsWrite && !wantsDelete) return true;
     for (const OpenInstance& other : InstancesOf(KeyOf(st))) {
-        const bool otherReads = (other.access & GENERIC_READ) != 0;
-        const bool otherWrites = (other.access & GENERIC_WRITE) != 0;
+        const bool otherReads = (other.access & kReadsData) != 0;
+        const bool otherWrites = (other.access & kWritesData) != 0;
         const bool otherDeletes = (other.access & DELETE) != 0;
         if (wantsRead && !(other.share & FILE_SHARE_READ)) return false;
         if (wantsWrite && !(other.share & FILE_SHARE_WRITE)) return false;
@@ -324,7 +334,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
     if (t.isDirectory &&
         (!directory || dwCreationDisposition == CREATE_NEW ||
          dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING ||
-         (dwDesiredAccess & GENERIC_WRITE)))
+         (dwDesiredAccess & kWritesData)))
         return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     const bool mustExist =
         dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING;
@@ -333,11 +343,12 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
         return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
     const bool truncates =
         dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
-    if (t.exists && IsReadOnly(t.st) && ((dwDesiredAccess & GENERIC_WRITE) || truncates))
+    if (t.exists && IsReadOnly(t.st) && ((dwDesiredAccess & kWritesData) || truncates))
         return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     if (t.exists && !SharingAllows(t.st, dwDesiredAccess, dwShareMode))
         return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
-    int flags = (dwDesiredAccess & GENERIC_WRITE) ? O_RDWR : O_RDONLY;
+    int flags = (dwDesiredAccess & kWritesData) ? O_RDWR : O_RDONLY;
+    if ((dwDesiredAccess & kWritesData) && !(dwDesiredAccess & kWritesAnywhere)) flags |= O_APPEND;
     if (directory) flags |= O_DIRECTORY;
     // A new file is made exclusively, so CREATE_NEW through a link that
     // leads nowhere finds the link there, as on Wine.
@@ -374,7 +385,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
         return Fail(standin::FailureError(ERROR_READ_FAULT), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToRead,
-                                           lpNumberOfBytesRead, lpOverlapped, GENERIC_READ);
+                                           lpNumberOfBytesRead, lpOverlapped, kReadsData);
     if (file == nullptr) return FALSE;
     DWORD total = 0;
     char* out = static_cast<char*>(lpBuffer);
@@ -396,7 +407,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
         return Fail(standin::FailureError(ERROR_DISK_FULL), FALSE);
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToWrite,
-                                           lpNumberOfBytesWritten, lpOverlapped, GENERIC_WRITE);
+                                           lpNumberOfBytesWritten, lpOverlapped, kWritesData);
     if (file == nullptr) return FALSE;
     DWORD wanted = nNumberOfBytesToWrite;
     // Only bytes past the file's end take space: the bytes written over are
@@ -438,7 +449,7 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = Find(hFile);
     if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (!(file->instance.access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (!(file->instance.access & kWritesAnywhere)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     const off_t at = lseek(file->fd, 0, SEEK_CUR);
     if (at < 0 || ftruncate(file->fd, at) != 0) return Fail(ERROR_DISK_FULL, FALSE);
     return TRUE;
@@ -637,15 +648,16 @@ HANDLE WINAPI ReOpenFile(HANDLE hOriginal, DWORD dwDesiredAccess, DWORD dwShareM
     if (original == nullptr) return Fail(ERROR_INVALID_HANDLE, INVALID_HANDLE_VALUE);
     struct stat st;
     if (fstat(original->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE, INVALID_HANDLE_VALUE);
-    if (S_ISDIR(st.st_mode) && (dwDesiredAccess & GENERIC_WRITE))
+    if (S_ISDIR(st.st_mode) && (dwDesiredAccess & kWritesData))
         return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
-    if (IsReadOnly(st) && (dwDesiredAccess & GENERIC_WRITE))
+    if (IsReadOnly(st) && (dwDesiredAccess & kWritesData))
         return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     if (!SharingAllows(st, dwDesiredAccess, dwShareMode))
         return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
     // The same inode, whatever its name has become.
     const std::string fdPath = "/proc/self/fd/" + std::to_string(original->fd);
-    int flags = (dwDesiredAccess & GENERIC_WRITE) ? O_RDWR : O_RDONLY;
+    int flags = (dwDesiredAccess & kWritesData) ? O_RDWR : O_RDONLY;
+    if ((dwDesiredAccess & kWritesData) && !(dwDesiredAccess & kWritesAnywhere)) flags |= O_APPEND;
     if (S_ISDIR(st.st_mode)) flags = O_RDONLY | O_DIRECTORY;
     (void)dwFlagsAndAttributes;
     const int fd = open(fdPath.c_str(), flags | O_CLOEXEC);

@@ -1,5 +1,7 @@
 #include "backup/BackupRecord.h"
 
+#include <cstdint>
+
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathCompare.h"
 #include "filesystem/PathUtils.h"
@@ -15,6 +17,39 @@ namespace {
 const wchar_t* const kBackupSuffix = L".back";
 // Before where the file led, in an entry's data.
 const wchar_t* const kLeadsToMarker = L"|>";
+// Before the identity of a file the update made.
+const wchar_t* const kCreatedAsMarker = L"|#";
+constexpr std::size_t kVolumeDigits = 8;
+constexpr std::size_t kIndexDigits = 16;
+
+std::wstring HexDigits(std::uint64_t value, std::size_t count) {
+    std::wstring digits(count, L'0');
+    for (std::size_t i = count; i-- > 0; value >>= 4) {
+        digits[i] = L"0123456789ABCDEF"[value & 0xF];
+    }
+    return digits;
+}
+
+// `count` hexadecimal digits from `at`, either case; false for anything else.
+bool ReadHexDigits(const std::wstring& text, std::size_t at, std::size_t count,
+                   std::uint64_t& value) {
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const wchar_t unit = text[i];
+        unsigned digit = 0;
+        if (unit >= L'0' && unit <= L'9') {
+            digit = static_cast<unsigned>(unit - L'0');
+        } else if (unit >= L'A' && unit <= L'F') {
+            digit = static_cast<unsigned>(unit - L'A') + 10;
+        } else if (unit >= L'a' && unit <= L'f') {
+            digit = static_cast<unsigned>(unit - L'a') + 10;
+        } else {
+            return false;
+        }
+        value = (value << 4) | digit;
+    }
+    return true;
+}
 
 bool IsDecimalNumberFromOne(const std::wstring& text) {
     if (text.empty() || text[0] == L'0') return false;
@@ -57,8 +92,11 @@ bool IsBackupPath(const std::wstring& backupPath) {
     return !backupPath.empty() && backupPath != kCreatedFileMarker;
 }
 
-std::wstring RecordDataOf(const std::wstring& backupPath, bool keep, const std::wstring& leadsTo) {
+std::wstring RecordDataOf(const std::wstring& backupPath, bool keep, const std::wstring& leadsTo,
+                          const std::wstring& createdAs) {
     std::wstring data = keep && IsBackupPath(backupPath) ? backupPath + kKeepMarker : backupPath;
+    if (!createdAs.empty() && backupPath == kCreatedFileMarker)
+        data += kCreatedAsMarker + createdAs;
     if (!leadsTo.empty()) data += kLeadsToMarker + leadsTo;
     return data;
 }
@@ -72,13 +110,35 @@ FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data) {
     if (!pieces.empty()) entry.BackupPath = pieces.front();
     // No path holds a "|", so each part after the first is a marker.
     for (std::size_t i = 1; i < pieces.size(); ++i) {
-        if (!pieces[i].empty() && pieces[i][0] == L'>') {
+        if (!pieces[i].empty() && pieces[i][0] == kLeadsToMarker[1]) {
             entry.LeadsTo = pieces[i].substr(1);
+        } else if (!pieces[i].empty() && pieces[i][0] == kCreatedAsMarker[1]) {
+            entry.CreatedAs = pieces[i].substr(1);
         } else {
             entry.KeepBackup = true;
         }
     }
     return entry;
+}
+
+std::wstring CreatedAsText(const FileIdentity& identity) {
+    return HexDigits(identity.volume, kVolumeDigits) + L"-" +
+           HexDigits(identity.index, kIndexDigits);
+}
+
+bool IdentityOfCreatedAs(const std::wstring& text, FileIdentity& identity) {
+    if (text.size() != kVolumeDigits + 1 + kIndexDigits || text[kVolumeDigits] != L'-') {
+        return false;
+    }
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    if (!ReadHexDigits(text, 0, kVolumeDigits, volume) ||
+        !ReadHexDigits(text, kVolumeDigits + 1, kIndexDigits, index)) {
+        return false;
+    }
+    identity.volume = static_cast<DWORD>(volume);
+    identity.index = index;
+    return true;
 }
 
 std::wstring BackupNameOf(const std::wstring& path, int number) {

@@ -7,14 +7,17 @@
 // Under HKEY_CURRENT_USER\Software\Velmora\Ostrakit\Morvane Config\<product
 // code> each REG_SZ value is one entry: its name is the recorded file's path,
 // its data the backup file's path (followed by the keep marker "|1" when the
-// backup survives commit) or the created-file marker "*", then "|>" and
-// where the file led when the entry was written (FileEntry::LeadsTo), when
-// the system told. Entries of earlier versions end before that part.
+// backup survives commit) or the created-file marker "*" (followed, once the
+// update made the file, by "|#" and the made file's identity,
+// FileEntry::CreatedAs), then "|>" and where the file led when the entry was
+// written (FileEntry::LeadsTo), when the system told. Entries of earlier
+// versions end before those parts.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "filesystem/LinkCheck.h"
 #include "model/FileEntry.h"
 
 namespace morvane {
@@ -52,16 +55,27 @@ bool IsBackupPath(const std::wstring& backupPath);
 
 // The data of the entry of a file whose BackupPath is `backupPath`: the
 // path, with the keep marker when `keep` and it names a backup (a
-// created-file marker never carries it), then `leadsTo` behind its marker
-// when it is not empty.
+// created-file marker never carries it), `createdAs` behind its marker when
+// it is not empty and the entry is a created-file marker, then `leadsTo`
+// behind its marker when it is not empty.
 std::wstring RecordDataOf(const std::wstring& backupPath, bool keep,
-                          const std::wstring& leadsTo = std::wstring());
+                          const std::wstring& leadsTo = std::wstring(),
+                          const std::wstring& createdAs = std::wstring());
 
 // The entry named `name` holding `data`: Path is the name, BackupPath the
 // data up to the first "|" (empty for empty data), LeadsTo what follows
-// "|>", KeepBackup set when the data holds any other "|" part (the keep
-// marker). No encoding.
+// "|>", CreatedAs what follows "|#", KeepBackup set when the data holds any
+// other "|" part (the keep marker). No encoding.
 FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data);
+
+// A file's identity as a created-file entry keeps it (FileEntry::CreatedAs):
+// the volume's serial number in 8 hexadecimal digits, "-", and the file's
+// index in 16.
+std::wstring CreatedAsText(const FileIdentity& identity);
+
+// The identity that CreatedAsText wrote as `text`; false for any other text
+// (an entry that holds one was not written by an update).
+bool IdentityOfCreatedAs(const std::wstring& text, FileIdentity& identity);
 
 // The `number`-th name a backup of the file at `path` (normalized) may take,
 // from 0: in the file's directory (with the long-path prefix when the

@@ -80,6 +80,7 @@ void KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& r
     }
     entry.BackupPath = recorded.BackupPath;
     entry.LeadsTo = recorded.LeadsTo;
+    entry.CreatedAs = recorded.CreatedAs;
 }
 
 // Whether an earlier entry stands for the file (kept as KeepStanding says):
@@ -233,6 +234,19 @@ void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
         }
         entry.BackupPath = kCreatedFileMarker;
     });
+}
+
+bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
+                           const FileIdentity& made) {
+    std::wstring name;
+    if (!LongPathName(entry.Path, name)) return false;
+    std::wstring createdAs = CreatedAsText(made);
+    if (!WriteRecord(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo, createdAs),
+                     productCode)) {
+        return false;
+    }
+    entry.CreatedAs.swap(createdAs);
+    return true;
 }
 
 bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode) {

@@ -16,6 +16,7 @@
 
 #include "backup/OriginalFile.h"
 #include "errors/Reporter.h"
+#include "filesystem/LinkCheck.h"
 #include "model/FileEntry.h"
 
 namespace morvane {
@@ -63,6 +64,13 @@ std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode);
 // could not be read or written: the file must then not be created.
 void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 
+// Once the update made the file of a created-file entry ("*"): the entry
+// keeps the made file's identity (entry.CreatedAs is set to it), so that
+// rollback deletes that file and no other. False when the record could not
+// be written: the entry then stays as RecordCreatedFile wrote it.
+bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
+                           const FileIdentity& made);
+
 // Drops the created-file entry of `entry` again: the file was not created
 // after all, since something else had its name by then, which neither
 // rollback nor a restore may delete. False when the entry could not be
@@ -91,7 +99,10 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 //   deleted there, and the backup and the entry stay;
 // - a message for a created file that could not be deleted (left to the
 //   next restart when it is in use, else kept recorded), and for a backup or
-//   entry left over after a file was given back.
+//   entry left over after a file was given back;
+// - 4136 (file) for a created-file entry whose file is not the one the
+//   update made (its identity, FileEntry::CreatedAs): the file is left, the
+//   entry goes.
 void Rollback(const std::wstring& productCode, Reporter& reporter,
               const InUseRetry& retry = InUseRetry());
 

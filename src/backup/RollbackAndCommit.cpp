@@ -106,20 +106,25 @@ std::wstring BackupLeadsTo(const std::wstring& fileLeadsTo, const std::wstring& 
 
 // Deletes a recorded file (a created file, or a backup) through a handle that
 // must lead where its check found it to; a link swapped in since is reported
-// (4119) and the file stays. What the check found missing is not looked for
-// again: whatever has the name now was not recorded. False with the system's
-// last error when the file stays.
+// (4119) and the file stays. With `identity` only that very file goes: another
+// one sets `another` and stays, unreported here. What the check found missing
+// is not looked for again: whatever has the name now was not recorded. False
+// with the system's last error when the file stays.
 bool DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
-                        int line) {
+                        int line, const FileIdentity* identity = nullptr, bool* another = nullptr) {
     if (checked.missing) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    switch (DeleteFileLeadingTo(path, checked.finalPath)) {
+    switch (DeleteFileLeadingTo(path, checked.finalPath, identity)) {
         case Deletion::Deleted:
             return true;
         case Deletion::LedElsewhere:
             ReportLink(path, reporter, line);
+            SetLastError(ERROR_ACCESS_DENIED);
+            break;
+        case Deletion::AnotherFile:
+            if (another != nullptr) *another = true;
             SetLastError(ERROR_ACCESS_DENIED);
             break;
         case Deletion::Failed:
@@ -148,13 +153,31 @@ enum class Ending {
                  // entry goes, the backup (if any) stays
 };
 
-Ending DeleteCreatedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
-                         const InUseRetry& retry) {
+// Deletes the file a created-file entry names. An entry that kept the made
+// file's identity (`createdAs`) has that file alone deleted: another file that
+// has the name by then (put there since, or named by an entry the update did
+// not write) is left and reported (4136), and the entry goes. An entry of an
+// earlier version has whatever file its name leads to deleted.
+Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs,
+                         const CheckedPath& checked, Reporter& reporter, const InUseRetry& retry) {
+    FileIdentity identity;
+    if (!createdAs.empty() && !IdentityOfCreatedAs(createdAs, identity)) {
+        ReportNumber(reporter, __LINE__, MessageNumber::ForeignCreatedFile, path, std::wstring());
+        return Ending::Unrecorded;
+    }
+    const FileIdentity* const made = createdAs.empty() ? nullptr : &identity;
+    bool another = false;
     DWORD error = ERROR_SUCCESS;
     if (TryWhileInUse(
-            retry, [&] { return DeleteRecordedFile(path, checked, reporter, __LINE__); }, error)) {
+            retry,
+            [&] { return DeleteRecordedFile(path, checked, reporter, __LINE__, made, &another); },
+            error)) {
         reporter.Inform(LogLine::CreatedRemoved(path));
         return Ending::GivenBack;
+    }
+    if (another) {
+        ReportNumber(reporter, __LINE__, MessageNumber::ForeignCreatedFile, path, std::wstring());
+        return Ending::Unrecorded;
     }
     if (IsNotFound(error)) return Ending::GivenBack;
     if (IsInUse(error) && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
@@ -251,9 +274,11 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
 // when it is not known) and deletes its backup (ForgetGivenBack). Without a
 // known entry the backup stays, for the rollback or commit that the entry is
 // left to. A file kept (Keep) raises its report.
-void EndRecordedFile(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
-                     const std::wstring& leadsTo, const std::wstring* recordName,
+void EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
                      const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
+    const std::wstring& path = entry.Path;
+    const std::wstring& backupPath = entry.BackupPath;
+    const std::wstring& leadsTo = entry.LeadsTo;
     Ending ending = Ending::GivenBack;
     // Left alone, entry and backup kept, for a rollback once the link is gone.
     CheckedPath file;
@@ -279,27 +304,25 @@ void EndRecordedFile(const std::wstring& path, const std::wstring& backupPath, b
         return;
     }
     if (backupPath == kCreatedFileMarker) {
-        ending = DeleteCreatedFile(path, file, reporter, retry);
+        ending = DeleteCreatedFile(path, entry.CreatedAs, file, reporter, retry);
     } else if (IsBackupPath(backupPath)) {
         ending =
             CopyBackupBack(path, file, backupPath, backup, reporter, retry, recordName != nullptr);
     }
     if (recordName == nullptr) return;
     if (ending == Ending::GivenBack) {
-        ForgetGivenBack(path, backupPath, keepBackup, leadsTo, backup, *recordName, productCode,
-                        reporter);
+        ForgetGivenBack(path, backupPath, entry.KeepBackup, leadsTo, backup, *recordName,
+                        productCode, reporter);
         return;
     }
     if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, __LINE__, path);
 }
 
 // EndRecordedFile, with a file kept reported and its entry left as it is.
-void EndEntry(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
-              const std::wstring& leadsTo, const std::wstring* recordName,
+void EndEntry(const FileEntry& entry, const std::wstring* recordName,
               const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
     try {
-        EndRecordedFile(path, backupPath, keepBackup, leadsTo, recordName, productCode, reporter,
-                        retry);
+        EndRecordedFile(entry, recordName, productCode, reporter, retry);
     } catch (const Exception& kept) {
         reporter.Report(kept);
     }
@@ -399,8 +422,7 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
     if (entry.BackupPath.empty()) return;
     std::wstring name;
     const bool named = LongPathName(entry.Path, name);
-    EndEntry(entry.Path, entry.BackupPath, entry.KeepBackup, entry.LeadsTo, named ? &name : nullptr,
-             productCode, reporter, retry);
+    EndEntry(entry, named ? &name : nullptr, productCode, reporter, retry);
     // A record left empty goes, as it would had the entry never been made:
     // after a pass without rollback nothing else would remove it.
     RemoveBackupRecord(productCode);
@@ -410,8 +432,7 @@ void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRe
     const HeldRecord record(productCode);
     const wchar_t* const what = L"The rollback of ";
     EndEach(EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
-        EndEntry(entry.Path, entry.BackupPath, entry.KeepBackup, entry.LeadsTo, &entry.Path,
-                 productCode, reporter, retry);
+        EndEntry(entry, &entry.Path, productCode, reporter, retry);
     });
     FinishRecord(productCode, reporter, true);
 }

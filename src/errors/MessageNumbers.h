@@ -60,6 +60,9 @@ struct MessageNumber {
     // [2]: the file the installation created. After a rollback: its entry
     // stays for a later rollback.
     static constexpr std::int32_t CreatedEntryKeptForRollback = 4133;
+    // [2]: the file a created-file entry names. The file there is not the
+    // one the update made: the entry is dropped, the file not touched.
+    static constexpr std::int32_t ForeignCreatedFile = 4136;
     // [2]: the file. Its name is not a valid file name.
     static constexpr std::int32_t InvalidFileName = 4158;
     // [2]: the file. A rule could not be applied to it.

@@ -2,11 +2,11 @@
 
 #include "filesystem/FileHandle.h"
 #include "filesystem/HandleAttributes.h"
-#include "filesystem/LinkCheck.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
-Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath) {
+Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath,
+                             const FileIdentity* identity) {
     Deletion outcome = Deletion::Failed;
     DWORD error = ERROR_SUCCESS;
     {
@@ -21,6 +21,10 @@ Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& final
         FileFacts facts;
         switch (HandleIsTheFile(file.Get(), finalPath, facts)) {
             case LinkCheck::NoLink: {
+                if (identity != nullptr && facts.identity != *identity) {
+                    outcome = Deletion::AnotherFile;
+                    break;
+                }
                 // A read-only file refuses its deletion: the attribute goes
                 // through the checked handle, and comes back when the file
                 // stays after all.

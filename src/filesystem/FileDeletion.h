@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "filesystem/LinkCheck.h"
+
 namespace morvane {
 
 enum class Deletion {
@@ -15,6 +17,8 @@ enum class Deletion {
     Failed,
     // Not deleted: the open led elsewhere than the check had found.
     LedElsewhere,
+    // Not deleted: the file there is not the one whose identity was given.
+    AnotherFile,
 };
 
 // Deletes the file at `path`, which the link check right before found to
@@ -23,7 +27,10 @@ enum class Deletion {
 // holds without letting it go fails as DeleteFileW fails (in use). A file
 // with more than one name is refused (LedElsewhere). A read-only file loses
 // the attribute through the checked handle first (never by name), and keeps
-// it when it cannot go. Never raises beyond running out of memory.
-Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath);
+// it when it cannot go. With `identity`, only that very file goes: one that
+// took its name since is AnotherFile. Never raises beyond running out of
+// memory.
+Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath,
+                             const FileIdentity* identity = nullptr);
 
 }  // namespace morvane

@@ -170,6 +170,9 @@ bool FactsOf(HANDLE handle, FileFacts& facts) {
     facts.lastWriteTime = info.ftLastWriteTime;
     facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     facts.links = info.nNumberOfLinks;
+    facts.identity.volume = info.dwVolumeSerialNumber;
+    facts.identity.index =
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
 }
 

@@ -68,6 +68,18 @@ class LinkChecker {
     std::wstring trustedFinal_;  // where it leads
 };
 
+// Which file an open handle is on, whatever its names: the serial number
+// of its volume and its index there, unique on that volume for as long as
+// the file exists.
+struct FileIdentity {
+    DWORD volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity& other) const {
+        return volume == other.volume && index == other.index;
+    }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
 // What an open file's handle tells of it, in one call.
 struct FileFacts {
     DWORD attributes = 0;
@@ -75,6 +87,7 @@ struct FileFacts {
     std::uint64_t size = 0;
     // The names the file has on its volume: more than one is a hard link.
     DWORD links = 0;
+    FileIdentity identity;
 };
 
 // False when the system cannot tell.

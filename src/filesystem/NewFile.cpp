@@ -1,12 +1,11 @@
 #include "filesystem/NewFile.h"
 
 #include "filesystem/HandleAttributes.h"
-#include "filesystem/LinkCheck.h"
 
 namespace morvane {
 
 Creation CreateNewFile(const std::wstring& path, const std::wstring& leadsTo, DWORD access,
-                       FileHandle& file) {
+                       FileHandle& file, FileIdentity* made) {
     file = FileHandle(::CreateFileW(path.c_str(), access | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) {
@@ -15,14 +14,18 @@ Creation CreateNewFile(const std::wstring& path, const std::wstring& leadsTo, DW
                                                                            : Creation::Failed;
     }
     LinkCheck where = LinkCheck::Unknown;
+    FileFacts facts;
     try {
-        where = HandleLeadsTo(file.Get(), leadsTo);
+        where = HandleIsTheFile(file.Get(), leadsTo, facts);
     } catch (...) {
         // What was made goes with the check that raised.
         DiscardNewFile(file);
         throw;
     }
-    if (where == LinkCheck::NoLink) return Creation::Created;
+    if (where == LinkCheck::NoLink) {
+        if (made != nullptr) *made = facts.identity;
+        return Creation::Created;
+    }
     DiscardNewFile(file);
     return Creation::MadeElsewhere;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "filesystem/FileHandle.h"
+#include "filesystem/LinkCheck.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
@@ -27,9 +28,10 @@ enum class Creation {
 // Creates the file at `path` exclusively (CREATE_NEW, never through a link
 // that leads nowhere) for `access` (DELETE is added, for the way back) and
 // no sharing, then checks its handle against `leadsTo` (HandleLeadsTo; empty:
-// not compared). On Created `file` holds it.
+// not compared). On Created `file` holds it, and `made` (when given) is the
+// new file's identity, which its handle told in that check.
 Creation CreateNewFile(const std::wstring& path, const std::wstring& leadsTo, DWORD access,
-                       FileHandle& file);
+                       FileHandle& file, FileIdentity* made = nullptr);
 
 // Deletes the file a handle of CreateNewFile is open on, through that
 // handle (its read-only attribute cleared first), and closes the handle.

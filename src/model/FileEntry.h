@@ -27,6 +27,12 @@ struct FileEntry {
     // one. Empty when the system gave none, and in entries of earlier
     // versions: the whole path must then be free of links.
     std::wstring LeadsTo;
+    // For a file the update created ("*"): that file's identity, as the
+    // record keeps it (CreatedAsText, backup/BackupRecord.h), so that
+    // rollback deletes that file alone, never another one that has its name
+    // by then. Empty until the file is made, and in entries of earlier
+    // versions, which rollback deletes by their name.
+    std::wstring CreatedAs;
 };
 
 }  // namespace morvane

@@ -39,8 +39,8 @@ void FileSet::ResolveFiles() {
     Unresolved.clear();
     const bool keepBackup = (Options & SetOption::KeepBackup) != 0;
     if (CreatesMissingFile()) {
-        Files.push_back(
-            FileEntry{FullPath(), std::wstring(), keepBackup, std::nullopt, std::wstring()});
+        Files.push_back(FileEntry{FullPath(), std::wstring(), keepBackup, std::nullopt,
+                                  std::wstring(), std::wstring()});
         return;
     }
     const int depth = (Options & SetOption::Recursive) != 0 ? kRecursiveDepth : 0;
@@ -64,8 +64,8 @@ void FileSet::ResolveFiles() {
             Unresolved.push_back(std::move(path));
             continue;
         }
-        Files.push_back(
-            FileEntry{std::move(path), std::wstring(), keepBackup, std::nullopt, std::wstring()});
+        Files.push_back(FileEntry{std::move(path), std::wstring(), keepBackup, std::nullopt,
+                                  std::wstring(), std::wstring()});
     }
 }
 

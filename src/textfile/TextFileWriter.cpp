@@ -70,8 +70,10 @@ class EncodingWriter final : public TextSink {
             LARGE_INTEGER start{};
             if (!::SetFilePointerEx(target_, start, nullptr, FILE_BEGIN)) return false;
         } else if (mode_.createNew) {
-            switch (CreateNewFile(path_, mode_.leadsTo, GENERIC_WRITE, file_)) {
+            FileIdentity made;
+            switch (CreateNewFile(path_, mode_.leadsTo, GENERIC_WRITE, file_, &made)) {
                 case Creation::Created:
+                    if (mode_.made != nullptr) *mode_.made = made;
                     break;
                 case Creation::NameTaken:
                     failure_.nameTaken = true;

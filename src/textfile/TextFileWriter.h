@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "filesystem/LinkCheck.h"
 #include "filesystem/Win32Api.h"
 #include "text/CodePage.h"
 #include "textfile/TextEncoding.h"
@@ -46,6 +48,9 @@ struct WriteMode {
     // (HeldFile.h): written through this handle from its start, then cut at
     // the text's end; nothing is opened by name.
     HANDLE held = nullptr;
+    // With `createNew`: where the made file's identity goes, as soon as the
+    // file is made (a later failed write leaves it made); null: not asked.
+    std::optional<FileIdentity>* made = nullptr;
 };
 
 // Why a write failed, where it can tell.

@@ -60,6 +60,10 @@ class Disk final : public UpdateTarget {
                const WriteMode& mode, WriteFailure& failure) override {
         return WriteTextFile(entry.Path, text, encoding, mode, failure);
     }
+    bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
+                               const FileIdentity& made) override {
+        return morvane::RecordCreatedIdentity(entry, productCode, made);
+    }
     bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override {
         return ForgetCreatedFile(entry, productCode);
     }

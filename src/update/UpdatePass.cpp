@@ -253,8 +253,17 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         WriteMode mode;
         mode.createNew = true;
         mode.leadsTo = update.leadsTo;
+        std::optional<FileIdentity> made;
+        mode.made = &made;
         WriteFailure failure;
-        if (set.CreatesMissingFile() && !target.Write(entry, text, encoding, mode, failure)) {
+        const bool written =
+            !set.CreatesMissingFile() || target.Write(entry, text, encoding, mode, failure);
+        // The entry keeps which file was made, also when its text did not all
+        // get written: rollback, or this file's restore, deletes that file
+        // and no other that has its name by then.
+        const bool identified =
+            !made || target.RecordCreatedIdentity(entry, manager.ProductCode, *made);
+        if (!written) {
             // What has the name now is not the update's to delete: neither
             // the restore of this file nor a rollback may take it for the
             // file the record says was created. Nor is a file made elsewhere
@@ -266,6 +275,7 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
             }
             Fail(__LINE__, failure, entry.Path);
         }
+        if (!identified) Fail(__LINE__, kCannotWrite, entry.Path);
     }
 }
 

@@ -45,6 +45,15 @@ class UpdateTarget {
     // tells what the write could tell of why.
     virtual bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                        const WriteMode& mode, WriteFailure& failure) = 0;
+    // After a Write that made the file RecordCreated recorded (whether or
+    // not all its text got written): the entry keeps the made file's
+    // identity. False when it could not. True by default, for a target that
+    // makes no file.
+    virtual bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
+                                       const FileIdentity& made) {
+        (void)entry, (void)productCode, (void)made;
+        return true;
+    }
     // After a Write that found the name taken: the entry RecordCreated wrote
     // goes again. False when it could not.
     virtual bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) = 0;

@@ -164,7 +164,9 @@ TEST_F(ProductFixture, ConfigChangesEveryFileInItsOwnEncodingAndRecordsTheBackup
     // Each entry ends with where its file led: here, where its path says.
     EXPECT_EQ(RecordData(dir + L"app.ini"), dir + L"app.ini.back|1|>" + dir + L"app.ini");
     EXPECT_EQ(RecordData(dir + L"web.config"), dir + L"web.config.back|>" + dir + L"web.config");
-    EXPECT_EQ(RecordData(dir + L"sub\\new.txt"), L"*|>" + dir + L"sub\\new.txt");
+    // A created file's entry keeps which file the update made.
+    EXPECT_EQ(RecordData(dir + L"sub\\new.txt"),
+              L"*|#" + CreatedAsOf(dir + L"sub\\new.txt") + L"|>" + dir + L"sub\\new.txt");
     EXPECT_EQ(standin::OpenFileHandleCount(), 0);
     EXPECT_EQ(standin::OpenFindHandleCount(), 0);
     EXPECT_EQ(standin::OpenRegistryHandles(), 0);

@@ -341,29 +341,43 @@ TEST_F(LinkedTree, AHardLinkIsNotUpdated) {
 }
 
 // The file is held from its read to its write, sharing only reads: another
-// process that tries to append to it meanwhile is refused, so nothing it
-// would have written is lost when the new text is written over the file.
+// process that tries to append to it meanwhile, with the right to append or
+// to write, is refused, so nothing it would have written is lost when the
+// new text is written over the file.
 TEST_F(LinkedTree, AWriterIsRefusedBetweenTheReadAndTheWrite) {
-    const std::wstring path = tree + L"grow.txt";
-    WriteBytes(path, "line\n");
-    DWORD appendError = 0;
-    bool appended = true;
-    // The record entry is written between the read and the write.
-    standin::BeforeCall("RegSetValueExW", 1, [&] {
-        const HANDLE other =
-            CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        appended = other != INVALID_HANDLE_VALUE;
-        appendError = GetLastError();
-        if (appended) CloseHandle(other);
-    });
-    MSIHANDLE session = 0;
-    EXPECT_EQ(Config({{L"S", L"grow.txt", L"", tree, kOnInstall}},
-                     {{L"S", L"line", L"LINE", 0, 1, 0}}, session),
-              0u);
-    EXPECT_FALSE(appended);
-    EXPECT_EQ(appendError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(ReadBytes(path), "LINE\n");
+    for (const DWORD access : {DWORD{FILE_APPEND_DATA}, DWORD{GENERIC_WRITE}}) {
+        standin::ResetAll();
+        const std::wstring name = L"grow" + std::to_wstring(access) + L".txt";
+        const std::wstring path = tree + name;
+        WriteBytes(path, "line\n");
+        DWORD appendError = 0;
+        bool opened = true;
+        bool appended = false;
+        // The record entry is written between the read and the write.
+        standin::BeforeCall("RegSetValueExW", 1, [&] {
+            const HANDLE other = CreateFileW(
+                path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            opened = other != INVALID_HANDLE_VALUE;
+            appendError = GetLastError();
+            if (!opened) return;
+            LARGE_INTEGER end{};
+            DWORD written = 0;
+            appended = SetFilePointerEx(other, end, nullptr, FILE_END) &&
+                       WriteFile(other, "appended\n", 9, &written, nullptr) && written == 9;
+            CloseHandle(other);
+        });
+        MSIHANDLE session = 0;
+        EXPECT_EQ(Config({{L"S", name, L"", tree, kOnInstall}}, {{L"S", L"line", L"LINE", 0, 1, 0}},
+                         session),
+                  0u)
+            << access;
+        EXPECT_FALSE(opened) << access;
+        EXPECT_FALSE(appended) << access;
+        EXPECT_EQ(appendError, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << access;
+        EXPECT_EQ(ReadBytes(path), "LINE\n") << access;
+        EXPECT_TRUE(ErrorsOf(session).empty()) << access << ": " << Show(ErrorsOf(session));
+    }
 }
 
 // A read-only file is read through a read-only handle. Left unchanged by its

@@ -37,6 +37,34 @@ TEST(BackupRecord, DataCarriesTheKeepMarkerOnlyAfterABackupAndReadsBack) {
     }
 }
 
+// A created-file entry keeps the made file's identity beside where it led,
+// and reads both back; the identity reads back only in the form it is
+// written in, so that an entry with anything else there matches no file.
+TEST(BackupRecord, ACreatedFileEntryKeepsTheMadeFilesIdentity) {
+    const FileIdentity made{0x0A1B2C3Du, 0x0001000200030004ull};
+    const std::wstring createdAs = CreatedAsText(made);
+    EXPECT_EQ(Narrow(createdAs), "0A1B2C3D-0001000200030004");
+    const std::wstring data = RecordDataOf(L"*", true, L"D:\\real\\a.txt", createdAs);
+    EXPECT_EQ(Narrow(data), "*|#0A1B2C3D-0001000200030004|>D:\\real\\a.txt");
+    const FileEntry entry = RecordEntryOf(L"C:\\app\\a.txt", data);
+    EXPECT_EQ(Narrow(entry.BackupPath), "*");
+    EXPECT_FALSE(entry.KeepBackup);
+    EXPECT_EQ(Narrow(entry.LeadsTo), "D:\\real\\a.txt");
+    EXPECT_EQ(Narrow(entry.CreatedAs), Narrow(createdAs));
+    FileIdentity read;
+    ASSERT_TRUE(IdentityOfCreatedAs(entry.CreatedAs, read));
+    EXPECT_TRUE(read == made);
+    // A backup never carries an identity.
+    EXPECT_EQ(Narrow(RecordDataOf(L"C:\\app\\a.txt.back", false, L"", createdAs)),
+              "C:\\app\\a.txt.back");
+    EXPECT_TRUE(IdentityOfCreatedAs(L"0a1b2c3d-0001000200030004", read));
+    for (const wchar_t* text : {L"", L"0A1B2C3D", L"0A1B2C3D-000100020003000",
+                                L"0A1B2C3D-00010002000300045", L"0A1B2C3D+0001000200030004",
+                                L"0A1B2C3G-0001000200030004", L" A1B2C3D-0001000200030004"}) {
+        EXPECT_FALSE(IdentityOfCreatedAs(text, read)) << Narrow(text);
+    }
+}
+
 // Rollback and commit trust an entry's backup only when BackupNameOf could
 // have named it from the file's name.
 TEST(BackupRecord, ABackupNameIsKnownOnlyInTheFilesFolderAndFromItsName) {

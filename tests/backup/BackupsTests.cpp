@@ -299,6 +299,56 @@ TEST_F(BackupsTest, RollbackRestoresChangedFilesAndDeletesCreatedOnes) {
     EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
 }
 
+// A created-file entry that kept the made file's identity has that file
+// alone deleted by rollback. Another file under its name, put in its place
+// since or named by an entry the update did not write (outside any set's
+// folder, with another file's identity or none that reads), is left as it
+// is and reported (4136); its entry goes.
+TEST_F(BackupsTest, RollbackDeletesOnlyTheCreatedFileItMade) {
+    enum class Planting { None, Replaced, AnotherFilesIdentity, NoIdentity };
+    const struct {
+        const char* name;
+        Planting planting;
+    } cases[] = {
+        {"the file it made", Planting::None},
+        {"a file put in its place since", Planting::Replaced},
+        {"an entry with another file's identity", Planting::AnotherFilesIdentity},
+        {"an entry whose identity does not read", Planting::NoIdentity},
+    };
+    for (const auto& c : cases) {
+        test::DeleteRegistryTree(kVelmora);
+        const std::wstring dir = test::NewTestDirectory();
+        const std::wstring path = dir + L"new.txt";
+        WriteBytes(path, "made");
+        WriteBytes(dir + L"other.txt", "other");
+        std::wstring createdAs = test::CreatedAsOf(path);
+        ASSERT_FALSE(createdAs.empty()) << c.name;
+        if (c.planting == Planting::Replaced) {
+            // Made beside it first, so it cannot be given the made file's index.
+            WriteBytes(dir + L"replacement.txt", "replacement");
+            test::MovePath(dir + L"replacement.txt", path);
+        }
+        if (c.planting == Planting::AnotherFilesIdentity) {
+            createdAs = test::CreatedAsOf(dir + L"other.txt");
+        }
+        if (c.planting == Planting::NoIdentity) createdAs = L"anything";
+        test::SetRegistryText(kProductKey, path, REG_SZ, L"*|#" + createdAs);
+
+        test::KeptReports reports;
+        Rollback(kProduct, reports);
+        if (c.planting == Planting::None) {
+            EXPECT_FALSE(FileExists(path)) << c.name;
+            EXPECT_TRUE(reports.Numbers().empty()) << c.name;
+        } else {
+            EXPECT_EQ(ReadBytes(path), c.planting == Planting::Replaced ? "replacement" : "made")
+                << c.name;
+            EXPECT_EQ(reports.Numbers(), std::vector<std::int32_t>{4136}) << c.name;
+        }
+        EXPECT_EQ(ReadBytes(dir + L"other.txt"), "other") << c.name;
+        EXPECT_FALSE(test::RegistryKeyExists(kProductKey)) << c.name;
+    }
+}
+
 TEST_F(BackupsTest, RollbackWithAMissingBackupLeavesTheFileAndRemovesTheRecord) {
     const std::wstring path = dir_ + L"a.txt";
     WriteBytes(path, "before");

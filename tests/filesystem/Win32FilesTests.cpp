@@ -38,6 +38,66 @@ TEST(Win32Files, ShareModeZeroRefusesASecondOpen) {
     EXPECT_TRUE(Open(dir + L"a.txt", GENERIC_READ, OPEN_EXISTING).IsValid());
 }
 
+// A file held open for reading and writing, sharing only reads, as the
+// update holds the file it changes: no second writer gets in, whether it asks
+// to write or only to append, while readers do; and the reverse, a writer
+// already in keeps out an open that does not share writes. Rights to the
+// attributes alone are no use of the data and pass.
+TEST(Win32Files, ShareModesGovernReadersWritersAndAppenders) {
+    const struct {
+        const char* name;
+        DWORD heldAccess;
+        DWORD heldShare;
+        DWORD access;
+        DWORD share;
+        bool opens;
+    } cases[] = {
+        {"a writer", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, GENERIC_WRITE,
+         FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+        {"an appender", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, FILE_APPEND_DATA,
+         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+        {"a reader sharing writes", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ,
+         FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"a reader sharing only reads", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ,
+         FILE_SHARE_READ, false},
+        {"the update's open beside an appender", FILE_APPEND_DATA,
+         FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, false},
+        {"attributes beside an exclusive open", GENERIC_READ | GENERIC_WRITE, 0,
+         FILE_READ_ATTRIBUTES, FILE_SHARE_READ, true},
+    };
+    const std::wstring dir = NewTestDirectory();
+    const std::wstring path = dir + L"a.txt";
+    WriteBytes(path, "abc");
+    for (const auto& c : cases) {
+        const FileHandle held(CreateFileW(path.c_str(), c.heldAccess, c.heldShare, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held.IsValid()) << c.name;
+        const FileHandle second(CreateFileW(path.c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        const DWORD error = GetLastError();
+        EXPECT_EQ(second.IsValid(), c.opens) << c.name;
+        if (!c.opens) {
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << c.name;
+        }
+    }
+}
+
+// A handle with the right to append only writes at the file's end, wherever
+// its file pointer is.
+TEST(Win32Files, AnAppendOnlyHandleWritesAtTheEnd) {
+    const std::wstring path = NewTestDirectory() + L"a.txt";
+    WriteBytes(path, "abc");
+    {
+        const FileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file.IsValid());
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.Get(), "de", 2, &written, nullptr));
+        EXPECT_EQ(written, 2u);
+    }
+    EXPECT_EQ(ReadBytes(path), "abcde");
+}
+
 TEST(Win32Files, ReadWriteAndSize) {
     const std::wstring dir = NewTestDirectory();
     {

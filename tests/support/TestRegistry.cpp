@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "backup/BackupRecord.h"
 #include "backup/BackupStore.h"
+#include "filesystem/FileHandle.h"
+#include "filesystem/LinkCheck.h"
 #include "registry/RegistryApi.h"
 #include "registry/RegistryKey.h"
 #include "support/TestFiles.h"
@@ -122,6 +125,15 @@ std::vector<std::wstring> RegistrySubkeyNames(const std::wstring& path) {
 
 std::wstring BackupRecordKey(const std::wstring& productCode) {
     return kBackupStoreBasePath + productCode;
+}
+
+std::wstring CreatedAsOf(const std::wstring& path) {
+    const FileHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileFacts facts;
+    if (!file.IsValid() || !FactsOf(file.Get(), facts)) return std::wstring();
+    return CreatedAsText(facts.identity);
 }
 
 }  // namespace morvane::test

@@ -36,4 +36,8 @@ std::vector<std::wstring> RegistrySubkeyNames(const std::wstring& path);
 // The key of a product's backup record, below HKEY_CURRENT_USER.
 std::wstring BackupRecordKey(const std::wstring& productCode);
 
+// The identity a created-file entry keeps of the file at `path`, as the
+// record writes it; empty when the file cannot be opened.
+std::wstring CreatedAsOf(const std::wstring& path);
+
 }  // namespace morvane::test

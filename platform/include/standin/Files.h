@@ -27,6 +27,12 @@ using LPINT = int*;
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
 constexpr DWORD GENERIC_WRITE = 0x40000000u;
+// The specific rights that GENERIC_READ and GENERIC_WRITE stand for, as far
+// as reading, writing and sharing go: an open with FILE_APPEND_DATA alone
+// writes at the file's end only.
+constexpr DWORD FILE_READ_DATA = 0x1;
+constexpr DWORD FILE_WRITE_DATA = 0x2;
+constexpr DWORD FILE_APPEND_DATA = 0x4;
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;
 constexpr DWORD FILE_SHARE_DELETE = 0x4;
