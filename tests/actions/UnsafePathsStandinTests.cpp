@@ -312,10 +312,13 @@ TEST_F(LinkedTree, AFolderSwappedForALinkBeforeACreateLeavesNothingOutside) {
         EXPECT_EQ(Config(sets, c.rules, session), 0u) << c.name;
         EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"})) << c.name;
         EXPECT_EQ(ReadBytes(outside + L"secret.txt"), "secret") << c.name;
+        // Every case runs, whichever fails.
         const std::vector<std::wstring> errors = ErrorsOf(session);
-        ASSERT_FALSE(errors.empty()) << c.name;
-        EXPECT_EQ(errors.front(), L"4119|" + dir + c.file + L"|S")
-            << c.name << ": " << Show(errors);
+        EXPECT_FALSE(errors.empty()) << c.name;
+        if (!errors.empty()) {
+            EXPECT_EQ(errors.front(), L"4119|" + dir + c.file + L"|S")
+                << c.name << ": " << Show(errors);
+        }
         EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << c.name;
         if (std::wstring(c.file) == L"old.txt") {
             EXPECT_EQ(ReadBytes(away + L"\\old.txt"), "old") << c.name;
