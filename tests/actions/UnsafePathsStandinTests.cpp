@@ -513,4 +513,36 @@ TEST(BelowASystemLink, RollbackGivesTheFilesBack) {
     }
 }
 
+// Rollback deletes the file the update created, and only that file: one
+// written to since is still that file and goes; one put in its place since
+// (a file of someone else's under its name) is left and reported (4136).
+TEST(CreatedFiles, RollbackDeletesTheMadeFileAndNoneInItsPlace) {
+    for (const bool replaced : {false, true}) {
+        standin::ResetAll();
+        const std::wstring dir = NewTestDirectory();
+        MSIHANDLE session = 0;
+        ASSERT_EQ(Config({{L"N", L"new.txt", L"", dir, kOnInstall}},
+                         {{L"N", L"made", L"", kCreateIfMissing, 1, 0}}, session),
+                  0u)
+            << replaced;
+        ASSERT_EQ(ReadBytes(dir + L"new.txt"), "made") << replaced;
+        if (replaced) {
+            WriteBytes(dir + L"other.txt", "someone else's");
+            MovePath(dir + L"other.txt", dir + L"new.txt");
+        } else {
+            WriteBytes(dir + L"new.txt", "written to since");
+        }
+        morvane::test::KeptReports reports;
+        morvane::Rollback(kProduct, reports);
+        if (replaced) {
+            EXPECT_EQ(ReadBytes(dir + L"new.txt"), "someone else's");
+            EXPECT_EQ(reports.Numbers(), std::vector<std::int32_t>{4136});
+        } else {
+            EXPECT_FALSE(FileExists(dir + L"new.txt"));
+            EXPECT_TRUE(reports.Numbers().empty());
+        }
+        EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << replaced;
+    }
+}
+
 }  // namespace
