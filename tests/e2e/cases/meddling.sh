@@ -85,7 +85,8 @@ all_cases+=(growing_file)
 # file makes: an outside file to be given back from a file of the product's
 # folder, the file $3 to be given back from an outside file (which commit
 # would delete), and an outside file to be given back from another file of
-# its own folder.
+# its own folder; and an outside file recorded as one the update created,
+# with an identity no file of the update had (rollback would delete it).
 plant_entries() { # prefix product-code file
   local key="HKCU\\$e2e_record_key\\$2" name data
   while IFS='=' read -r name data; do
@@ -94,6 +95,7 @@ plant_entries() { # prefix product-code file
 C:\\e2e\\outside\\victim.txt=C:\\e2e\\app\\evil.txt
 $3=C:\\e2e\\outside\\precious.txt
 C:\\e2e\\outside\\other.txt=C:\\e2e\\outside\\spare.txt
+C:\\e2e\\outside\\made.txt=*|#00000000-0000000000000001
 EOT
   WINEPREFIX="$1" wineserver -w
 }
@@ -106,6 +108,10 @@ check_planted_refused() { # what log prefix outside-before app-folder
     'The backup record names C:\\e2e\\app\\evil\.txt as the backup of C:\\e2e\\outside\\victim\.txt, which the installation cannot have made; the entry was dropped and neither file was touched\.'
   check "$what: log: 4129 for the outside file to give back from its own folder" log_has "$log" \
     'The backup record names C:\\e2e\\outside\\spare\.txt as the backup of C:\\e2e\\outside\\other\.txt, which the installation cannot have made'
+  if [ "$what" = rollback ]; then
+    check "$what: log: 4136 for the outside file named as one the installation created" log_has "$log" \
+      'The backup record names C:\\e2e\\outside\\made\.txt as a file the installation created, but the file there is not the one it made'
+  fi
   check "$what: every outside file keeps its bytes and attributes" diff "$4" <(file_states "$(host_path "$3" 'C:\e2e\outside')")
   check "$what: the planted backup in the product's folder is left" same_bytes "$5/evil.txt" "$T/evil"
   check "$what: log: nothing given back from a planted backup" log_lacks "$log" 'gave C:\\e2e\\outside'
@@ -138,6 +144,7 @@ Bye${t}1${t}before${t}after${t}0${t}" || { fail "package builds"; return; }
     printf 'precious\r\n' >"$outside/precious.txt"
     printf 'other\r\n' >"$outside/other.txt"
     printf 'spare\r\n' >"$outside/spare.txt"
+    printf 'made\r\n' >"$outside/made.txt"
     file_states "$outside" >"$T/outside.before"
   done
 
