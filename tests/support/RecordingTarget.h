@@ -31,6 +31,10 @@ class RecordingTarget final : public UpdateTarget {
                const WriteMode& mode, WriteFailure& failure) override {
         return disk_.Write(entry, text, encoding, mode, failure);
     }
+    bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
+                               const FileIdentity& made) override {
+        return disk_.RecordCreatedIdentity(entry, productCode, made);
+    }
     bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override {
         return disk_.ForgetCreated(entry, productCode);
     }
