@@ -316,7 +316,7 @@ TEST_F(BackupsTest, RollbackDeletesOnlyTheCreatedFileItMade) {
         {"an entry whose identity does not read", Planting::NoIdentity},
     };
     for (const auto& c : cases) {
-        test::DeleteRegistryTree(kVelmora);
+        test::DeleteRegistryTree(kProductKey);
         const std::wstring dir = test::NewTestDirectory();
         const std::wstring path = dir + L"new.txt";
         WriteBytes(path, "made");
