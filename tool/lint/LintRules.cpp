@@ -578,8 +578,9 @@ std::vector<Finding> CheckErrorRows(const PackageFacts& package) {
         MessageNumber::ControlCharacter, MessageNumber::CreatedFileAtRestart,
         MessageNumber::CreatedFileKept,  MessageNumber::BackupLeft,
         MessageNumber::EntryLeft,        MessageNumber::BackupMissing,
-        MessageNumber::UntrustedEntry,   MessageNumber::InvalidFileName,
-        MessageNumber::RuleFailed,       MessageNumber::FolderMissing};
+        MessageNumber::UntrustedEntry,   MessageNumber::ForeignCreatedFile,
+        MessageNumber::InvalidFileName,  MessageNumber::RuleFailed,
+        MessageNumber::FolderMissing};
     std::vector<Finding> findings;
     for (const std::int32_t number : kNumbers) {
         if (package.errorNumbers.count(number) != 0) continue;
