@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
 #include <string>
 
 #include "standin/Files.h"
@@ -28,11 +29,22 @@ struct Target {
 // an unmapped drive, a relative path or a missing parent folder.
 Target Resolve(LPCWSTR path);
 
+// The lock every call of the file services holds while it looks at or
+// changes the shared state.
+std::recursive_mutex& FilesMutex();
+
 // Whether an open for `access` with `share` is compatible with every open
 // instance of the file identified by `st`.
 bool SharingAllows(const struct stat& st, DWORD access, DWORD share);
 // Whether the file has any open instance at all (delete needs none).
 bool IsOpen(const struct stat& st);
+// Whether a folder strictly below the host folder `host` (links resolved) is
+// open through a handle that does not share deletion.
+bool FolderHeldBelow(const std::string& host);
+
+// The rename of a folder by MoveFileExW (Folders.cpp); `from` exists and is
+// a directory. Sets the last error on failure.
+BOOL MoveFolder(const Target& from, LPCWSTR newName, DWORD flags);
 
 // Read-only lives in the host's owner-write bit, so it follows copies and
 // shows in the host's tools; other attribute bits are kept here.

@@ -150,6 +150,8 @@ bool HasForbiddenCharacter(const std::wstring& path, std::size_t from) {
 
 }  // namespace
 
+std::recursive_mutex& FilesMutex() { return S().mutex; }
+
 std::wstring Text(LPCWSTR s) { return s == nullptr ? std::wstring() : std::wstring(s); }
 
 bool ResolvedHostPathOf(HANDLE handle, std::string& host) {
@@ -222,6 +224,21 @@ bool SharingAllows(const struct stat& st, DWORD access, DWORD share) {
 bool IsOpen(const struct stat& st) {
     for (const OpenInstance& other : InstancesOf(KeyOf(st))) {
         if (!(other.share & FILE_SHARE_DELETE)) return true;
+    }
+    return false;
+}
+
+bool FolderHeldBelow(const std::string& host) {
+    char resolved[PATH_MAX];
+    if (realpath(host.c_str(), resolved) == nullptr) return false;
+    const std::string prefix = std::string(resolved) + "/";
+    for (const auto& h : S().handles) {
+        if (h.second.instance.share & FILE_SHARE_DELETE) continue;
+        struct stat st;
+        if (fstat(h.second.fd, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        std::string path;
+        if (!ResolvedHostPathOf(reinterpret_cast<HANDLE>(h.first), path)) continue;
+        if (path.compare(0, prefix.size(), prefix) == 0) return true;
     }
     return false;
 }
@@ -797,8 +814,9 @@ BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD
         S().pendingMoves.push_back({Text(lpExistingFileName), Text(lpNewFileName), dwFlags});
         return TRUE;
     }
-    if (!from.exists || from.isDirectory) {
-        SetLastError(from.exists ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+    if (from.exists && from.isDirectory) return MoveFolder(from, lpNewFileName, dwFlags);
+    if (!from.exists) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
     if (IsOpen(from.st)) {

@@ -16,6 +16,7 @@
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileDeletion.h"
 #include "filesystem/FileErrors.h"
+#include "filesystem/HeldFolders.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
@@ -54,6 +55,28 @@ void ReportLink(const std::wstring& path, Reporter& reporter, int line) {
 [[noreturn]] void Keep(int line, std::int32_t number, const std::wstring& path,
                        const std::wstring& backup = std::wstring()) {
     throw FileFailure(line, number, path, backup);
+}
+
+// Holds the folder of a recorded file (HeldFolders.h), where its backup lies
+// too, so that it cannot be swapped for a link while the file is given back
+// or its backup deleted. Reported and true when the entry must be left for
+// now: another process has the folder open for renaming or deleting it
+// (4134), or it is a link (4119). A folder that cannot be held for another
+// reason only loses the guard: the checks of each use stay.
+bool FolderRefused(const std::wstring& path, HeldFolders& folders, Reporter& reporter, int line) {
+    const std::wstring folder = FolderOf(NormalizePath(path));
+    switch (folders.Hold(folder, folder)) {
+        case FolderHold::Held:
+        case FolderHold::Partly:
+            return false;
+        case FolderHold::InUse:
+            ReportNumber(reporter, line, MessageNumber::FolderInUse, path, std::wstring());
+            return true;
+        case FolderHold::Link:
+            ReportLink(path, reporter, line);
+            return true;
+    }
+    return true;
 }
 
 // What the check of a recorded path found, for the use right after it.
@@ -271,11 +294,13 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
 }
 
 // Gives one recorded file back, then forgets its entry (`recordName`, null
-// when it is not known) and deletes its backup (ForgetGivenBack). Without a
-// known entry the backup stays, for the rollback or commit that the entry is
-// left to. A file kept (Keep) raises its report.
+// when it is not known) and deletes its backup (ForgetGivenBack), with the
+// file's folder held by `folders` meanwhile. Without a known entry the
+// backup stays, for the rollback or commit that the entry is left to. A
+// file kept (Keep) raises its report.
 void EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
-                     const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
+                     const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry,
+                     HeldFolders& folders) {
     const std::wstring& path = entry.Path;
     const std::wstring& backupPath = entry.BackupPath;
     const std::wstring& leadsTo = entry.LeadsTo;
@@ -297,6 +322,7 @@ void EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
         }
         return;
     }
+    if (FolderRefused(path, folders, reporter, __LINE__)) return;
     if (RecordedPathRefused(path, leadsTo, reporter, __LINE__, file)) return;
     if (IsBackupPath(backupPath) &&
         RecordedPathRefused(backupPath, BackupLeadsTo(leadsTo, backupPath), reporter, __LINE__,
@@ -320,9 +346,10 @@ void EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
 
 // EndRecordedFile, with a file kept reported and its entry left as it is.
 void EndEntry(const FileEntry& entry, const std::wstring* recordName,
-              const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
+              const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry,
+              HeldFolders& folders) {
     try {
-        EndRecordedFile(entry, recordName, productCode, reporter, retry);
+        EndRecordedFile(entry, recordName, productCode, reporter, retry, folders);
     } catch (const Exception& kept) {
         reporter.Report(kept);
     }
@@ -422,7 +449,8 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
     if (entry.BackupPath.empty()) return;
     std::wstring name;
     const bool named = LongPathName(entry.Path, name);
-    EndEntry(entry, named ? &name : nullptr, productCode, reporter, retry);
+    HeldFolders folders;
+    EndEntry(entry, named ? &name : nullptr, productCode, reporter, retry, folders);
     // A record left empty goes, as it would had the entry never been made:
     // after a pass without rollback nothing else would remove it.
     RemoveBackupRecord(productCode);
@@ -431,15 +459,18 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
     const HeldRecord record(productCode);
     const wchar_t* const what = L"The rollback of ";
+    HeldFolders folders;
     EndEach(EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
-        EndEntry(entry, &entry.Path, productCode, reporter, retry);
+        EndEntry(entry, &entry.Path, productCode, reporter, retry, folders);
     });
+    folders.Release();
     FinishRecord(productCode, reporter, true);
 }
 
 void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
     const HeldRecord record(productCode);
     const wchar_t* const what = L"The commit of ";
+    HeldFolders folders;
     const std::vector<FileEntry> dropped = EndEach(
         EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
             // A backup that stays loses its entry all the same: the update
@@ -451,7 +482,8 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
             CheckedPath backup;
             switch (MatchBackupName(entry.Path, entry.BackupPath)) {
                 case BackupNameMatch::Made:
-                    if (!RecordedPathRefused(entry.BackupPath,
+                    if (!FolderRefused(entry.BackupPath, folders, reporter, __LINE__) &&
+                        !RecordedPathRefused(entry.BackupPath,
                                              BackupLeadsTo(entry.LeadsTo, entry.BackupPath),
                                              reporter, __LINE__, backup)) {
                         DropBackup(entry.BackupPath, backup, entry.Path, reporter);
@@ -465,6 +497,7 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
                     break;
             }
         });
+    folders.Release();
     // Every entry read is forgotten: a record that holds those alone goes
     // whole, in one call rather than one per entry. An entry whose end raised
     // stays, for the commit that finishes the work.

@@ -63,6 +63,10 @@ struct MessageNumber {
     // [2]: the file a created-file entry names. The file there is not the
     // one the update made: the entry is dropped, the file not touched.
     static constexpr std::int32_t ForeignCreatedFile = 4136;
+    // [2]: the file ([3]: its set, in the update). Another process has a
+    // folder of the file open for renaming or deleting it: nothing there was
+    // changed; at rollback the entry stays.
+    static constexpr std::int32_t FolderInUse = 4134;
     // [2]: the file. Its name is not a valid file name.
     static constexpr std::int32_t InvalidFileName = 4158;
     // [2]: the file. A rule could not be applied to it.

@@ -10,9 +10,10 @@
 #include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
+#include "filesystem/HeldFile.h"
+#include "filesystem/HeldFolders.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/PathUtils.h"
-#include "filesystem/HeldFile.h"
 #include "textfile/DeclaredUtf8.h"
 #include "textfile/EncodingFit.h"
 #include "textfile/TextFileReader.h"
@@ -138,6 +139,25 @@ std::wstring CheckedFinalPath(const FileEntry& entry, LinkChecker& links) {
             break;
     }
     Fail(__LINE__, kCannotRead, entry.Path);
+}
+
+// Holds the set's folder and each folder down to the file's (HeldFolders.h)
+// before anything of the file is looked at, so that the checks by name that
+// follow stay true until the file is done. A folder another process has
+// open for renaming or deleting it fails the file (4134); one found to be a
+// link fails it as one (4119). A folder that cannot be held for another
+// reason (missing, no access) only loses the guard: each use's own check of
+// its handle stays, and the steps that follow report what they find.
+void HoldFolders(const FileSet& set, const FileEntry& entry, HeldFolders& folders) {
+    switch (folders.Hold(set.Directory, FolderOf(NormalizePath(entry.Path)))) {
+        case FolderHold::Held:
+        case FolderHold::Partly:
+            return;
+        case FolderHold::InUse:
+            Fail(__LINE__, MessageNumber::FolderInUse, entry.Path);
+        case FolderHold::Link:
+            Fail(__LINE__, kBehindLink, entry.Path);
+    }
 }
 
 void CheckFileName(const FileEntry& entry) {
@@ -362,13 +382,24 @@ bool EveryRuleThatMustMatchDid(const FileSet& set, const SetReport& report, Upda
     return matched;
 }
 
-// Update, with the links below the set's folder looked for by `links`, and
-// how the file came out in `report`.
+// The pass over one set: the links below its folder are looked for by
+// `links`, and its folders held by `folders`.
+struct SetGuards {
+    explicit SetGuards(const std::wstring& directory) : links(directory) {}
+    LinkChecker links;
+    HeldFolders folders;
+};
+
+// Update, with the set's folders guarded by `guards`, and how the file came
+// out in `report`.
 bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
-                UpdateTarget& target, LinkChecker& links, FileReport& report) {
+                UpdateTarget& target, SetGuards& guards, FileReport& report) {
     report = FileReport();
+    LinkChecker& links = guards.links;
     try {
         RunStep(__LINE__, kInvalidFileName, entry.Path, [&] { CheckFileName(entry); });
+        RunStep(__LINE__, kCannotRead, entry.Path,
+                [&] { HoldFolders(set, entry, guards.folders); });
         FileUpdate update;
         RunStep(__LINE__, kCannotRead, entry.Path,
                 [&] { update.leadsTo = CheckedFinalPath(entry, links); });
@@ -461,7 +492,7 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
         }
         if (set.Files.empty()) set.ResolveFiles();
         if (!ReportUnresolved(set, manager, target)) return false;
-        LinkChecker links(set.Directory);
+        SetGuards guards(set.Directory);
         SetReport setReport = EmptySetReport(set);
         SetProgress progress(set.Files.size());
         for (FileEntry& entry : set.Files) {
@@ -472,7 +503,7 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
             }
             target.FileBegins(set, entry, install);
             FileReport report;
-            const bool updated = UpdateFile(entry, manager, set, target, links, report);
+            const bool updated = UpdateFile(entry, manager, set, target, guards, report);
             target.Advanced(progress.NextFile(), install);
             setReport.Add(report);
             if (updated) {
@@ -506,9 +537,9 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
 }
 
 bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set, UpdateTarget& target) {
-    LinkChecker links(set.Directory);
+    SetGuards guards(set.Directory);
     FileReport report;
-    return UpdateFile(entry, manager, set, target, links, report);
+    return UpdateFile(entry, manager, set, target, guards, report);
 }
 
 }  // namespace morvane

@@ -47,7 +47,10 @@ bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnB
 // read, also for its size, its bytes would not survive being written back, or
 // whether it lies behind a link cannot be told), 4119 (the file, or a folder
 // from the set's Directory down to it, is a link: checked before the file is
-// read, backed up and written), 4159 (a rule failed, also for the file's size), 4122 (an ANSI
+// read, backed up and written), 4134 (another process has one of those
+// folders open for renaming or deleting it: they are held open, so that none
+// can be swapped for a link, from before the file is read until it is done),
+// 4159 (a rule failed, also for the file's size), 4122 (an ANSI
 // file's new text holds a character its code page cannot hold: found before the backup), 4140 (a
 // file to create whose folder does not exist) or 4116 (no backup, no record entry, or the write
 // failed or ran short), which is reported here; the answer is then false. A file with a NUL byte

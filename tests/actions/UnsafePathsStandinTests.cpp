@@ -14,6 +14,7 @@
 #include "standin/DriveMap.h"
 #include "standin/Files.h"
 #include "standin/Faults.h"
+#include "standin/FilesControl.h"
 #include "standin/MsiControl.h"
 #include "standin/RegistryControl.h"
 #include "support/TestLinks.h"
@@ -324,6 +325,158 @@ TEST_F(LinkedTree, AFolderSwappedForALinkBeforeACreateLeavesNothingOutside) {
             EXPECT_EQ(ReadBytes(away + L"\\old.txt"), "old") << c.name;
         }
     }
+}
+
+// The folder a file lies in, swapped for a link to an outside folder right
+// before the update creates a file there, backs the file up, or clears its
+// read-only attribute. A process that goes through the system's sharing
+// rules cannot rename the folder while the update holds it: the swap is
+// refused and the file is updated where it is. A host process under Wine,
+// which no hold stops, gets the swap done: the handle's own check finds the
+// file led elsewhere and the file fails (4119); the test above has that
+// for the set's own folder before a create and a backup. Either way nothing
+// outside is written, created, deleted or has its attribute changed.
+TEST_F(LinkedTree, AFolderSwapDuringTheUpdateIsRefusedOrCaught) {
+    const struct {
+        const char* name;
+        const wchar_t* sub;   // the file's folder below the set's, or empty
+        const wchar_t* file;  // the set's file
+        bool readOnly;        // the file, and the outside one of its name
+        std::string before;   // the call the swap comes right before
+        int nth;
+        int options;
+        std::vector<RuleRow> rules;
+        const char* expected;  // the file's bytes after an update
+        bool byTheHost;        // also swapped by a host process
+    } points[] = {
+        // The created file's name is opened first to read it (missing).
+        {"a create",
+         L"",
+         L"new.txt",
+         false,
+         "CreateFileW:new.txt",
+         2,
+         kOnInstall,
+         {{L"S", L"made", L"", kCreateIfMissing, 1, 0}},
+         "made",
+         false},
+        {"a backup",
+         L"",
+         L"old.txt",
+         false,
+         "CreateFileW:old.txt.back",
+         1,
+         kOnInstall,
+         {{L"S", L"old", L"new", 0, 1, 0}},
+         "new",
+         false},
+        {"a backup, in a folder below the set's",
+         L"sub",
+         L"old.txt",
+         false,
+         "CreateFileW:old.txt.back",
+         1,
+         kOnInstall | kRecursive,
+         {{L"S", L"old", L"new", 0, 1, 0}},
+         "new",
+         true},
+        {"the read-only attribute cleared",
+         L"",
+         L"old.txt",
+         true,
+         "SetFileInformationByHandle:0",
+         1,
+         kOnInstall,
+         {{L"S", L"old", L"new", 0, 1, 0}},
+         "new",
+         true},
+    };
+    int round = 0;
+    for (const auto& c : points) {
+        for (const bool throughTheSystem : {true, false}) {
+            if (!throughTheSystem && !c.byTheHost) continue;
+            standin::ResetAll();
+            const std::string name =
+                std::string(c.name) + (throughTheSystem ? ", by the system" : ", by the host");
+            const std::wstring base = tree + L"swap" + std::to_wstring(++round);
+            const std::wstring dir = base + L"\\";
+            const std::wstring folder = *c.sub == 0 ? base : dir + c.sub;
+            const std::wstring file = folder + L"\\" + c.file;
+            const std::wstring away = tree + L"away" + std::to_wstring(round);
+            const std::wstring there = base + L"-outside";
+            MakeDirectories(folder + L"\\");
+            WriteBytes(there + L"\\keep.txt", "outside");
+            const bool existing = std::wstring(c.file) == L"old.txt";
+            if (existing) {
+                WriteBytes(file, "old");
+                WriteBytes(there + L"\\old.txt", "outside old");
+            }
+            if (c.readOnly) {
+                ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+                ASSERT_TRUE(
+                    SetFileAttributesW((there + L"\\old.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+            }
+            const std::vector<std::wstring> outsideBefore = EntriesOf(there);
+            // The word of a CreateFileW is the whole path.
+            const std::string prefix = "CreateFileW:";
+            const std::string before =
+                c.before.rfind(prefix, 0) == 0
+                    ? prefix + Narrow(folder + L"\\") + c.before.substr(prefix.size())
+                    : c.before;
+            DWORD refused = 0;
+            standin::BeforeCall(before, c.nth, [&] {
+                if (throughTheSystem) {
+                    refused = SwapFolderThroughTheSystem(folder, away, there);
+                } else {
+                    MovePath(folder, away);
+                    MakeLink(folder, there);
+                }
+            });
+            MSIHANDLE session = 0;
+            EXPECT_EQ(Config({{L"S", c.file, L"", dir, c.options}}, c.rules, session), 0u) << name;
+            standin::ClearFaults();
+
+            EXPECT_EQ(EntriesOf(there), outsideBefore) << name;
+            EXPECT_EQ(ReadBytes(there + L"\\keep.txt"), "outside") << name;
+            if (existing) {
+                EXPECT_EQ(ReadBytes(there + L"\\old.txt"), "outside old") << name;
+                EXPECT_EQ(
+                    GetFileAttributesW((there + L"\\old.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+                    c.readOnly ? static_cast<DWORD>(FILE_ATTRIBUTE_READONLY) : 0u)
+                    << name;
+            }
+            const std::vector<std::wstring> errors = ErrorsOf(session);
+            if (throughTheSystem) {
+                EXPECT_EQ(refused, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << name;
+                EXPECT_TRUE(errors.empty()) << name << ": " << Show(errors);
+                EXPECT_EQ(ReadBytes(file), c.expected) << name;
+            } else {
+                ASSERT_FALSE(errors.empty()) << name;
+                EXPECT_EQ(errors.front(), L"4119|" + file + L"|S") << name << ": " << Show(errors);
+            }
+            RemoveLinksMade();
+        }
+    }
+}
+
+// A folder of the set that another process has open for renaming or
+// deleting it (here without sharing anything) could be swapped for a link at
+// any moment: the files in it are left alone (4134), the set's other files
+// are updated.
+TEST_F(LinkedTree, AFolderInUseForDeletingLeavesItsFilesAlone) {
+    ASSERT_TRUE(standin::HoldFileOpen(tree + L"sub\\deep"));
+    MSIHANDLE session = 0;
+    EXPECT_EQ(Config({{L"All", L"*.txt", L"", tree, kOnInstall | kRecursive}},
+                     {{L"All", L"+", L"", kAppendText, 1, 0}}, session),
+              0u);
+    standin::ReleaseFile(tree + L"sub\\deep");
+    EXPECT_EQ(ReadBytes(tree + L"a.txt"), "a+");
+    EXPECT_EQ(ReadBytes(tree + L"sub\\b.txt"), "b+");
+    EXPECT_EQ(ReadBytes(tree + L"sub\\deep\\c.txt"), "c");
+    EXPECT_EQ(ErrorsOf(session),
+              (std::vector<std::wstring>{L"4119|" + tree + L"link.txt|All",
+                                         L"4134|" + tree + L"sub\\deep\\c.txt|All"}))
+        << Show(ErrorsOf(session));
 }
 
 // A file that has a second name elsewhere (a hard link its user made beside

@@ -12,6 +12,7 @@
 
 #include "backup/Backups.h"
 #include "standin/Faults.h"
+#include "standin/FilesControl.h"
 #include "standin/RegistryControl.h"
 #include "support/TestFiles.h"
 #include "support/TestLinks.h"
@@ -164,6 +165,141 @@ TEST(EndingRace, AReadOnlyFileIsRestoredThroughItsHandle) {
         }
         standin::ClearFaults();
         test::RemoveLinksMade();
+    }
+    test::DeleteRegistryTree(kProductKey);
+}
+
+// The folder of a recorded file, swapped for a link to an outside folder
+// right before rollback or commit opens the file to give it back (its
+// read-only attribute cleared first, for a read-only one) or to delete it.
+// A process that goes through the system's sharing rules cannot rename the
+// folder while rollback or commit holds it: the swap is refused and the file
+// is given back or deleted where it is. A host process under Wine, which no
+// hold stops, gets the swap done: the handle's own check finds it led
+// elsewhere (4119), and the entry stays for a later rollback. Nothing
+// outside is written, deleted or has its attribute changed.
+TEST(EndingRace, AFolderSwapIsRefusedOrCaught) {
+    const struct {
+        const char* name;
+        const wchar_t* victim;  // the recorded file the ending writes or deletes
+        bool readOnly;          // a.txt, and the outside file of its name
+        int nth;                // which open of the victim the swap comes before
+        bool commit;
+        bool byTheHost;  // also swapped by a host process (the test above has
+                         // the read-only file)
+    } cases[] = {
+        {"rollback copies the backup back", L"a.txt", false, 2, false, true},
+        // The first open of the file is the check's, the second the copy's,
+        // refused for the attribute; the third is the one that clears it.
+        {"rollback clears the read-only attribute", L"a.txt", true, 3, false, false},
+        {"rollback deletes the created file", L"new.txt", false, 2, false, true},
+        {"commit deletes the backup", L"a.txt.back", false, 2, true, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool throughTheSystem : {true, false}) {
+            if (!throughTheSystem && !c.byTheHost) continue;
+            const std::string name =
+                std::string(c.name) + (throughTheSystem ? ", by the system" : ", by the host");
+            standin::ResetAll();
+            test::DeleteRegistryTree(kProductKey);
+            const std::wstring base = test::NewTestDirectory();
+            const std::wstring app = base + L"app";
+            const std::wstring outside = base + L"outside";
+            test::WriteBytes(app + L"\\a.txt", "original");
+            FileEntry changed;
+            changed.Path = app + L"\\a.txt";
+            ASSERT_NO_THROW(CreateBackup(changed, kProduct)) << name;
+            test::WriteBytes(app + L"\\a.txt", "updated");
+            FileEntry created;
+            created.Path = app + L"\\new.txt";
+            ASSERT_NO_THROW(RecordCreatedFile(created, kProduct)) << name;
+            test::WriteBytes(app + L"\\new.txt", "created");
+            for (const wchar_t* file : {L"\\a.txt", L"\\a.txt.back", L"\\new.txt"}) {
+                test::WriteBytes(outside + file, "outside");
+            }
+            if (c.readOnly) {
+                ASSERT_TRUE(
+                    SetFileAttributesW((app + L"\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+                ASSERT_TRUE(
+                    SetFileAttributesW((outside + L"\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+            }
+            const std::wstring victim = app + L"\\" + c.victim;
+            DWORD refused = 0;
+            standin::BeforeCall("CreateFileW:" + test::Narrow(victim), c.nth, [&] {
+                if (throughTheSystem) {
+                    refused = test::SwapFolderThroughTheSystem(app, base + L"moved", outside);
+                } else {
+                    test::MovePath(app, base + L"moved");
+                    test::MakeLink(app, outside);
+                }
+            });
+            test::KeptReports reports;
+            if (c.commit) {
+                Commit(kProduct, reports);
+            } else {
+                Rollback(kProduct, reports);
+            }
+            standin::ClearFaults();
+
+            EXPECT_EQ(test::EntriesOf(outside),
+                      (std::vector<std::wstring>{L"a.txt", L"a.txt.back", L"new.txt"}))
+                << name;
+            for (const wchar_t* file : {L"\\a.txt", L"\\a.txt.back", L"\\new.txt"}) {
+                EXPECT_EQ(test::ReadBytes(outside + file), "outside") << name;
+            }
+            EXPECT_EQ(GetFileAttributesW((outside + L"\\a.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+                      c.readOnly ? static_cast<DWORD>(FILE_ATTRIBUTE_READONLY) : 0u)
+                << name;
+            const std::vector<std::int32_t> numbers = reports.Numbers();
+            const bool linkReported =
+                std::find(numbers.begin(), numbers.end(), 4119) != numbers.end();
+            if (throughTheSystem) {
+                EXPECT_EQ(refused, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << name;
+                EXPECT_FALSE(linkReported) << name;
+                if (c.commit) {
+                    EXPECT_FALSE(test::FileExists(victim)) << name;
+                } else if (std::wstring(c.victim) == L"new.txt") {
+                    EXPECT_FALSE(test::FileExists(victim)) << name;
+                } else {
+                    EXPECT_EQ(test::ReadBytes(victim), "original") << name;
+                }
+            } else {
+                EXPECT_TRUE(linkReported) << name;
+                EXPECT_EQ(standin::RegistryKeyExists(kProductKey), !c.commit) << name;
+            }
+            test::RemoveLinksMade();
+        }
+    }
+    test::DeleteRegistryTree(kProductKey);
+}
+
+// A folder that another process has open for renaming or deleting it (here
+// without sharing anything) could be swapped for a link at any moment:
+// rollback leaves its file as it is and keeps the entry, commit leaves the
+// backup, and both say why (4134).
+TEST(EndingRace, AFolderInUseForDeletingLeavesItsFilesAlone) {
+    for (const bool commit : {false, true}) {
+        standin::ResetAll();
+        test::DeleteRegistryTree(kProductKey);
+        const std::wstring app = test::NewTestDirectory() + L"app";
+        test::WriteBytes(app + L"\\a.txt", "original");
+        FileEntry changed;
+        changed.Path = app + L"\\a.txt";
+        ASSERT_NO_THROW(CreateBackup(changed, kProduct));
+        test::WriteBytes(app + L"\\a.txt", "updated");
+        ASSERT_TRUE(standin::HoldFileOpen(app));
+        test::KeptReports reports;
+        if (commit) {
+            Commit(kProduct, reports);
+        } else {
+            Rollback(kProduct, reports);
+        }
+        standin::ReleaseFile(app);
+        const std::vector<std::int32_t> numbers = reports.Numbers();
+        EXPECT_NE(std::find(numbers.begin(), numbers.end(), 4134), numbers.end()) << commit;
+        EXPECT_EQ(test::ReadBytes(app + L"\\a.txt"), "updated") << commit;
+        EXPECT_TRUE(test::FileExists(app + L"\\a.txt.back")) << commit;
+        EXPECT_EQ(standin::RegistryKeyExists(kProductKey), !commit) << commit;
     }
     test::DeleteRegistryTree(kProductKey);
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "standin/DriveMap.h"
+#include "standin/Files.h"
 #endif
 
 namespace morvane::test {
@@ -119,6 +120,13 @@ void RemoveLinksMade() {
     const std::vector<std::string> links = LinksMade();
     LinksMade().clear();
     RemoveHostLinks(links);
+}
+
+unsigned long SwapFolderThroughTheSystem(const std::wstring& folder, const std::wstring& away,
+                                         const std::wstring& target) {
+    if (!MoveFileExW(folder.c_str(), away.c_str(), 0)) return GetLastError();
+    MakeLink(folder, target);
+    return 0;
 }
 
 }  // namespace morvane::test

@@ -18,6 +18,13 @@ void MakeRelativeLink(const std::wstring& link, const std::string& text);
 // link, one file with a link count of two.
 void MakeHardLink(const std::wstring& link, const std::wstring& target);
 
+// Swaps the folder `folder` for a link to `target` as another process of the
+// system would: renames it to `away` through the system (MoveFileExW, which
+// a folder held without FILE_SHARE_DELETE refuses), then makes the link.
+// Answers the rename's error when it was refused (nothing changed), else 0.
+unsigned long SwapFolderThroughTheSystem(const std::wstring& folder, const std::wstring& away,
+                                         const std::wstring& target);
+
 // Removes every link made since the last call (the links themselves, never
 // what they lead to). The test main calls it after each test: a link left in
 // a test folder would lead the folder's later clean-up round a loop or out of

@@ -258,7 +258,19 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
 // deletes the file at restart. A move onto an existing file needs
 // MOVEFILE_REPLACE_EXISTING. MOVEFILE_COPY_ALLOWED is accepted and changes
 // nothing: every mapped drive is one host file system.
+// A folder is renamed as Windows renames one: never onto an existing name
+// (ERROR_ALREADY_EXISTS, or ERROR_ACCESS_DENIED with
+// MOVEFILE_REPLACE_EXISTING); the rename opens the folder for DELETE access,
+// which a handle on it that does not share deletion refuses
+// (ERROR_SHARING_VIOLATION); and a folder with such a handle open on a
+// folder below it cannot be renamed (ERROR_ACCESS_DENIED). A link to a
+// folder is renamed itself, whatever is open below what it leads to.
 BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
+// Removes an empty folder (ERROR_DIR_NOT_EMPTY otherwise; ERROR_DIRECTORY
+// for a file), or a link to a folder itself. Like a rename it opens the
+// folder for DELETE access: a handle on it that does not share deletion
+// refuses it (ERROR_SHARING_VIOLATION).
+BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName);
 
 // The path with every component that exists given by its name on disk, also
 // where the path names it by its 8.3 alias; "." and ".." stay as they are.
