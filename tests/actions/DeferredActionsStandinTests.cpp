@@ -393,14 +393,16 @@ TEST(DeferredConfig, FileNoRuleChangesIsNotBackedUpRecordedOrWritten) {
 TEST(DeferredConfig, AFailedLookUpIsNotAMissingFile) {
     const struct {
         const char* name;
-        const char* failCall;
+        const char* failCall;  // with ":" the word is the path of a.txt
+        int failNth;
         int failCount;
         const char* content;    // a.txt after the update
         const wchar_t* record;  // its record entry, after the directory
         const wchar_t* error;   // the error reported, or empty
     } cases[] = {
-        {"every find call fails", "FindFirstFileW", -1, "old+new", L"a.txt.back", L""},
-        {"the open fails", "CreateFileW", 1, "old", nullptr, L"4112"},
+        {"every find call fails", "FindFirstFileW", 1, -1, "old+new", L"a.txt.back", L""},
+        // The first open of a.txt, its link check's.
+        {"the open fails", "CreateFileW:", 1, 1, "old", nullptr, L"4112"},
     };
     for (const auto& c : cases) {
         standin::ResetAll();
@@ -410,7 +412,9 @@ TEST(DeferredConfig, AFailedLookUpIsNotAMissingFile) {
         const std::wstring data = ActionData(
             {{L"S", L"a.txt", L"", dir, SetOption::ApplyOnInstall}},
             {{L"S", L"+new", L"", RuleOption::CreateIfMissing | RuleOption::AppendText, 1, 0}});
-        standin::FailCall(c.failCall, 1, c.failCount);
+        const std::string failCall = c.failCall;
+        standin::FailCall(failCall.back() == ':' ? failCall + Narrow(dir + L"a.txt") : failCall,
+                          c.failNth, c.failCount);
         MSIHANDLE session = 0;
         EXPECT_EQ(Config(data, &session), 0u) << "case: " << c.name;
         EXPECT_EQ(ReadBytes(dir + L"a.txt"), c.content) << "case: " << c.name;
