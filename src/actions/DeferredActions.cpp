@@ -97,20 +97,23 @@ UINT RunUpdatePass(TxtManager& manager) {
     return Run(manager);
 }
 
-UINT RollbackRecord(TxtManager& manager) {
-    // An empty product code would name the parent key of every product's
-    // record: never restore from or remove that.
+// Rollback and commit end the product's record, reporting through the
+// installer. An empty product code would name the parent key of every
+// product's record: never restore from or remove that.
+template <typename Ending>
+UINT EndRecord(TxtManager& manager, Ending ending) {
     if (manager.ProductCode.empty()) return ERROR_SUCCESS;
     InstallerReporter reporter(manager.InstallHandle);
-    Rollback(manager.ProductCode, reporter);
+    ending(manager.ProductCode, reporter);
     return ERROR_SUCCESS;
 }
 
+UINT RollbackRecord(TxtManager& manager) {
+    return EndRecord(manager, [](const std::wstring& code, Reporter& to) { Rollback(code, to); });
+}
+
 UINT CommitRecord(TxtManager& manager) {
-    if (manager.ProductCode.empty()) return ERROR_SUCCESS;
-    InstallerReporter reporter(manager.InstallHandle);
-    Commit(manager.ProductCode, reporter);
-    return ERROR_SUCCESS;
+    return EndRecord(manager, [](const std::wstring& code, Reporter& to) { Commit(code, to); });
 }
 
 UINT ApplyUpdates(MSIHANDLE install) { return RunDeferred(install, kApply, RunUpdatePass); }

@@ -33,17 +33,6 @@ std::wstring FileLine(const FileSet& set, const FileEntry& entry, const FileRepo
     return std::wstring();
 }
 
-SetCounts CountsOf(const SetReport& report) {
-    SetCounts counts;
-    counts.changed = report.changed;
-    counts.created = report.created;
-    counts.appendedTo = report.appendedTo;
-    counts.unchanged = report.unchanged;
-    counts.notText = report.notText;
-    counts.failed = report.failed;
-    return counts;
-}
-
 class Disk final : public UpdateTarget {
   public:
     std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
@@ -102,7 +91,7 @@ class Disk final : public UpdateTarget {
             if ((rule->Options & RuleOption::MustMatch) != 0) continue;
             LogInfo(install, LogLine::RuleMatchedNothing(set.Key, rule->Order));
         }
-        LogInfo(install, LogLine::SetDone(set.Key, CountsOf(report)));
+        LogInfo(install, LogLine::SetDone(set.Key, report));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "errors/LogLines.h"
 #include "update/RuleEffects.h"
 #include "textfile/TextEncoding.h"
 
@@ -31,14 +32,9 @@ struct FileReport {
     RuleEffects effects;
 };
 
-// A set's files by outcome, and its replace rules' matches over all of them.
-struct SetReport {
-    std::size_t unchanged = 0;
-    std::size_t changed = 0;
-    std::size_t created = 0;
-    std::size_t appendedTo = 0;
-    std::size_t notText = 0;
-    std::size_t failed = 0;
+// A set's files by outcome (the counts its log line gives), and its replace
+// rules' matches over all of them.
+struct SetReport : SetCounts {
     // Every replace rule of the set, in Order, with the matches it replaced
     // in the set's files (0: it matched in none of them).
     std::vector<RuleMatches> matches;
