@@ -11,6 +11,7 @@
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/FileCopy.h"
+#include "filesystem/FileDeletion.h"
 #include "filesystem/NewFile.h"
 #include "filesystem/FileErrors.h"
 #include "filesystem/LongPathName.h"
@@ -236,8 +237,10 @@ void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
     });
 }
 
-bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
-                           const FileIdentity& made) {
+namespace {
+
+bool WriteCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
+                          const FileIdentity& made) {
     std::wstring name;
     if (!LongPathName(entry.Path, name)) return false;
     std::wstring createdAs = CreatedAsText(made);
@@ -247,6 +250,21 @@ bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
     }
     entry.CreatedAs.swap(createdAs);
     return true;
+}
+
+}  // namespace
+
+bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
+                           const FileIdentity& made) {
+    bool recorded = false;
+    try {
+        recorded = WriteCreatedIdentity(entry, productCode, made);
+    } catch (...) {
+        DeleteFileLeadingTo(entry.Path, entry.LeadsTo, &made);
+        throw;
+    }
+    if (!recorded) DeleteFileLeadingTo(entry.Path, entry.LeadsTo, &made);
+    return recorded;
 }
 
 bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode) {

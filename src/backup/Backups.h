@@ -67,7 +67,9 @@ void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 // Once the update made the file of a created-file entry ("*"): the entry
 // keeps the made file's identity (entry.CreatedAs is set to it), so that
 // rollback deletes that file and no other. False when the record could not
-// be written: the entry then stays as RecordCreatedFile wrote it.
+// be written: rollback would then leave the file, so the made file is
+// deleted again here (that very file, through a checked handle), and the
+// entry stays as RecordCreatedFile wrote it, naming nothing.
 bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
                            const FileIdentity& made);
 

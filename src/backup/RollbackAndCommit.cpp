@@ -176,19 +176,22 @@ enum class Ending {
                  // entry goes, the backup (if any) stays
 };
 
-// Deletes the file a created-file entry names. An entry that kept the made
-// file's identity (`createdAs`) has that file alone deleted: another file that
+// Deletes the file a created-file entry names. Only the file the update made
+// goes, known by the identity the entry kept (`createdAs`): another file that
 // has the name by then (put there since, or named by an entry the update did
-// not write) is left and reported (4136), and the entry goes. An entry of an
-// earlier version has whatever file its name leads to deleted.
+// not write) is left and reported (4136), and the entry goes. An entry
+// without an identity (the update stopped before it knew the file, or an
+// earlier version wrote it) cannot tell its file from any other, so a file
+// its name leads to is left and reported the same way.
 Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs,
                          const CheckedPath& checked, Reporter& reporter, const InUseRetry& retry) {
+    if (checked.missing) return Ending::GivenBack;
     FileIdentity identity;
-    if (!createdAs.empty() && !IdentityOfCreatedAs(createdAs, identity)) {
+    if (!IdentityOfCreatedAs(createdAs, identity)) {
         ReportNumber(reporter, __LINE__, MessageNumber::ForeignCreatedFile, path, std::wstring());
         return Ending::Unrecorded;
     }
-    const FileIdentity* const made = createdAs.empty() ? nullptr : &identity;
+    const FileIdentity* const made = &identity;
     bool another = false;
     DWORD error = ERROR_SUCCESS;
     if (TryWhileInUse(

@@ -268,6 +268,10 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
             Fail(__LINE__, failure, entry.Path);
         }
     } else {
+        // A set that creates no file leaves a missing one missing: there is
+        // nothing to record, and an entry would have rollback take whatever
+        // file has the name by then for one the update made.
+        if (!set.CreatesMissingFile()) return;
         entry.LeadsTo = update.leadsTo;
         target.RecordCreated(entry, manager.ProductCode);
         WriteMode mode;
@@ -276,8 +280,7 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         std::optional<FileIdentity> made;
         mode.made = &made;
         WriteFailure failure;
-        const bool written =
-            !set.CreatesMissingFile() || target.Write(entry, text, encoding, mode, failure);
+        const bool written = target.Write(entry, text, encoding, mode, failure);
         // The entry keeps which file was made, also when its text did not all
         // get written: rollback, or this file's restore, deletes that file
         // and no other that has its name by then.

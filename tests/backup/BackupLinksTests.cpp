@@ -8,6 +8,7 @@
 
 #include "backup/Backups.h"
 #include "support/TestFiles.h"
+#include "support/TestCreatedFiles.h"
 #include "support/TestLinks.h"
 #include "support/TestRegistry.h"
 #include "support/TestReporter.h"
@@ -40,6 +41,7 @@ class SwappedAfterUpdate : public ::testing::Test {
         created.Path = app + L"new.txt";
         ASSERT_NO_THROW(RecordCreatedFile(created, kProduct));
         WriteBytes(app + L"new.txt", "created");
+        ASSERT_NO_THROW(test::RecordMadeIdentity(created, kProduct));
         for (const wchar_t* name : {L"a.txt", L"a.txt.back", L"new.txt"}) {
             WriteBytes(system + name, "system file");
         }

@@ -12,6 +12,7 @@
 #include "standin/RegistryControl.h"
 #include "standin/ThreadsControl.h"
 #include "support/TestFiles.h"
+#include "support/TestCreatedFiles.h"
 #include "support/TestRegistry.h"
 #include "support/TestReporter.h"
 
@@ -213,6 +214,7 @@ TEST(BackupsStandin, ACreatedFileInUseIsDeletedAtTheNextRestart) {
     FileEntry created = EntryFor(dir + L"new.txt");
     ASSERT_NO_THROW(RecordCreatedFile(created, kProduct));
     WriteBytes(created.Path, "new");
+    ASSERT_NO_THROW(test::RecordMadeIdentity(created, kProduct));
     ASSERT_TRUE(standin::HoldFileOpen(created.Path));
     InstallerReporter reporter(session);
     Rollback(kProduct, reporter);

@@ -4,6 +4,7 @@
 #include "filesystem/Win32Api.h"
 #include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
+#include "support/TestCreatedFiles.h"
 #include "support/TestRegistry.h"
 #include "support/TestReporter.h"
 
@@ -128,6 +129,9 @@ TEST_F(BackupsTest, AFileChangedAgainKeepsItsFirstEntry) {
             ASSERT_NO_THROW(RecordCreatedFile(first, kProduct)) << "case: " << c.name;
         }
         WriteBytes(path, "first change");
+        if (!c.existed) {
+            ASSERT_NO_THROW(test::RecordMadeIdentity(first, kProduct)) << c.name;
+        }
 
         FileEntry second = EntryFor(dir + c.second, true);
         ASSERT_NO_THROW(CreateBackup(second, kProduct)) << "case: " << c.name;
@@ -140,7 +144,8 @@ TEST_F(BackupsTest, AFileChangedAgainKeepsItsFirstEntry) {
             // The second set keeps its backups: the one backup is kept now.
             EXPECT_EQ(Recorded(path), dir + L"a.txt.back|1") << "case: " << c.name;
         } else {
-            EXPECT_EQ(Recorded(path), L"*") << "case: " << c.name;
+            // The entry of the file the first set made, with its identity.
+            EXPECT_EQ(Recorded(path).rfind(L"*|#", 0), 0u) << "case: " << c.name;
         }
 
         test::KeptReports reports;
@@ -281,6 +286,7 @@ TEST_F(BackupsTest, RollbackRestoresChangedFilesAndDeletesCreatedOnes) {
     Update(changed, "changed after");
     Update(readOnly, "read-only after");
     WriteBytes(created, "new");
+    ASSERT_NO_THROW(test::RecordMadeIdentity(c, kProduct));
 
     test::KeptReports reports;
     Rollback(kProduct, reports);

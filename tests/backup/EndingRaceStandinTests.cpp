@@ -15,6 +15,7 @@
 #include "standin/FilesControl.h"
 #include "standin/RegistryControl.h"
 #include "support/TestFiles.h"
+#include "support/TestCreatedFiles.h"
 #include "support/TestLinks.h"
 #include "support/TestRegistry.h"
 #include "support/TestReporter.h"
@@ -49,6 +50,7 @@ TEST(EndingRace, ALinkSwappedInRightBeforeTheCopyOrTheDeletionLeadsItNowhere) {
         created.Path = app + L"new.txt";
         ASSERT_NO_THROW(RecordCreatedFile(created, kProduct)) << c.name;
         test::WriteBytes(app + L"new.txt", "created");
+        ASSERT_NO_THROW(test::RecordMadeIdentity(created, kProduct)) << c.name;
         test::WriteBytes(system + L"target.txt", "system file");
 
         // The first open is the check's, the second the copy's or the
@@ -100,6 +102,7 @@ TEST(EndingRace, AHardLinkIsNeitherRestoredNorDeleted) {
         created.Path = app + L"new.txt";
         ASSERT_NO_THROW(RecordCreatedFile(created, kProduct)) << c.name;
         test::WriteBytes(app + L"new.txt", "created");
+        ASSERT_NO_THROW(test::RecordMadeIdentity(created, kProduct)) << c.name;
         test::WriteBytes(outside, "outside");
         const std::wstring victim = app + c.victim;
         test::RemoveFile(victim);
