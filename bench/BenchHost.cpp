@@ -136,7 +136,13 @@ unsigned RunScriptAction(UINT(__stdcall* action)(MSIHANDLE), const std::wstring&
     const MsiHandle session(standin::CreateSession());
     standin::RunAsScriptAction(session.Get(), actionData, kind);
     const unsigned result = action(session.Get());
-    messages = static_cast<int>(standin::MessagesOf(session.Get()).size());
+    // The log's information, action data and progress lines say what was
+    // done; only errors and warnings say something went wrong.
+    messages = 0;
+    for (const auto& message : standin::MessagesOf(session.Get())) {
+        const UINT kind = message.type & 0xFF000000;
+        if (kind == INSTALLMESSAGE_ERROR || kind == INSTALLMESSAGE_WARNING) ++messages;
+    }
     return result;
 }
 

@@ -409,7 +409,7 @@ int Main(int argc, char** argv) {
 
         std::printf("round %d: pass result %u, %d of %d files changed (%d expected), %d backups",
                     round, result, changed, fileCount, expectedChanged, withBackups - fileCount);
-        if (messages >= 0) std::printf(", %d messages", messages);
+        if (messages >= 0) std::printf(", %d errors reported", messages);
         std::printf("; after rollback %d files differ, %d backups left\n", differing,
                     left - fileCount);
         if (failedCopies != 0) std::printf("  %d plain copies failed\n", failedCopies);
