@@ -217,6 +217,7 @@ TEST(EndingRace, AFolderSwapIsRefusedOrCaught) {
             created.Path = app + L"\\new.txt";
             ASSERT_NO_THROW(RecordCreatedFile(created, kProduct)) << name;
             test::WriteBytes(app + L"\\new.txt", "created");
+            ASSERT_NO_THROW(test::RecordMadeIdentity(created, kProduct)) << name;
             for (const wchar_t* file : {L"\\a.txt", L"\\a.txt.back", L"\\new.txt"}) {
                 test::WriteBytes(outside + file, "outside");
             }
