@@ -33,12 +33,26 @@ constexpr int kBackupNameCandidates = 10000;
     throw FileFailure(line, number, entry.Path);
 }
 
-// Whether an earlier entry gives the file back: a created-file marker, or a
-// backup that is there. One whose backup no update of the file makes
-// (MatchBackupName) would be dropped by rollback: a fresh backup replaces it.
-// An entry or backup that cannot be looked at fails the file.
-bool Stands(const FileEntry& entry, const std::wstring& name, const FileEntry& recorded) {
-    if (recorded.BackupPath == kCreatedFileMarker) return true;
+// Whether a created-file entry stands for the file: when it is missing (the
+// create the entry was made for did not happen), or it is the very file an
+// earlier set of the update made (`existing`, its identity, is the one the
+// entry kept). An entry for another file there (planted, or without an
+// identity) would have rollback leave the original changed: a fresh backup
+// replaces it.
+bool CreatedEntryStands(const FileEntry& recorded, const FileIdentity* existing) {
+    if (existing == nullptr) return true;
+    FileIdentity made;
+    return IdentityOfCreatedAs(recorded.CreatedAs, made) && made == *existing;
+}
+
+// Whether an earlier entry gives the file back: a created-file marker
+// (CreatedEntryStands), or a backup that is there. One whose backup no
+// update of the file makes (MatchBackupName) would be dropped by rollback: a
+// fresh backup replaces it. An entry or backup that cannot be looked at
+// fails the file.
+bool Stands(const FileEntry& entry, const std::wstring& name, const FileEntry& recorded,
+            const FileIdentity* existing) {
+    if (recorded.BackupPath == kCreatedFileMarker) return CreatedEntryStands(recorded, existing);
     if (!IsBackupPath(recorded.BackupPath)) return false;
     switch (MatchBackupName(name, recorded.BackupPath)) {
         case BackupNameMatch::Made:
@@ -85,10 +99,12 @@ void KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& r
 }
 
 // Whether an earlier entry stands for the file (kept as KeepStanding says):
-// else its entry is to be made.
-bool UseEarlierEntry(FileEntry& entry, const std::wstring& name, const std::wstring& productCode) {
+// else its entry is to be made. `existing` is the identity of the file as it
+// is now, when it exists and is known.
+bool UseEarlierEntry(FileEntry& entry, const std::wstring& name, const std::wstring& productCode,
+                     const FileIdentity* existing) {
     const std::optional<FileEntry> recorded = EarlierEntry(entry, name, productCode);
-    if (!recorded || !Stands(entry, name, *recorded)) return false;
+    if (!recorded || !Stands(entry, name, *recorded, existing)) return false;
     KeepStanding(entry, name, *recorded, productCode);
     return true;
 }
@@ -177,14 +193,15 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
 // (LongPathName: a file reached through 8.3 aliases gets the backup named
 // from its own name, as MatchBackupName expects).
 template <typename Make>
-void BackUpWith(FileEntry& entry, const std::wstring& productCode, Make&& make) {
+void BackUpWith(FileEntry& entry, const std::wstring& productCode, const FileIdentity* existing,
+                Make&& make) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
     if (!IsFullyQualifiedPath(entry.Path)) Fail(__LINE__, entry);
     std::wstring name;
     if (!LongPathName(entry.Path, name)) Fail(__LINE__, entry);
     DroppingEmptyRecordOnFailure(productCode, [&] {
-        if (UseEarlierEntry(entry, name, productCode)) return;
+        if (UseEarlierEntry(entry, name, productCode, existing)) return;
         FreshBackup backup = make(name);
         std::wstring backupPath = backup.Path();
         const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup, entry.LeadsTo);
@@ -201,14 +218,14 @@ void BackUpWith(FileEntry& entry, const std::wstring& productCode, Make&& make) 
 
 void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original) {
     entry.LeadsTo = original.file.FinalPath();
-    BackUpWith(entry, productCode,
+    BackUpWith(entry, productCode, &original.file.Facts().identity,
                [&](const std::wstring& path) { return MakeBackupOf(original, path, entry); });
 }
 
 void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
     // The file is opened only when a backup is to be made of it.
     entry.LeadsTo = leadsTo;
-    BackUpWith(entry, productCode, [&](const std::wstring& path) {
+    BackUpWith(entry, productCode, nullptr, [&](const std::wstring& path) {
         HeldFile held;
         if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) Fail(__LINE__, entry);
         const std::vector<unsigned char> none;
@@ -228,7 +245,7 @@ void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
     std::wstring name;
     if (!LongPathName(entry.Path, name)) Fail(__LINE__, entry);
     DroppingEmptyRecordOnFailure(productCode, [&] {
-        if (UseEarlierEntry(entry, name, productCode)) return;
+        if (UseEarlierEntry(entry, name, productCode, nullptr)) return;
         if (!WriteRecord(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo),
                          productCode)) {
             Fail(__LINE__, entry);

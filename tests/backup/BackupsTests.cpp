@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "backup/BackupRecord.h"
+#include "backup/BackupStore.h"
 #include "backup/Backups.h"
+#include "backup/OriginalFile.h"
+#include "filesystem/HeldFile.h"
 #include "filesystem/Win32Api.h"
 #include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
@@ -394,6 +398,55 @@ TEST_F(BackupsTest, CommitDeletesBackupsNotKeptAndLeavesFiles) {
               (std::vector<std::wstring>{L"created.txt", L"kept.txt", L"kept.txt.back",
                                          L"plain.txt", L"readonly.txt"}));
     EXPECT_FALSE(test::RegistryKeyExists(kVelmora));
+}
+
+// A created-file entry that the record already holds for a file the update
+// finds and changes stands only when it names that very file (the identity an
+// earlier set's create kept). Another one (planted, or without an identity)
+// gives way to a backup, so rollback gives the original back instead of
+// leaving it changed.
+TEST_F(BackupsTest, ACreatedFileEntryStandsOnlyForTheFileItMade) {
+    const std::wstring path = dir_ + L"a.txt";
+    const struct {
+        const char* name;
+        bool ownIdentity;
+        const wchar_t* createdAs;
+        bool stands;
+    } cases[] = {
+        {"the file an earlier set made", true, L"", true},
+        {"no identity", false, L"", false},
+        {"another file's identity", false, L"00000000-0000000000000000", false},
+    };
+    for (const auto& c : cases) {
+        test::DeleteRegistryTree(kVelmora);
+        WriteBytes(path, "original");
+        FileEntry earlier = EntryFor(path);
+        if (c.ownIdentity) {
+            ASSERT_NO_THROW(RecordCreatedFile(earlier, kProduct)) << c.name;
+            ASSERT_NO_THROW(test::RecordMadeIdentity(earlier, kProduct)) << c.name;
+        } else {
+            ASSERT_TRUE(WriteRecord(path, RecordDataOf(L"*", false, L"", c.createdAs), kProduct))
+                << c.name;
+        }
+        FileEntry entry = EntryFor(path);
+        {
+            HeldFile held;
+            ASSERT_EQ(held.Open(path, std::wstring()), HeldOpen::Held) << c.name;
+            const std::vector<unsigned char> none;
+            ASSERT_NO_THROW(CreateBackup(entry, kProduct, OriginalFile{held, none, false}))
+                << c.name;
+        }
+        EXPECT_EQ(entry.BackupPath == L"*", c.stands) << c.name;
+        WriteBytes(path, "changed");
+        test::KeptReports reports;
+        Rollback(kProduct, reports);
+        if (c.stands) {
+            EXPECT_FALSE(FileExists(path)) << c.name;
+        } else {
+            EXPECT_EQ(ReadBytes(path), "original") << c.name;
+        }
+        EXPECT_FALSE(test::RegistryKeyExists(kVelmora)) << c.name;
+    }
 }
 
 TEST_F(BackupsTest, ProductWithoutRecordChangesNothing) {
