@@ -26,6 +26,22 @@ namespace {
 const std::wstring kProduct = L"{0BAC0000-1111-2222-3333-4444555522FF}";
 const std::wstring kProductKey = test::BackupRecordKey(kProduct);
 
+// What an update of the folder `app` (ending in a backslash) leaves for its
+// ending: a.txt changed from "original" to "updated", with its backup, and
+// new.txt created, each with its record entry.
+void RecordAnUpdateOf(const std::wstring& app) {
+    test::WriteBytes(app + L"a.txt", "original");
+    FileEntry changed;
+    changed.Path = app + L"a.txt";
+    ASSERT_NO_THROW(CreateBackup(changed, kProduct));
+    test::WriteBytes(app + L"a.txt", "updated");
+    FileEntry created;
+    created.Path = app + L"new.txt";
+    ASSERT_NO_THROW(RecordCreatedFile(created, kProduct));
+    test::WriteBytes(app + L"new.txt", "created");
+    ASSERT_NO_THROW(test::RecordMadeIdentity(created, kProduct));
+}
+
 TEST(EndingRace, ALinkSwappedInRightBeforeTheCopyOrTheDeletionLeadsItNowhere) {
     const struct {
         const char* name;
@@ -41,16 +57,7 @@ TEST(EndingRace, ALinkSwappedInRightBeforeTheCopyOrTheDeletionLeadsItNowhere) {
         const std::wstring base = test::NewTestDirectory();
         const std::wstring app = base + L"app\\";
         const std::wstring system = base + L"system\\";
-        test::WriteBytes(app + L"a.txt", "original");
-        FileEntry changed;
-        changed.Path = app + L"a.txt";
-        ASSERT_NO_THROW(CreateBackup(changed, kProduct)) << c.name;
-        test::WriteBytes(app + L"a.txt", "updated");
-        FileEntry created;
-        created.Path = app + L"new.txt";
-        ASSERT_NO_THROW(RecordCreatedFile(created, kProduct)) << c.name;
-        test::WriteBytes(app + L"new.txt", "created");
-        ASSERT_NO_THROW(test::RecordMadeIdentity(created, kProduct)) << c.name;
+        RecordAnUpdateOf(app);
         test::WriteBytes(system + L"target.txt", "system file");
 
         // The first open is the check's, the second the copy's or the
@@ -93,16 +100,7 @@ TEST(EndingRace, AHardLinkIsNeitherRestoredNorDeleted) {
         const std::wstring base = test::NewTestDirectory();
         const std::wstring app = base + L"app\\";
         const std::wstring outside = base + L"outside.txt";
-        test::WriteBytes(app + L"a.txt", "original");
-        FileEntry changed;
-        changed.Path = app + L"a.txt";
-        ASSERT_NO_THROW(CreateBackup(changed, kProduct)) << c.name;
-        test::WriteBytes(app + L"a.txt", "updated");
-        FileEntry created;
-        created.Path = app + L"new.txt";
-        ASSERT_NO_THROW(RecordCreatedFile(created, kProduct)) << c.name;
-        test::WriteBytes(app + L"new.txt", "created");
-        ASSERT_NO_THROW(test::RecordMadeIdentity(created, kProduct)) << c.name;
+        RecordAnUpdateOf(app);
         test::WriteBytes(outside, "outside");
         const std::wstring victim = app + c.victim;
         test::RemoveFile(victim);
@@ -208,16 +206,7 @@ TEST(EndingRace, AFolderSwapIsRefusedOrCaught) {
             const std::wstring base = test::NewTestDirectory();
             const std::wstring app = base + L"app";
             const std::wstring outside = base + L"outside";
-            test::WriteBytes(app + L"\\a.txt", "original");
-            FileEntry changed;
-            changed.Path = app + L"\\a.txt";
-            ASSERT_NO_THROW(CreateBackup(changed, kProduct)) << name;
-            test::WriteBytes(app + L"\\a.txt", "updated");
-            FileEntry created;
-            created.Path = app + L"\\new.txt";
-            ASSERT_NO_THROW(RecordCreatedFile(created, kProduct)) << name;
-            test::WriteBytes(app + L"\\new.txt", "created");
-            ASSERT_NO_THROW(test::RecordMadeIdentity(created, kProduct)) << name;
+            RecordAnUpdateOf(app + L"\\");
             for (const wchar_t* file : {L"\\a.txt", L"\\a.txt.back", L"\\new.txt"}) {
                 test::WriteBytes(outside + file, "outside");
             }
