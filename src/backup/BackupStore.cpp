@@ -48,20 +48,6 @@ const RegistryKey* WritableKey(const std::wstring& productCode, std::optional<Re
     return own->Handle() != nullptr ? &*own : nullptr;
 }
 
-// The stored form of a text: its UTF-16 units as little-endian bytes and the
-// terminating NUL, (length + 1) * 2 bytes.
-std::vector<BYTE> RegistryText(const std::wstring& text) {
-    std::vector<BYTE> bytes;
-    bytes.reserve((text.size() + 1) * 2);
-    for (const wchar_t unit : text) {
-        bytes.push_back(static_cast<BYTE>(unit & 0xFF));
-        bytes.push_back(static_cast<BYTE>((unit >> 8) & 0xFF));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
-}
-
 void DeleteChild(const std::wstring& parentPath, const std::wstring& child, bool evenWithValues) {
     RegistryKey parent(HKEY_CURRENT_USER, parentPath, true);
     parent.DeleteSubkey(child, evenWithValues);
@@ -102,9 +88,7 @@ bool WriteRecord(const std::wstring& name, const std::wstring& data,
     std::optional<RegistryKey> own;
     const RegistryKey* key = WritableKey(productCode, own);
     if (key == nullptr) return false;
-    const std::vector<BYTE> bytes = RegistryText(data);
-    return RegSetValueExW(key->Handle(), name.c_str(), 0, REG_SZ, bytes.data(),
-                          static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+    return key->SetString(name, data);
 }
 
 RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,

@@ -145,6 +145,26 @@ bool RegistryKey::CountValues(DWORD& count) const {
     return true;
 }
 
+bool RegistryKey::SetString(const std::wstring& name, const std::wstring& text) const {
+    if (Handle() == nullptr) return false;
+    std::vector<BYTE> bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    for (const wchar_t unit : text) {
+        bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+        bytes.push_back(static_cast<BYTE>((unit >> 8) & 0xFF));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return RegSetValueExW(Handle(), name.c_str(), 0, REG_SZ, bytes.data(),
+                          static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+}
+
+bool RegistryKey::DeleteValue(const std::wstring& name) const {
+    if (Handle() == nullptr) return false;
+    const LSTATUS result = RegDeleteValueW(Handle(), name.c_str());
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
 bool RegistryKey::DeleteSubkey(const std::wstring& name, bool evenWithValues) const {
     if (!handle_) return false;
     if (!evenWithValues) {

@@ -68,6 +68,13 @@ class RegistryKey {
     // The names of the key's values, as EnumerateValues lists them.
     std::vector<std::wstring> EnumerateValueNames() const;
 
+    // Sets the value `name` to `text` as REG_SZ, with its terminating NUL,
+    // replacing a value of that name. False when not open or refused.
+    bool SetString(const std::wstring& name, const std::wstring& text) const;
+    // Deletes the value `name`; true when it is gone, also when there was
+    // none. False when not open or refused.
+    bool DeleteValue(const std::wstring& name) const;
+
     // Deletes the subkey `name` of this key. A subkey that has subkeys of its
     // own is never deleted. Without `evenWithValues` a subkey that holds
     // values is kept too, and the answer is then true. Otherwise the answer is

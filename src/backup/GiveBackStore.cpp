@@ -1,0 +1,159 @@
+#include "backup/GiveBackStore.h"
+
+#include "backup/BackupRecord.h"
+#include "registry/RegistryKey.h"
+
+namespace morvane {
+namespace {
+
+const wchar_t* const kStoreParent = L"Software\\Velmora\\Ostrakit\\Morvane Given Back";
+const wchar_t kFieldSeparator = L'|';
+// Before a file's path: what waits for the running installation's commit.
+const wchar_t kPendingPrefix = L'>';
+// A wait's data: the entry goes.
+const wchar_t* const kDropMarker = L"-";
+// The fields before the set's Key.
+constexpr std::size_t kLeadingFields = 4;
+
+bool HoldsText(const RegistryValue& value) {
+    return (value.type == REG_SZ || value.type == REG_EXPAND_SZ) && value.size != 0;
+}
+
+bool IsPendingName(const std::wstring& name) { return !name.empty() && name[0] == kPendingPrefix; }
+
+std::wstring PendingNameOf(const std::wstring& path) { return kPendingPrefix + path; }
+
+RegistryKey OpenStore(const std::wstring& productCode, bool create) {
+    return RegistryKey(HKEY_CURRENT_USER, GiveBackKeyPath(productCode), create);
+}
+
+}  // namespace
+
+bool GiveBackEntry::Created() const { return BackupPath == kCreatedFileMarker; }
+
+std::wstring GiveBackKeyPath(const std::wstring& productCode) {
+    return std::wstring(kStoreParent) + L"\\" + productCode;
+}
+
+std::wstring GiveBackDataOf(const GiveBackEntry& entry) {
+    std::wstring data = entry.BackupPath;
+    for (const std::wstring* field :
+         {&entry.OriginalHash, &entry.LeftHash, &entry.CreatedAs, &entry.SetKey}) {
+        data += kFieldSeparator;
+        data += *field;
+    }
+    return data;
+}
+
+bool GiveBackEntryOf(const std::wstring& name, const std::wstring& data, GiveBackEntry& entry) {
+    GiveBackEntry decoded;
+    decoded.Path = name;
+    std::wstring* const fields[kLeadingFields] = {&decoded.BackupPath, &decoded.OriginalHash,
+                                                  &decoded.LeftHash, &decoded.CreatedAs};
+    std::size_t start = 0;
+    for (std::wstring* field : fields) {
+        const std::size_t end = data.find(kFieldSeparator, start);
+        if (end == std::wstring::npos) return false;
+        *field = data.substr(start, end - start);
+        start = end + 1;
+    }
+    decoded.SetKey = data.substr(start);
+    // A backup path never holds a "|"; an entry must name what gives the file
+    // back and what the installation left.
+    if (decoded.BackupPath.empty() || decoded.LeftHash.empty()) return false;
+    if (!decoded.Created() && decoded.OriginalHash.empty()) return false;
+    entry = std::move(decoded);
+    return true;
+}
+
+std::vector<GiveBackEntry> ReadGiveBackEntries(const std::wstring& productCode, bool* whole) {
+    std::vector<GiveBackEntry> entries;
+    if (whole != nullptr) *whole = true;
+    const RegistryKey key = OpenStore(productCode, false);
+    if (key.Handle() == nullptr) {
+        if (whole != nullptr) *whole = key.OpenStatus() == ERROR_FILE_NOT_FOUND;
+        return entries;
+    }
+    for (const RegistryValue& value : key.EnumerateValues(whole)) {
+        if (IsPendingName(value.name)) continue;
+        GiveBackEntry entry;
+        if (HoldsText(value) && GiveBackEntryOf(value.name, value.text, entry)) {
+            entries.push_back(std::move(entry));
+        } else if (whole != nullptr) {
+            *whole = false;
+        }
+    }
+    return entries;
+}
+
+bool LookUpGiveBackEntry(const std::wstring& path, const std::wstring& productCode,
+                         GiveBackEntry& entry) {
+    const RegistryKey key = OpenStore(productCode, false);
+    RegistryValue value;
+    if (key.ReadValue(path, value) != ERROR_SUCCESS || !HoldsText(value)) return false;
+    return GiveBackEntryOf(value.name.empty() ? path : value.name, value.text, entry);
+}
+
+bool StageGiveBackEntry(const GiveBackEntry& entry, const std::wstring& productCode) {
+    return OpenStore(productCode, true).SetString(PendingNameOf(entry.Path), GiveBackDataOf(entry));
+}
+
+bool StageGiveBackDrop(const std::wstring& path, const std::wstring& productCode) {
+    return OpenStore(productCode, true).SetString(PendingNameOf(path), kDropMarker);
+}
+
+std::vector<PendingGiveBack> ReadPendingGiveBacks(const std::wstring& productCode, bool* whole) {
+    std::vector<PendingGiveBack> waits;
+    if (whole != nullptr) *whole = true;
+    const RegistryKey key = OpenStore(productCode, false);
+    if (key.Handle() == nullptr) {
+        if (whole != nullptr) *whole = key.OpenStatus() == ERROR_FILE_NOT_FOUND;
+        return waits;
+    }
+    for (const RegistryValue& value : key.EnumerateValues(whole)) {
+        if (!IsPendingName(value.name)) continue;
+        PendingGiveBack pending;
+        pending.Path = value.name.substr(1);
+        pending.drop = HoldsText(value) && value.text == kDropMarker;
+        if (pending.drop ||
+            (HoldsText(value) && GiveBackEntryOf(pending.Path, value.text, pending.entry))) {
+            waits.push_back(std::move(pending));
+        } else if (whole != nullptr) {
+            *whole = false;
+        }
+    }
+    return waits;
+}
+
+bool CarryOutPending(const PendingGiveBack& pending, const std::wstring& productCode) {
+    const RegistryKey key = OpenStore(productCode, true);
+    const bool done = pending.drop ? key.DeleteValue(pending.Path)
+                                   : key.SetString(pending.Path, GiveBackDataOf(pending.entry));
+    return done && key.DeleteValue(PendingNameOf(pending.Path));
+}
+
+bool DropPending(const std::wstring& path, const std::wstring& productCode) {
+    {
+        // No store, nothing waits: opened for reading, so that none is made.
+        const RegistryKey key = OpenStore(productCode, false);
+        if (key.Handle() == nullptr) return key.OpenStatus() == ERROR_FILE_NOT_FOUND;
+    }
+    return OpenStore(productCode, true).DeleteValue(PendingNameOf(path));
+}
+
+void RemoveEmptyGiveBackStore(const std::wstring& productCode) {
+    {
+        const RegistryKey key = OpenStore(productCode, false);
+        DWORD count = 0;
+        if (key.Handle() == nullptr || !key.CountValues(count) || count != 0) return;
+    }
+    // Each key goes only when it holds nothing: a parent that still has
+    // content refuses, which is the intended outcome.
+    RegistryKey(HKEY_CURRENT_USER, kStoreParent, true).DeleteSubkey(productCode, false);
+    RegistryKey(HKEY_CURRENT_USER, L"Software\\Velmora\\Ostrakit", true)
+        .DeleteSubkey(L"Morvane Given Back", false);
+    RegistryKey(HKEY_CURRENT_USER, L"Software\\Velmora", true).DeleteSubkey(L"Ostrakit", false);
+    RegistryKey(HKEY_CURRENT_USER, L"Software", true).DeleteSubkey(L"Velmora", false);
+}
+
+}  // namespace morvane

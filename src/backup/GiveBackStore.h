@@ -1,0 +1,92 @@
+// The give-back store: for each file that a set with GiveBackOnUninstall
+// changed or created and whose installation committed, what the product's
+// uninstall needs to give it back. It lies beside the backup record, never
+// in it, and outlives commit; its format is spelled here once.
+//
+// Under HKEY_CURRENT_USER\Software\Velmora\Ostrakit\Morvane Given Back\<product
+// code> each REG_SZ value is one file: its name is the file's path, its data
+// "|"-separated fields: the kept backup of the original (or "*" for a file
+// the installation created), the SHA-256 of the original (empty for a created
+// file), the SHA-256 of what the installation left, the created file's
+// identity (CreatedAsText, backup/BackupRecord.h; empty for a changed file),
+// and last the Key of the set that made the entry (which may itself hold a
+// "|").
+//
+// What a running installation or uninstall changes waits beside the entries,
+// under the name ">" and the file's path (no path begins with ">"), until its
+// commit carries it out or its rollback drops it: an entry's new data, or "-"
+// for an entry that goes with its kept backup once the file was given back.
+// Nothing here raises or reports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+struct GiveBackEntry {
+    // The file's full path.
+    std::wstring Path;
+    // The kept backup of the original, or kCreatedFileMarker ("*").
+    std::wstring BackupPath;
+    // Sha256Hex of the original's bytes; empty for a created file.
+    std::wstring OriginalHash;
+    // Sha256Hex of the bytes the installation (or the last repair) left.
+    std::wstring LeftHash;
+    // A created file's identity (FileEntry::CreatedAs).
+    std::wstring CreatedAs;
+    // The Key of the set whose update made the entry.
+    std::wstring SetKey;
+
+    bool Created() const;
+};
+
+// What a running installation asks of one entry at its commit.
+struct PendingGiveBack {
+    std::wstring Path;
+    // The entry is dropped (the file was given back), rather than written.
+    bool drop = false;
+    // The entry's new data, when not `drop`.
+    GiveBackEntry entry;
+};
+
+// The key of `productCode`'s store, below HKEY_CURRENT_USER.
+std::wstring GiveBackKeyPath(const std::wstring& productCode);
+
+// The data of `entry`'s value, and the entry named `name` holding `data`;
+// false for data that is not an entry's (too few fields).
+std::wstring GiveBackDataOf(const GiveBackEntry& entry);
+bool GiveBackEntryOf(const std::wstring& name, const std::wstring& data, GiveBackEntry& entry);
+
+// The product's committed entries, in the registry's enumeration order;
+// empty without a store. A value that cannot be read or decoded is left out,
+// and `whole` (when given) becomes false.
+std::vector<GiveBackEntry> ReadGiveBackEntries(const std::wstring& productCode,
+                                               bool* whole = nullptr);
+// The committed entry of `path`, found letter case aside. False when there is
+// none or it cannot be read.
+bool LookUpGiveBackEntry(const std::wstring& path, const std::wstring& productCode,
+                         GiveBackEntry& entry);
+
+// Has the running installation's commit write `entry` (replacing an entry or a
+// wait of that path), or drop the entry of `path`. False when the registry
+// refused: nothing then waits.
+bool StageGiveBackEntry(const GiveBackEntry& entry, const std::wstring& productCode);
+bool StageGiveBackDrop(const std::wstring& path, const std::wstring& productCode);
+
+// What waits for the running installation's commit, in enumeration order; a
+// wait that cannot be read is left out, and `whole` becomes false.
+std::vector<PendingGiveBack> ReadPendingGiveBacks(const std::wstring& productCode,
+                                                  bool* whole = nullptr);
+// Carries out the wait of `pending.Path` (writes or drops the entry), then
+// forgets the wait. False when either step failed: the wait then stays,
+// unless the entry was already carried out.
+bool CarryOutPending(const PendingGiveBack& pending, const std::wstring& productCode);
+// Forgets the wait of `path`, leaving the entry as it was committed.
+bool DropPending(const std::wstring& path, const std::wstring& productCode);
+
+// Deletes the product's store key once it holds no value, then "Ostrakit"
+// and "Velmora" above it when they hold nothing else.
+void RemoveEmptyGiveBackStore(const std::wstring& productCode);
+
+}  // namespace morvane
