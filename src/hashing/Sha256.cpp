@@ -1,0 +1,103 @@
+#include "hashing/Sha256.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "errors/Exception.h"
+
+namespace morvane {
+namespace {
+
+// The most bytes one call of BCryptHashData takes (its size is a ULONG).
+constexpr std::size_t kLargestPiece = std::numeric_limits<ULONG>::max();
+
+const wchar_t kHexDigits[] = L"0123456789abcdef";
+
+std::wstring StatusText(NTSTATUS status) {
+    std::wstring text = L"0x";
+    const auto value = static_cast<std::uint32_t>(status);
+    for (int shift = 28; shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xF];
+    return text;
+}
+
+// Raises for a failed call of the system's hash functions.
+void Check(NTSTATUS status, const wchar_t* call, int line) {
+    if (BCRYPT_SUCCESS(status)) return;
+    throw Exception(line, std::wstring(L"The SHA-256 hash could not be computed: ") + call +
+                              L" failed with status " + StatusText(status) + L".");
+}
+
+// Raises for a use of a hasher after its digest was taken.
+[[noreturn]] void RefuseFinished(int line) {
+    throw Exception(line, L"The SHA-256 hash could not be computed: its digest was already taken.");
+}
+
+int HexValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+Sha256Hasher::Sha256Hasher() {
+    Check(BCryptOpenAlgorithmProvider(provider_.Put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0),
+          L"BCryptOpenAlgorithmProvider", __LINE__);
+    Check(BCryptCreateHash(provider_.Get(), hash_.Put(), nullptr, 0, nullptr, 0, 0),
+          L"BCryptCreateHash", __LINE__);
+}
+
+void Sha256Hasher::Add(const void* data, std::size_t size) {
+    if (finished_) RefuseFinished(__LINE__);
+    // The system's call takes input through a non-const pointer but does not
+    // write to it.
+    auto* bytes = static_cast<unsigned char*>(const_cast<void*>(data));
+    do {
+        const std::size_t piece = std::min(size, kLargestPiece);
+        Check(BCryptHashData(hash_.Get(), bytes, static_cast<ULONG>(piece), 0), L"BCryptHashData",
+              __LINE__);
+        if (bytes != nullptr) bytes += piece;
+        size -= piece;
+    } while (size > 0);
+}
+
+Sha256Digest Sha256Hasher::Finish() {
+    if (finished_) RefuseFinished(__LINE__);
+    Sha256Digest digest{};
+    finished_ = true;
+    Check(BCryptFinishHash(hash_.Get(), digest.data(), static_cast<ULONG>(digest.size()), 0),
+          L"BCryptFinishHash", __LINE__);
+    return digest;
+}
+
+Sha256Digest Sha256Of(const void* data, std::size_t size) {
+    Sha256Hasher hasher;
+    hasher.Add(data, size);
+    return hasher.Finish();
+}
+
+std::wstring Sha256Hex(const Sha256Digest& digest) {
+    std::wstring text;
+    text.reserve(digest.size() * 2);
+    for (const std::uint8_t byte : digest) {
+        text += kHexDigits[byte >> 4];
+        text += kHexDigits[byte & 0xF];
+    }
+    return text;
+}
+
+bool Sha256FromHex(const std::wstring& text, Sha256Digest& digest) {
+    if (text.size() != digest.size() * 2) return false;
+    Sha256Digest read{};
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const int high = HexValue(text[2 * i]);
+        const int low = HexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        read[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    digest = read;
+    return true;
+}
+
+}  // namespace morvane
