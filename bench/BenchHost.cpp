@@ -9,9 +9,11 @@
 
 #ifdef _WIN32
 #include "actiondata/ActionDataReader.h"
+#include "actions/InstallerObserver.h"
 #include "errors/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
 #include "model/TxtManager.h"
+#include "update/DiskTarget.h"
 #include "update/UpdatePass.h"
 #include <windows.h>
 // After windows.h, which it needs.
@@ -74,9 +76,11 @@ unsigned UpdatePass(const std::wstring& actionData, int& messages) {
     const RedirectionGuard guard;
     ActionDataReader data = ActionDataReader::FromText(actionData);
     if (!data.Parse()) return ERROR_SUCCESS;
-    TxtManager manager(0);
+    TxtManager manager;
     manager.Load(data, LoadMode::Apply);
-    return Run(manager);
+    DiskTarget disk;
+    InstallerObserver noSession(0);
+    return morvane::UpdatePass(manager, disk, noSession).Run();
 }
 
 void RollbackPass(const std::wstring& actionData, const std::wstring& productCode) {

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(fuzz::Joined(reader) == text, "the parts joined give the text back");
     fuzz::CheckAccessors(reader);
 
-    TxtManager manager(0);
+    TxtManager manager;
     manager.Load(reader, mode);
     const std::size_t setRows = reader.Sections().size() > 1 ? reader.Sections()[1].size() : 0;
     Require(manager.FileSets.size() <= setRows, "no more sets than rows of section 1");

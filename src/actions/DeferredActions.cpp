@@ -2,6 +2,7 @@
 
 #include "actiondata/ActionDataReader.h"
 #include "actions/ExportBoundary.h"
+#include "actions/InstallerObserver.h"
 #include "backup/BackupStore.h"
 #include "backup/Backups.h"
 #include "errors/CaughtFailure.h"
@@ -9,6 +10,7 @@
 #include "errors/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
 #include "model/TxtManager.h"
+#include "update/DiskTarget.h"
 #include "update/UpdatePass.h"
 
 #include <string>
@@ -56,9 +58,9 @@ UINT RunDeferredWork(MSIHANDLE install, const DeferredKind& kind, Work work) {
         // nothing to apply, commit or roll back.
         return ERROR_SUCCESS;
     }
-    TxtManager manager(install);
+    TxtManager manager;
     manager.Load(data, kind.mode);
-    return work(manager);
+    return work(manager, install);
 }
 
 // The shared driver of the three exports: what raises out of the work (no
@@ -82,38 +84,42 @@ UINT RunDeferred(MSIHANDLE install, const DeferredKind& kind, Work work) {
     }
 }
 
-UINT RunUpdatePass(TxtManager& manager) {
+UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install) {
     if (manager.ProductCode.empty()) {
         // Without a product code the backups could not be recorded, and a
         // change that rollback cannot undo is not made.
         if (manager.FileSets.empty()) return ERROR_SUCCESS;
-        Tell(manager.InstallHandle, __LINE__,
+        Tell(install, __LINE__,
              L"Morvane could not update the files: its data names no product code, under "
              L"which the backups would be recorded; no file was changed.");
         return ERROR_INSTALL_FAILURE;
     }
     // The product's record is opened once for the whole pass.
     const HeldRecord record(manager.ProductCode);
-    return Run(manager);
+    DiskTarget disk;
+    InstallerObserver observer(install);
+    return UpdatePass(manager, disk, observer).Run();
 }
 
 // Rollback and commit end the product's record, reporting through the
 // installer. An empty product code would name the parent key of every
 // product's record: never restore from or remove that.
 template <typename Ending>
-UINT EndRecord(TxtManager& manager, Ending ending) {
+UINT EndRecord(const TxtManager& manager, MSIHANDLE install, Ending ending) {
     if (manager.ProductCode.empty()) return ERROR_SUCCESS;
-    InstallerReporter reporter(manager.InstallHandle);
+    InstallerReporter reporter(install);
     ending(manager.ProductCode, reporter);
     return ERROR_SUCCESS;
 }
 
-UINT RollbackRecord(TxtManager& manager) {
-    return EndRecord(manager, [](const std::wstring& code, Reporter& to) { Rollback(code, to); });
+UINT RollbackRecord(TxtManager& manager, MSIHANDLE install) {
+    return EndRecord(manager, install,
+                     [](const std::wstring& code, Reporter& to) { Rollback(code, to); });
 }
 
-UINT CommitRecord(TxtManager& manager) {
-    return EndRecord(manager, [](const std::wstring& code, Reporter& to) { Commit(code, to); });
+UINT CommitRecord(TxtManager& manager, MSIHANDLE install) {
+    return EndRecord(manager, install,
+                     [](const std::wstring& code, Reporter& to) { Commit(code, to); });
 }
 
 UINT ApplyUpdates(MSIHANDLE install) { return RunDeferred(install, kApply, RunUpdatePass); }

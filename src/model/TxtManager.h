@@ -4,7 +4,6 @@
 #pragma once
 
 #include "actiondata/ActionDataReader.h"
-#include "installer/MsiApi.h"
 #include "model/FileSetList.h"
 #include "model/UpdateRule.h"
 
@@ -23,8 +22,8 @@ struct LoadMode {
 
 class TxtManager {
   public:
-    // An empty model that keeps `install` for error reports.
-    explicit TxtManager(MSIHANDLE install) : InstallHandle(install) {}
+    // An empty model.
+    TxtManager() = default;
     // Destroys every FileSet (and with it its entries, not its rules), then
     // every rule.
     ~TxtManager();
@@ -49,8 +48,6 @@ class TxtManager {
     FileSetList FileSets;
     // Every rule loaded, in load order, also those whose set was not loaded.
     std::vector<std::unique_ptr<UpdateRule>> Rules;
-    // The installer handle given at construction; only for error reports.
-    MSIHANDLE InstallHandle = 0;
     // Names the product's record in the backup registry store.
     std::wstring ProductCode;
     // Any non-empty value means that rollback is disabled.

@@ -1,7 +1,8 @@
 // The update pass: every file set, every file of a set, one file at a time.
-// Each level catches everything raised inside it, reports it once and answers
-// with its own failure value; the file's set decides by StopOnError whether a
-// failed file fails the whole action or is restored on the spot.
+// Each level catches everything raised inside it, reports it once to the
+// pass's observer and answers with its own failure value; the file's set
+// decides by StopOnError whether a failed file fails the whole action or is
+// restored on the spot.
 #include "update/UpdatePass.h"
 
 #include "actiondata/ActionDataSchema.h"
@@ -18,6 +19,7 @@
 #include "textfile/EncodingFit.h"
 #include "textfile/TextFileReader.h"
 #include "update/ApplyRule.h"
+#include "update/PassObserver.h"
 #include "update/SetProgress.h"
 #include "update/StreamedRules.h"
 #include "update/TextBeforeRules.h"
@@ -55,11 +57,10 @@ constexpr std::int32_t kNotInCodePage = MessageNumber::NotInCodePage;
 // relative Directory, typically a property that was not set) would send
 // every look-up, backup and created file to wherever the installer happens to
 // run, often a system folder.
-bool HasUsableFolder(const FileSet& set, const TxtManager& manager, UpdateTarget& target) {
+bool HasUsableFolder(const FileSet& set, Reporter& reporter) {
     if (IsFullyQualifiedPath(set.Directory)) return true;
-    target.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::FolderNotAbsolute,
-                            {set.Key.c_str(), set.Directory.c_str(), nullptr}),
-                  manager.InstallHandle);
+    reporter.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::FolderNotAbsolute,
+                              {set.Key.c_str(), set.Directory.c_str(), nullptr}));
     return false;
 }
 
@@ -67,11 +68,10 @@ bool HasUsableFolder(const FileSet& set, const TxtManager& manager, UpdateTarget
 // could not be checked, is reported as unreadable (4112): the files they
 // stand for are not updated, and must not pass for a folder without them.
 // False when that fails the set (StopOnError).
-bool ReportUnresolved(const FileSet& set, const TxtManager& manager, UpdateTarget& target) {
+bool ReportUnresolved(const FileSet& set, Reporter& reporter) {
     for (const std::wstring& unresolved : set.Unresolved) {
-        target.Report(
-            Exception(kEngineSourceFile, __LINE__, kCannotRead, {unresolved.c_str(), nullptr}),
-            manager.InstallHandle);
+        reporter.Report(
+            Exception(kEngineSourceFile, __LINE__, kCannotRead, {unresolved.c_str(), nullptr}));
     }
     return set.Unresolved.empty() || (set.Options & SetOption::StopOnError) == 0;
 }
@@ -302,16 +302,15 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
     }
 }
 
-// What a level of the pass caught, reported through the target. What has no
+// What a level of the pass caught, reported to `reporter`. What has no
 // report of its own (a standard-library failure, such as running out of
 // memory) is told as "The update of `what` `subject` stopped: " and its
 // description (CaughtFailure). Called inside the catch block; never raises,
 // since the caller fails anyway.
-void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line, const wchar_t* what,
+void ReportCaught(Reporter& reporter, int line, const wchar_t* what,
                   const std::wstring& subject) noexcept {
     try {
-        target.Report(CaughtFailure(line, std::wstring(L"The update of ") + what + subject),
-                      install);
+        reporter.Report(CaughtFailure(line, std::wstring(L"The update of ") + what + subject));
     } catch (...) {
     }
 }
@@ -319,8 +318,8 @@ void ReportCaught(UpdateTarget& target, MSIHANDLE install, int line, const wchar
 // A failed file's report names, after the file, its set's Key and, when one
 // rule failed it, that rule's Order, so that the author finds the row. What
 // has no report of its own is told as ReportCaught tells it.
-void ReportFileFailure(UpdateTarget& target, MSIHANDLE install, int line, const FileSet& set,
-                       const FileEntry& entry, const RuleEffects& effects) noexcept {
+void ReportFileFailure(Reporter& reporter, int line, const FileSet& set, const FileEntry& entry,
+                       const RuleEffects& effects) noexcept {
     try {
         Exception caught = CaughtFailure(line, L"The update of " + entry.Path);
         if (caught.ErrorNumber != 0 && caught.ArgumentCount() == 1) {
@@ -329,7 +328,7 @@ void ReportFileFailure(UpdateTarget& target, MSIHANDLE install, int line, const 
                 caught.AddArgument(std::to_wstring(effects.failed->Order));
             }
         }
-        target.Report(caught, install);
+        reporter.Report(caught);
     } catch (...) {
     }
 }
@@ -371,32 +370,119 @@ SetReport EmptySetReport(const FileSet& set) {
 // Reports 4123 (the set's Key, the rule's Order) for each replace rule with
 // MustMatch that matched in none of the set's files (RulesThatMatchedNothing:
 // not when a file failed); false when one did.
-bool EveryRuleThatMustMatchDid(const FileSet& set, const SetReport& report, UpdateTarget& target,
-                               MSIHANDLE install) {
+bool EveryRuleThatMustMatchDid(const FileSet& set, const SetReport& report, Reporter& reporter) {
     bool matched = true;
     for (const ReplaceRule* rule : report.RulesThatMatchedNothing()) {
         if ((rule->Options & RuleOption::MustMatch) == 0) continue;
         const std::wstring order = std::to_wstring(rule->Order);
-        target.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::RuleMatchedNothing,
-                                {set.Key.c_str(), order.c_str(), nullptr}),
-                      install);
+        reporter.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::RuleMatchedNothing,
+                                  {set.Key.c_str(), order.c_str(), nullptr}));
         matched = false;
     }
     return matched;
 }
 
+}  // namespace
+
 // The pass over one set: the links below its folder are looked for by
 // `links`, and its folders held by `folders`.
-struct SetGuards {
+struct UpdatePass::SetGuards {
     explicit SetGuards(const std::wstring& directory) : links(directory) {}
     LinkChecker links;
     HeldFolders folders;
 };
 
-// Update, with the set's folders guarded by `guards`, and how the file came
-// out in `report`.
-bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
-                UpdateTarget& target, SetGuards& guards, FileReport& report) {
+UpdatePass::UpdatePass(TxtManager& manager, UpdateTarget& target, PassObserver& observer)
+    : manager_(manager), target_(target), observer_(observer) {}
+
+UINT UpdatePass::Run() {
+    if (manager_.FileSets.empty()) return ERROR_SUCCESS;
+    const UINT result = UpdateEverySet();
+    if (manager_.RollbackDisabled.empty()) return result;
+    try {
+        if (result == ERROR_SUCCESS) {
+            // No rollback will come to use the backups: finish as a commit
+            // does.
+            target_.FinishWithoutRollback(manager_.ProductCode, observer_);
+        } else {
+            // Neither a rollback nor a commit follows the failed
+            // installation: what the pass recorded stays for the product's
+            // next pass or commit, and is named.
+            target_.LeaveWithoutRollback(manager_.ProductCode, observer_);
+        }
+    } catch (...) {
+        ReportCaught(observer_, __LINE__, L"the files", std::wstring());
+        return ERROR_INSTALL_FAILURE;
+    }
+    return result;
+}
+
+UINT UpdatePass::UpdateEverySet() {
+    try {
+        OwnBackups backups(target_.RecordedBackups(manager_.ProductCode));
+        for (FileSet& set : manager_.FileSets) {
+            if (!UpdateSet(set, backups)) return ERROR_INSTALL_FAILURE;
+        }
+        return ERROR_SUCCESS;
+    } catch (...) {
+        ReportCaught(observer_, __LINE__, L"the files", std::wstring());
+        return ERROR_INSTALL_FAILURE;
+    }
+}
+
+bool UpdatePass::UpdateSet(FileSet& set, OwnBackups& backups) {
+    try {
+        if (!HasUsableFolder(set, observer_)) {
+            observer_.Advanced(SetProgress(0).Rest());
+            return (set.Options & SetOption::StopOnError) == 0;
+        }
+        if (set.Files.empty()) set.ResolveFiles();
+        if (!ReportUnresolved(set, observer_)) return false;
+        SetGuards guards(set.Directory);
+        SetReport setReport = EmptySetReport(set);
+        SetProgress progress(set.Files.size());
+        for (FileEntry& entry : set.Files) {
+            // Not asked for by the set: it is what gives another file back.
+            if (backups.Names(entry.Path)) {
+                observer_.Advanced(progress.NextFile());
+                continue;
+            }
+            observer_.FileBegins(set, entry);
+            FileReport report;
+            const bool updated = UpdateFile(entry, set, guards, report);
+            observer_.Advanced(progress.NextFile());
+            setReport.Add(report);
+            if (updated) {
+                if (IsBackupPath(entry.BackupPath)) backups.Add(entry.BackupPath);
+                observer_.FileDone(set, entry, report);
+                continue;
+            }
+            const bool stops = (set.Options & SetOption::StopOnError) != 0;
+            // Without StopOnError the set goes on; with it, the installer's
+            // rollback gives the file back, unless none will come: a file
+            // left half written, or created with part of its text, would
+            // then stay so.
+            if (!stops || !manager_.RollbackDisabled.empty()) {
+                target_.Restore(entry, manager_.ProductCode, observer_);
+            }
+            observer_.FileDone(set, entry, report);
+            if (stops) {
+                observer_.SetDone(set, setReport);
+                return false;
+            }
+        }
+        observer_.Advanced(progress.Rest());
+        const bool matched = EveryRuleThatMustMatchDid(set, setReport, observer_);
+        observer_.SetDone(set, setReport);
+        return matched || (set.Options & SetOption::StopOnError) == 0;
+    } catch (...) {
+        ReportCaught(observer_, __LINE__, L"file set ", set.Key);
+        return false;
+    }
+}
+
+bool UpdatePass::UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& guards,
+                            FileReport& report) {
     report = FileReport();
     LinkChecker& links = guards.links;
     try {
@@ -435,114 +521,15 @@ bool UpdateFile(FileEntry& entry, const TxtManager& manager, const FileSet& set,
         entry.Encoding = encoding;
         report.encoding = encoding;
         RunStep(__LINE__, kCannotWrite, entry.Path,
-                [&] { WriteUpdate(entry, manager, set, update, *result, encoding, target); });
+                [&] { WriteUpdate(entry, manager_, set, update, *result, encoding, target_); });
         AddStreamedMatches(*result, report.effects);
         report.outcome = WrittenOutcome(set, update, report.effects);
         return true;
     } catch (...) {
         report.outcome = FileOutcome::Failed;
-        ReportFileFailure(target, manager.InstallHandle, __LINE__, set, entry, report.effects);
+        ReportFileFailure(observer_, __LINE__, set, entry, report.effects);
         return false;
     }
-}
-
-// The sets in order, until one fails.
-UINT ProcessEverySet(TxtManager& manager, UpdateTarget& target) {
-    try {
-        OwnBackups backups(target.RecordedBackups(manager.ProductCode));
-        for (FileSet& set : manager.FileSets) {
-            if (!Process(set, manager, target, backups)) return ERROR_INSTALL_FAILURE;
-        }
-        return ERROR_SUCCESS;
-    } catch (...) {
-        ReportCaught(target, manager.InstallHandle, __LINE__, L"the files", std::wstring());
-        return ERROR_INSTALL_FAILURE;
-    }
-}
-
-}  // namespace
-
-UINT Run(TxtManager& manager) { return Run(manager, DiskTarget()); }
-
-UINT Run(TxtManager& manager, UpdateTarget& target) {
-    if (manager.FileSets.empty()) return ERROR_SUCCESS;
-    const UINT result = ProcessEverySet(manager, target);
-    if (manager.RollbackDisabled.empty()) return result;
-    try {
-        if (result == ERROR_SUCCESS) {
-            // No rollback will come to use the backups: finish as a commit
-            // does.
-            target.FinishWithoutRollback(manager.ProductCode, manager.InstallHandle);
-        } else {
-            // Neither a rollback nor a commit follows the failed
-            // installation: what the pass recorded stays for the product's
-            // next pass or commit, and is named.
-            target.LeaveWithoutRollback(manager.ProductCode, manager.InstallHandle);
-        }
-    } catch (...) {
-        ReportCaught(target, manager.InstallHandle, __LINE__, L"the files", std::wstring());
-        return ERROR_INSTALL_FAILURE;
-    }
-    return result;
-}
-
-bool Process(FileSet& set, const TxtManager& manager, UpdateTarget& target, OwnBackups& backups) {
-    try {
-        const MSIHANDLE install = manager.InstallHandle;
-        if (!HasUsableFolder(set, manager, target)) {
-            target.Advanced(SetProgress(0).Rest(), install);
-            return (set.Options & SetOption::StopOnError) == 0;
-        }
-        if (set.Files.empty()) set.ResolveFiles();
-        if (!ReportUnresolved(set, manager, target)) return false;
-        SetGuards guards(set.Directory);
-        SetReport setReport = EmptySetReport(set);
-        SetProgress progress(set.Files.size());
-        for (FileEntry& entry : set.Files) {
-            // Not asked for by the set: it is what gives another file back.
-            if (backups.Names(entry.Path)) {
-                target.Advanced(progress.NextFile(), install);
-                continue;
-            }
-            target.FileBegins(set, entry, install);
-            FileReport report;
-            const bool updated = UpdateFile(entry, manager, set, target, guards, report);
-            target.Advanced(progress.NextFile(), install);
-            setReport.Add(report);
-            if (updated) {
-                if (IsBackupPath(entry.BackupPath)) backups.Add(entry.BackupPath);
-                target.FileDone(set, entry, report, manager.InstallHandle);
-                continue;
-            }
-            const bool stops = (set.Options & SetOption::StopOnError) != 0;
-            // Without StopOnError the set goes on; with it, the installer's
-            // rollback gives the file back, unless none will come: a file
-            // left half written, or created with part of its text, would
-            // then stay so.
-            if (!stops || !manager.RollbackDisabled.empty()) {
-                target.Restore(entry, manager.ProductCode, manager.InstallHandle);
-            }
-            target.FileDone(set, entry, report, manager.InstallHandle);
-            if (stops) {
-                target.SetDone(set, setReport, manager.InstallHandle);
-                return false;
-            }
-        }
-        target.Advanced(progress.Rest(), install);
-        const bool matched =
-            EveryRuleThatMustMatchDid(set, setReport, target, manager.InstallHandle);
-        target.SetDone(set, setReport, manager.InstallHandle);
-        return matched || (set.Options & SetOption::StopOnError) == 0;
-    } catch (...) {
-        ReportCaught(target, manager.InstallHandle, __LINE__, L"file set ", set.Key);
-        return false;
-    }
-}
-
-bool Update(FileEntry& entry, const TxtManager& manager, const FileSet& set, UpdateTarget& target) {
-    SetGuards guards(set.Directory);
-    FileReport report;
-    return UpdateFile(entry, manager, set, target, guards, report);
 }
 
 }  // namespace morvane

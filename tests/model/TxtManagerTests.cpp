@@ -33,7 +33,7 @@ std::wstring Bits(std::int32_t options) { return std::to_wstring(options); }
 // action joins them.
 struct Loaded {
     explicit Loaded(const std::vector<std::wstring>& sections, int mode = LoadMode::Apply)
-        : reader(ActionDataReader::FromText(test::JoinSections(sections))), manager(42) {
+        : reader(ActionDataReader::FromText(test::JoinSections(sections))) {
         reader.Parse();
         manager.Load(reader, mode);
     }
@@ -57,7 +57,6 @@ TEST(TxtManagerLoad, ApplyModeBuildsSetsAndRules) {
     const Loaded loaded({Properties(), SectionText(kSets), SectionText(rules)});
     const TxtManager& m = loaded.manager;
 
-    EXPECT_EQ(m.InstallHandle, 42u);
     EXPECT_EQ(m.ProductCode, L"{PRODUCT-1}");
     EXPECT_EQ(m.RollbackDisabled, L"1");
     ASSERT_EQ(m.FileSets.size(), 2u);
@@ -233,7 +232,7 @@ TEST(TxtManagerLoad, MissingSectionsAndFieldsReadAsEmpty) {
     for (const auto& c : cases) {
         ActionDataReader reader = ActionDataReader::FromText(c.text);
         reader.Parse();
-        TxtManager manager(0);
+        TxtManager manager;
         manager.Load(reader, LoadMode::Apply);
         EXPECT_EQ(manager.FileSets.size(), c.sets) << "case: " << c.name;
         EXPECT_EQ(manager.Rules.size(), c.rules) << "case: " << c.name;

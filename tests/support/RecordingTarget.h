@@ -1,6 +1,6 @@
-// A target for tests of the update pass: the installation's own (the disk
-// and the registry), with the failures and what the pass tells of each file
-// and set kept for the test.
+// A target and observer for tests of the update pass: the installation's own
+// target (the disk and the registry), with every failure and line the pass
+// tells, and what it tells of each file and set, kept for the test.
 #pragma once
 
 #include <map>
@@ -9,13 +9,13 @@
 
 #include "model/FileEntry.h"
 #include "model/FileSet.h"
+#include "update/DiskTarget.h"
+#include "update/PassObserver.h"
 #include "update/PassReport.h"
-#include "update/UpdateTarget.h"
 
 namespace morvane::test {
 
-// The installation's target, with what the pass tells kept for the test.
-class RecordingTarget final : public UpdateTarget {
+class RecordingTarget final : public UpdateTarget, public PassObserver {
   public:
     std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
         return disk_.RecordedBackups(productCode);
@@ -39,27 +39,30 @@ class RecordingTarget final : public UpdateTarget {
         return disk_.ForgetCreated(entry, productCode);
     }
     void Restore(const FileEntry& entry, const std::wstring& productCode,
-                 MSIHANDLE install) override {
-        disk_.Restore(entry, productCode, install);
+                 Reporter& reporter) override {
+        disk_.Restore(entry, productCode, reporter);
     }
-    void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override {
-        disk_.FinishWithoutRollback(productCode, install);
+    void FinishWithoutRollback(const std::wstring& productCode, Reporter& reporter) override {
+        disk_.FinishWithoutRollback(productCode, reporter);
     }
-    void Report(const Exception& failure, MSIHANDLE) override { failures.push_back(failure); }
-    void FileDone(const FileSet&, const FileEntry& entry, const FileReport& report,
-                  MSIHANDLE) override {
+    void LeaveWithoutRollback(const std::wstring& productCode, Reporter& reporter) override {
+        disk_.LeaveWithoutRollback(productCode, reporter);
+    }
+
+    void Report(const Exception& failure) override { failures.push_back(failure); }
+    void Inform(const std::wstring& line) override { lines.push_back(line); }
+    void FileDone(const FileSet&, const FileEntry& entry, const FileReport& report) override {
         files[entry.Path] = report;
     }
-    void SetDone(const FileSet& set, const SetReport& report, MSIHANDLE) override {
-        sets[set.Key] = report;
-    }
+    void SetDone(const FileSet& set, const SetReport& report) override { sets[set.Key] = report; }
 
     std::map<std::wstring, FileReport> files;
     std::map<std::wstring, SetReport> sets;
     std::vector<Exception> failures;
+    std::vector<std::wstring> lines;
 
   private:
-    UpdateTarget& disk_ = DiskTarget();
+    DiskTarget disk_;
 };
 
 }  // namespace morvane::test

@@ -33,7 +33,7 @@ TEST(PreviewTarget, ThePassChangesTheCopiesAndRecordsNothing) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"a.ini", "x=old\r\n");
     WriteBytes(dir + L"b.ini", "y=kept\r\n");
-    TxtManager manager(0);
+    TxtManager manager;
     manager.ProductCode = kProduct;
     FileSet& inis = AddSet(manager, L"Inis", dir, L"*.ini");
     AddReplace(manager, inis, 1, 0, L"old", L"new");
@@ -41,7 +41,7 @@ TEST(PreviewTarget, ThePassChangesTheCopiesAndRecordsNothing) {
     AddContent(manager, created, 1, 32, L"made\r\n", 1);
 
     PreviewTarget preview;
-    EXPECT_EQ(morvane::Run(manager, preview), 0u);
+    EXPECT_EQ(UpdatePass(manager, preview, preview).Run(), 0u);
 
     ASSERT_EQ(preview.Changes().size(), 2u);
     const PreviewChange& a = preview.Changes().at(dir + L"a.ini");
@@ -67,7 +67,7 @@ TEST(PreviewTarget, ThePassChangesTheCopiesAndRecordsNothing) {
 TEST(PreviewTarget, AFailedFileIsReportedAndGoesBackToWhatItsUpdateFound) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"a.ini", "x=old\r\n");
-    TxtManager manager(0);
+    TxtManager manager;
     manager.ProductCode = kProduct;
     // The first set changes a.ini; the second set's rule then fails on it.
     // The sets run in the order they were added: Good changes the file, then
@@ -78,7 +78,7 @@ TEST(PreviewTarget, AFailedFileIsReportedAndGoesBackToWhatItsUpdateFound) {
     AddReplace(manager, bad, 1, 1, L"(unclosed", L"x");
 
     PreviewTarget preview;
-    EXPECT_EQ(morvane::Run(manager, preview), 0u);  // no StopOnError: the pass goes on
+    EXPECT_EQ(UpdatePass(manager, preview, preview).Run(), 0u);  // no StopOnError: the pass goes on
 
     ASSERT_EQ(preview.Failures().size(), 1u);
     EXPECT_EQ(preview.Failures()[0].ErrorNumber, 4159);
@@ -92,7 +92,7 @@ TEST(PreviewTarget, AFailedFileIsReportedAndGoesBackToWhatItsUpdateFound) {
     // undoes nothing, not even another set's change.
     FileEntry failedEarly;
     failedEarly.Path = dir + L"a.ini";
-    preview.Restore(failedEarly, L"", 0);
+    preview.Restore(failedEarly, L"", preview);
     EXPECT_EQ(preview.Changes().count(dir + L"a.ini"), 1u);
     EXPECT_EQ(ReadBytes(dir + L"a.ini"), "x=new\r\n");
 }
@@ -100,11 +100,11 @@ TEST(PreviewTarget, AFailedFileIsReportedAndGoesBackToWhatItsUpdateFound) {
 TEST(PreviewTarget, StopOnErrorFailsThePass) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"a.ini", "x=old\r\n");
-    TxtManager manager(0);
+    TxtManager manager;
     FileSet& bad = AddSet(manager, L"Bad", dir, L"a.ini", 1 | 16);
     AddReplace(manager, bad, 1, 1, L"(unclosed", L"x");
     PreviewTarget preview;
-    EXPECT_EQ(morvane::Run(manager, preview), 1603u);
+    EXPECT_EQ(UpdatePass(manager, preview, preview).Run(), 1603u);
     ASSERT_EQ(preview.Failures().size(), 1u);
     EXPECT_TRUE(preview.Changes().empty());
     EXPECT_EQ(ReadBytes(dir + L"a.ini"), "x=old\r\n");
@@ -119,7 +119,7 @@ TEST(PreviewTarget, ThePassTellsWhatEachRuleDidInEachFile) {
     WriteBytes(dir + L"a.ini", "x=old old\r\n");                      // ANSI
     WriteBytes(dir + L"b.ini", "\xEF\xBB\xBFx=old caf\xC3\xA9\r\n");  // UTF-8 with a mark
     WriteBytes(dir + L"log.txt", "start\r\n");
-    TxtManager manager(0);
+    TxtManager manager;
     manager.ProductCode = kProduct;
     FileSet& inis = AddSet(manager, L"Inis", dir, L"*.ini");
     AddReplace(manager, inis, 1, 0, L"old", L"n\u00E9w");
@@ -129,7 +129,7 @@ TEST(PreviewTarget, ThePassTellsWhatEachRuleDidInEachFile) {
     AddContent(manager, log, 1, 64, L"\u00FCber\r\n", 0);
 
     PreviewTarget preview;
-    ASSERT_EQ(morvane::Run(manager, preview), 0u);
+    ASSERT_EQ(UpdatePass(manager, preview, preview).Run(), 0u);
 
     ASSERT_EQ(preview.SetReports().count(L"Inis"), 1u);
     const std::vector<RuleTally> tallies = TallyRules(preview.SetReports().at(L"Inis"));

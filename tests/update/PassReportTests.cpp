@@ -43,7 +43,7 @@ TEST(PassReport, TellsEachFilesOutcomeAndEachRulesMatches) {
     WriteBytes(dir + L"b.ini", "k=same\r\n");
     WriteBytes(dir + L"c.ini", std::string("\xFF\xFEo\0l\0d\0", 8));
     WriteBytes(dir + L"log.txt", "one\r\n");
-    TxtManager manager(0);
+    TxtManager manager;
     manager.ProductCode = kProduct;
     FileSet& inis = AddSet(manager, L"Inis", dir, L"*.ini");
     const ReplaceRule* old = AddReplace(manager, inis, 1, 0, L"old", L"new");
@@ -57,7 +57,7 @@ TEST(PassReport, TellsEachFilesOutcomeAndEachRulesMatches) {
     AddContent(manager, made, 1, RuleOption::CreateIfMissing, L"made", 2);
 
     RecordingTarget target;
-    ASSERT_EQ(morvane::Run(manager, target), 0u);
+    ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     EXPECT_TRUE(target.failures.empty());
 
     struct Expected {
@@ -100,14 +100,14 @@ TEST(PassReport, TellsEachFilesOutcomeAndEachRulesMatches) {
 TEST(PassReport, AFailedFileNamesItsSetAndRule) {
     const std::wstring dir = NewTestDirectory();
     WriteBytes(dir + L"a.ini", "k=old\r\n");
-    TxtManager manager(0);
+    TxtManager manager;
     manager.ProductCode = kProduct;
     FileSet& inis = AddSet(manager, L"Inis", dir, L"*.ini");
     AddReplace(manager, inis, 1, 0, L"old", L"new");
     AddReplace(manager, inis, 7, RuleOption::RegularExpression, L"(unclosed", L"x");
 
     RecordingTarget target;
-    ASSERT_EQ(morvane::Run(manager, target), 0u);
+    ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     ASSERT_EQ(target.failures.size(), 1u);
     EXPECT_EQ(target.failures[0].ErrorNumber, 4159);
     EXPECT_EQ(ArgumentTexts(target.failures[0].Arguments),

@@ -44,13 +44,13 @@ TEST(TextKinds, BinariesAreLeftAloneWithoutFailing) {
     WriteBytes(dir + L"lib.dll", program);
     WriteBytes(dir + L"notes.txt", "Wine\r\n");
     WriteBytes(dir + L"wide.txt", utf16);
-    TxtManager manager(0);
+    TxtManager manager;
     manager.ProductCode = kProduct;
     FileSet& all = AddSet(manager, L"All", dir, L"*", 1 | kStopOnError);
     AddReplace(manager, all, 1, 0, L"Wine", L"WINE");
 
     RecordingTarget target;
-    ASSERT_EQ(morvane::Run(manager, target), 0u);
+    ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     EXPECT_TRUE(target.failures.empty());
     for (const wchar_t* name : {L"app.exe", L"lib.dll"}) {
         const std::wstring path = dir + name;
@@ -80,7 +80,7 @@ TEST(TextKinds, AnAnsiFileThatCannotHoldItsNewTextIsLeftAsItWas) {
         {L"bestfit.ini", L"\x100", ""},
         {L"latin.ini", L"caf\xE9 \x20AC", "k=caf\xE9 \x80\r\n"},
     };
-    TxtManager manager(0);
+    TxtManager manager;
     manager.ProductCode = kProduct;
     for (const auto& c : cases) {
         WriteBytes(dir + c.file, "k=old\r\n");
@@ -91,7 +91,7 @@ TEST(TextKinds, AnAnsiFileThatCannotHoldItsNewTextIsLeftAsItWas) {
     AddContent(manager, made, 1, RuleOption::CreateIfMissing, L"\x416", 0);
 
     RecordingTarget target;
-    ASSERT_EQ(morvane::Run(manager, target), 0u);
+    ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     for (const auto& c : cases) {
         const std::wstring path = dir + c.file;
         EXPECT_EQ(ReadBytes(path), c.after.empty() ? "k=old\r\n" : c.after) << test::Narrow(c.file);
@@ -132,7 +132,7 @@ TEST(TextKinds, AnAsciiFileThatSaysItIsUtf8IsWrittenAsUtf8) {
          "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a v=\"\xE9\"/>", TextEncoding::Ansi},
         {L"plain.ini", "v=old", L"\xE9", "v=\xE9", TextEncoding::Ansi},
     };
-    TxtManager manager(0);
+    TxtManager manager;
     manager.ProductCode = kProduct;
     for (const auto& c : cases) {
         WriteBytes(dir + c.file, c.before);
@@ -140,7 +140,7 @@ TEST(TextKinds, AnAsciiFileThatSaysItIsUtf8IsWrittenAsUtf8) {
         AddReplace(manager, set, 1, 0, L"old", c.replacement);
     }
     RecordingTarget target;
-    ASSERT_EQ(morvane::Run(manager, target), 0u);
+    ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     EXPECT_TRUE(target.failures.empty());
     for (const auto& c : cases) {
         const std::wstring path = dir + c.file;

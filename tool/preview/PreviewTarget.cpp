@@ -64,7 +64,7 @@ bool PreviewTarget::ForgetCreated(const FileEntry& entry, const std::wstring&) {
     return true;
 }
 
-void PreviewTarget::Restore(const FileEntry& entry, const std::wstring&, MSIHANDLE) {
+void PreviewTarget::Restore(const FileEntry& entry, const std::wstring&, Reporter&) {
     // A file that failed before its backup or record has nothing to undo.
     if (entry.BackupPath.empty()) return;
     const auto snapshot = snapshots_.find(entry.Path);
@@ -86,16 +86,15 @@ void PreviewTarget::Restore(const FileEntry& entry, const std::wstring&, MSIHAND
     snapshots_.erase(snapshot);
 }
 
-void PreviewTarget::FinishWithoutRollback(const std::wstring&, MSIHANDLE) { finished_ = true; }
+void PreviewTarget::FinishWithoutRollback(const std::wstring&, Reporter&) { finished_ = true; }
 
-void PreviewTarget::Report(const Exception& failure, MSIHANDLE) { failures_.push_back(failure); }
+void PreviewTarget::Report(const Exception& failure) { failures_.push_back(failure); }
 
-void PreviewTarget::FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report,
-                             MSIHANDLE) {
+void PreviewTarget::FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report) {
     sets_[set.Key].files.push_back({entry.Path, report});
 }
 
-void PreviewTarget::SetDone(const FileSet& set, const SetReport& report, MSIHANDLE) {
+void PreviewTarget::SetDone(const FileSet& set, const SetReport& report) {
     sets_[set.Key].totals = report;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "errors/Exception.h"
+#include "update/PassObserver.h"
 #include "update/UpdateTarget.h"
 
 namespace morvane::tool {
@@ -40,7 +41,8 @@ struct PreviewChange {
     TextEncoding encoding = TextEncoding::Ansi;
 };
 
-class PreviewTarget final : public UpdateTarget {
+// Both what the pass does (to the copies) and what it hears of it.
+class PreviewTarget final : public UpdateTarget, public PassObserver {
   public:
     // A preview makes no backup on disk and reads no record: none to leave
     // alone.
@@ -52,12 +54,11 @@ class PreviewTarget final : public UpdateTarget {
                const WriteMode& mode, WriteFailure& failure) override;
     bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override;
     void Restore(const FileEntry& entry, const std::wstring& productCode,
-                 MSIHANDLE install) override;
-    void FinishWithoutRollback(const std::wstring& productCode, MSIHANDLE install) override;
-    void Report(const Exception& failure, MSIHANDLE install) override;
-    void FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report,
-                  MSIHANDLE install) override;
-    void SetDone(const FileSet& set, const SetReport& report, MSIHANDLE install) override;
+                 Reporter& reporter) override;
+    void FinishWithoutRollback(const std::wstring& productCode, Reporter& reporter) override;
+    void Report(const Exception& failure) override;
+    void FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report) override;
+    void SetDone(const FileSet& set, const SetReport& report) override;
 
     // The files the pass wrote and that were not restored, by path.
     const std::map<std::wstring, PreviewChange>& Changes() const { return changes_; }

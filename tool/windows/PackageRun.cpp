@@ -29,14 +29,14 @@ std::map<std::wstring, SetRunFacts> RunOverPackageFiles(MSIHANDLE session,
     // Data the installation refuses stops it before any file (M214).
     const std::optional<ActionDataReader> data = ReadPackageActionData(session);
     if (!data) return {};
-    TxtManager manager(session);
+    TxtManager manager;
     LoadSetsTakingPart(manager, *data, false, SetsWithoutComponent(session));
     // Only the package's files are in the stage: nothing of this machine's
     // is copied, so a set finds what the package alone brings.
     PathMap paths;
     StageSets(manager, staging, false, paths);
     PreviewTarget pass;
-    Run(manager, pass);
+    UpdatePass(manager, pass, pass).Run();
     return PackageRunFacts(manager, pass, paths, [&](const std::wstring& path) {
         return staging.packageFiles.count(PathKey(path)) != 0;
     });

@@ -61,14 +61,14 @@ void PrintHeading(const Console& console, const CommandLine& line, const Staging
 
 // The files that the install sets would change once more when they run again
 // (a repair) over what the installation left.
-std::set<std::wstring> ChangedAtRepair(MSIHANDLE session, const ActionDataReader& data,
-                                       const Staging& staging, const NeverRun& never) {
-    TxtManager again(session);
+std::set<std::wstring> ChangedAtRepair(const ActionDataReader& data, const Staging& staging,
+                                       const NeverRun& never) {
+    TxtManager again;
     LoadSetsTakingPart(again, data, false, never);
     PathMap unused;
     StageSets(again, staging, false, unused);
     PreviewTarget repair;
-    Run(again, repair);
+    UpdatePass(again, repair, repair).Run();
     std::set<std::wstring> changed;
     for (const auto& [path, change] : repair.Changes()) changed.insert(path);
     return changed;
@@ -97,11 +97,11 @@ void PrintOutcome(const Console& console, const PreviewTarget& pass, UINT result
 
 // The files the install sets would change once more at a repair, when the
 // installation succeeds: none to show at removal or after a failure.
-std::set<std::wstring> ChangedAgainAfter(UINT result, MSIHANDLE session,
-                                         const ActionDataReader& data, const Staging& staging,
-                                         const NeverRun& never, bool uninstall) {
+std::set<std::wstring> ChangedAgainAfter(UINT result, const ActionDataReader& data,
+                                         const Staging& staging, const NeverRun& never,
+                                         bool uninstall) {
     if (uninstall || result != ERROR_SUCCESS) return {};
-    return ChangedAtRepair(session, data, staging, never);
+    return ChangedAtRepair(data, staging, never);
 }
 
 void PrintEnding(const Console& console, const CommandLine& line, bool wrote, bool complete) {
@@ -152,14 +152,14 @@ int PreviewUpdate(const Console& console, const CommandLine& line, MSIHANDLE ses
     PrintHeading(console, line, staging, never);
 
     PathMap paths;
-    TxtManager manager(session);
+    TxtManager manager;
     LoadSetsTakingPart(manager, *data, line.uninstall, never);
     const bool complete = StageFilesOfSets(manager, staging, paths, console);
     PreviewTarget pass;
-    const UINT result = Run(manager, pass);
+    const UINT result = UpdatePass(manager, pass, pass).Run();
     const bool wrote = line.out.empty() || WriteOut(FullPathOr(line.out), pass, paths, console);
     const std::set<std::wstring> changedAgain =
-        ChangedAgainAfter(result, session, *data, staging, never, line.uninstall);
+        ChangedAgainAfter(result, *data, staging, never, line.uninstall);
 
     const PreviewReport report{console, session, paths, pass, changedAgain};
     report.Sets(manager, result);

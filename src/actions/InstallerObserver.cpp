@@ -1,0 +1,57 @@
+#include "actions/InstallerObserver.h"
+
+#include "actiondata/ActionDataSchema.h"
+#include "errors/LogLines.h"
+#include "installer/ProgressMessages.h"
+#include "textfile/TextEncoding.h"
+
+namespace morvane {
+namespace {
+
+// The log line of a file the pass dealt with; empty for a file whose text
+// stayed as it was (the set's counts tell those) and for a failed one (its
+// error tells it).
+std::wstring FileLine(const FileSet& set, const FileEntry& entry, const FileReport& report) {
+    const std::wstring encoding = EncodingName(report.encoding.value_or(TextEncoding::Ansi));
+    switch (report.outcome) {
+        case FileOutcome::Changed:
+            return LogLine::Changed(set.Key, entry.Path, encoding);
+        case FileOutcome::Created:
+            return LogLine::Created(set.Key, entry.Path, encoding);
+        case FileOutcome::AppendedTo:
+            return LogLine::AppendedTo(set.Key, entry.Path, encoding);
+        case FileOutcome::NotText:
+            return LogLine::NotText(set.Key, entry.Path);
+        case FileOutcome::Unchanged:
+        case FileOutcome::Failed:
+            break;
+    }
+    return std::wstring();
+}
+
+}  // namespace
+
+void InstallerObserver::FileBegins(const FileSet& set, const FileEntry& entry) {
+    (void)set;
+    ShowActionData(install_, entry.Path);
+}
+
+void InstallerObserver::Advanced(int ticks) {
+    if (ticks > 0) AdvanceProgress(install_, ticks);
+}
+
+void InstallerObserver::FileDone(const FileSet& set, const FileEntry& entry,
+                                 const FileReport& report) {
+    const std::wstring line = FileLine(set, entry, report);
+    if (!line.empty()) Inform(line);
+}
+
+void InstallerObserver::SetDone(const FileSet& set, const SetReport& report) {
+    for (const ReplaceRule* rule : report.RulesThatMatchedNothing()) {
+        if ((rule->Options & RuleOption::MustMatch) != 0) continue;
+        Inform(LogLine::RuleMatchedNothing(set.Key, rule->Order));
+    }
+    Inform(LogLine::SetDone(set.Key, report));
+}
+
+}  // namespace morvane
