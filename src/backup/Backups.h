@@ -105,6 +105,10 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 // - 4136 (file) for a created-file entry whose file is not the one the
 //   update made (its identity, FileEntry::CreatedAs): the file is left, the
 //   entry goes.
+// A file or backup is taken for missing only when its folder is held (a
+// second hold and a second look, should the first fail): one missing by name
+// while its folder cannot be held (renamed away for a moment) keeps its
+// entry and backup, named for the next rollback (4130, 4133).
 void Rollback(const std::wstring& productCode, Reporter& reporter,
               const InUseRetry& retry = InUseRetry());
 
@@ -114,7 +118,9 @@ void Rollback(const std::wstring& productCode, Reporter& reporter,
 // alone, else entry by entry. A backup that cannot be
 // deleted stays on disk, unrecorded, and is reported to `reporter` with its
 // path; so does a backup that is a link or lies behind one (4119). An entry
-// that cannot be forgotten is reported and stays.
+// that cannot be forgotten is reported and stays; so does the entry of a
+// backup missing by name while its folder cannot be held (as for rollback),
+// which the commit's end names (4131).
 void DeleteBackups(const std::wstring& productCode, Reporter& reporter);
 
 // Names, through `reporter`, every entry the product's record holds, each

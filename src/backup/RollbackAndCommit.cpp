@@ -79,6 +79,21 @@ bool FolderRefused(const std::wstring& path, HeldFolders& folders, Reporter& rep
     return true;
 }
 
+// Whether the file at `path` is gone for good: its folder is held now (a
+// second hold of it, should the first have failed), so that its name leads
+// into that very folder, which no process going through the system can
+// rename or swap meanwhile, and the name, asked again there, is not found.
+// A folder renamed away or missing for a moment makes every file in it look
+// missing by name: rollback and commit must not take that for a file given
+// back, a backup lost or a backup deleted, and forget the entry that is the
+// only way back.
+bool GoneFromItsHeldFolder(const std::wstring& path, HeldFolders& folders) {
+    const std::wstring folder = FolderOf(NormalizePath(path));
+    if (folders.Hold(folder, folder) != FolderHold::Held) return false;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    return IsNotFound(GetLastError());
+}
+
 // What the check of a recorded path found, for the use right after it.
 struct CheckedPath {
     bool missing = false;    // nothing is there
@@ -174,6 +189,9 @@ enum class Ending {
     GivenBack,   // as before the update: the entry and the backup may go
     Unrecorded,  // left to the restart, or nothing to give it back from: the
                  // entry goes, the backup (if any) stays
+    Unseen,      // missing by name while its folder could not be held: the
+                 // entry and the backup stay, for the next rollback, which
+                 // names it (TellWhatIsLeft)
 };
 
 // Deletes the file a created-file entry names. Only the file the update made
@@ -184,8 +202,10 @@ enum class Ending {
 // earlier version wrote it) cannot tell its file from any other, so a file
 // its name leads to is left and reported the same way.
 Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs,
-                         const CheckedPath& checked, Reporter& reporter, const InUseRetry& retry) {
-    if (checked.missing) return Ending::GivenBack;
+                         const CheckedPath& checked, Reporter& reporter, const InUseRetry& retry,
+                         HeldFolders& folders) {
+    if (checked.missing)
+        return GoneFromItsHeldFolder(path, folders) ? Ending::GivenBack : Ending::Unseen;
     FileIdentity identity;
     if (!IdentityOfCreatedAs(createdAs, identity)) {
         ReportNumber(reporter, __LINE__, MessageNumber::ForeignCreatedFile, path, std::wstring());
@@ -205,12 +225,23 @@ Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs
         ReportNumber(reporter, __LINE__, MessageNumber::ForeignCreatedFile, path, std::wstring());
         return Ending::Unrecorded;
     }
-    if (IsNotFound(error)) return Ending::GivenBack;
+    if (IsNotFound(error)) {
+        return GoneFromItsHeldFolder(path, folders) ? Ending::GivenBack : Ending::Unseen;
+    }
     if (IsInUse(error) && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
         ReportNumber(reporter, __LINE__, MessageNumber::CreatedFileAtRestart, path, std::wstring());
         return Ending::Unrecorded;
     }
     Keep(__LINE__, MessageNumber::CreatedFileKept, path);
+}
+
+// A backup its name does not find: lost (reported, 4128, and the entry goes)
+// only when it is gone from its held folder; else it stays recorded.
+Ending BackupNotThere(const std::wstring& path, const std::wstring& backup, Reporter& reporter,
+                      HeldFolders& folders) {
+    if (!GoneFromItsHeldFolder(backup, folders)) return Ending::Unseen;
+    ReportNumber(reporter, __LINE__, MessageNumber::BackupMissing, path, backup);
+    return Ending::Unrecorded;
 }
 
 // Copies the backup over the file through handles checked against where
@@ -220,12 +251,9 @@ Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs
 // be forgotten, so no commit deletes the move's source).
 Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const std::wstring& backup,
                       const CheckedPath& checkedBackup, Reporter& reporter, const InUseRetry& retry,
-                      bool mayWaitForRestart) {
+                      bool mayWaitForRestart, HeldFolders& folders) {
     // Nothing to give the file back from: it stays as the update left it.
-    if (checkedBackup.missing) {
-        ReportNumber(reporter, __LINE__, MessageNumber::BackupMissing, path, backup);
-        return Ending::Unrecorded;
-    }
+    if (checkedBackup.missing) return BackupNotThere(path, backup, reporter, folders);
     DWORD error = ERROR_SUCCESS;
     bool ledElsewhere = false;
     const CopyEnd from{backup, checkedBackup.finalPath, checkedBackup.missing};
@@ -243,8 +271,7 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
     if (ledElsewhere) Keep(__LINE__, MessageNumber::BehindLink, path);
     if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
         IsNotFound(GetLastError())) {
-        ReportNumber(reporter, __LINE__, MessageNumber::BackupMissing, path, backup);
-        return Ending::Unrecorded;
+        return BackupNotThere(path, backup, reporter, folders);
     }
     if (mayWaitForRestart && IsInUse(error) &&
         MoveFileExW(backup.c_str(), path.c_str(),
@@ -255,15 +282,53 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
     Keep(__LINE__, MessageNumber::RestoreFailed, path, backup);
 }
 
-// Deletes a backup that is no longer needed, as its link check found it;
-// false, reported, when it stays.
-bool DropBackup(const std::wstring& backup, const CheckedPath& checked, const std::wstring& path,
-                Reporter& reporter) {
-    if (DeleteRecordedFile(backup, checked, reporter, __LINE__) || IsNotFound(GetLastError())) {
-        return true;
+// What became of a backup commit was to delete.
+enum class Dropping {
+    Gone,    // deleted, or gone from its held folder: the entry goes
+    Left,    // still there, reported: the entry goes all the same
+    Unseen,  // missing by name while its folder could not be held: the
+             // entry stays, for the next commit
+};
+
+// Deletes a backup that is no longer needed, as its link check found it.
+Dropping DropBackup(const std::wstring& backup, const CheckedPath& checked,
+                    const std::wstring& path, Reporter& reporter, HeldFolders& folders) {
+    if (DeleteRecordedFile(backup, checked, reporter, __LINE__)) return Dropping::Gone;
+    if (IsNotFound(GetLastError())) {
+        return GoneFromItsHeldFolder(backup, folders) ? Dropping::Gone : Dropping::Unseen;
     }
     ReportBackupLeft(reporter, __LINE__, backup, path);
-    return false;
+    return Dropping::Left;
+}
+
+// Commit's end of one entry's backup: deletes it unless it is kept. A
+// backup that stays loses its entry all the same: the update is final, and
+// no later rollback may give that backup back. One swapped for a link stays
+// too (Wine would delete what it leads to). One the update cannot have made
+// is not deleted. One that cannot be told stays as well. False only for a
+// backup missing by name while its folder could not be held: it may be there
+// still, so its entry stays, for the next commit.
+bool EndBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& folders) {
+    if (entry.KeepBackup || !IsBackupPath(entry.BackupPath)) return true;
+    CheckedPath backup;
+    switch (MatchBackupName(entry.Path, entry.BackupPath)) {
+        case BackupNameMatch::Made:
+            if (!FolderRefused(entry.BackupPath, folders, reporter, __LINE__) &&
+                !RecordedPathRefused(entry.BackupPath,
+                                     BackupLeadsTo(entry.LeadsTo, entry.BackupPath), reporter,
+                                     __LINE__, backup)) {
+                return DropBackup(entry.BackupPath, backup, entry.Path, reporter, folders) !=
+                       Dropping::Unseen;
+            }
+            break;
+        case BackupNameMatch::Foreign:
+            ReportUntrustedEntry(reporter, __LINE__, entry.Path, entry.BackupPath);
+            break;
+        case BackupNameMatch::Unknown:
+            ReportBackupLeft(reporter, __LINE__, entry.BackupPath, entry.Path);
+            break;
+    }
+    return true;
 }
 
 // Forgets the entry of a file given back, then deletes its backup. The entry
@@ -276,7 +341,7 @@ bool DropBackup(const std::wstring& backup, const CheckedPath& checked, const st
 void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
                      const std::wstring& leadsTo, const CheckedPath& backup,
                      const std::wstring& recordName, const std::wstring& productCode,
-                     Reporter& reporter) {
+                     Reporter& reporter, HeldFolders& folders) {
     if (!DeleteRecord(recordName, productCode)) {
         ReportEntryLeft(reporter, __LINE__, path);
         return;
@@ -286,7 +351,7 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
     bool dropped = false;
     try {
         dropped = DeleteRecordedFile(backupPath, backup, reporter, __LINE__) ||
-                  IsNotFound(GetLastError());
+                  (IsNotFound(GetLastError()) && GoneFromItsHeldFolder(backupPath, folders));
     } catch (...) {
         WriteRecord(recordName, data, productCode);
         throw;
@@ -300,8 +365,10 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
 // when it is not known) and deletes its backup (ForgetGivenBack), with the
 // file's folder held by `folders` meanwhile. Without a known entry the
 // backup stays, for the rollback or commit that the entry is left to. A
-// file kept (Keep) raises its report.
-void EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
+// file kept (Keep) raises its report. False, entry and backup left as they
+// are, when a file was missing by name while its folder could not be held
+// (Ending::Unseen).
+bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
                      const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry,
                      HeldFolders& folders) {
     const std::wstring& path = entry.Path;
@@ -323,28 +390,30 @@ void EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
         if (recordName != nullptr && !DeleteRecord(*recordName, productCode)) {
             ReportEntryLeft(reporter, __LINE__, path);
         }
-        return;
+        return true;
     }
-    if (FolderRefused(path, folders, reporter, __LINE__)) return;
-    if (RecordedPathRefused(path, leadsTo, reporter, __LINE__, file)) return;
+    if (FolderRefused(path, folders, reporter, __LINE__)) return true;
+    if (RecordedPathRefused(path, leadsTo, reporter, __LINE__, file)) return true;
     if (IsBackupPath(backupPath) &&
         RecordedPathRefused(backupPath, BackupLeadsTo(leadsTo, backupPath), reporter, __LINE__,
                             backup)) {
-        return;
+        return true;
     }
     if (backupPath == kCreatedFileMarker) {
-        ending = DeleteCreatedFile(path, entry.CreatedAs, file, reporter, retry);
+        ending = DeleteCreatedFile(path, entry.CreatedAs, file, reporter, retry, folders);
     } else if (IsBackupPath(backupPath)) {
-        ending =
-            CopyBackupBack(path, file, backupPath, backup, reporter, retry, recordName != nullptr);
+        ending = CopyBackupBack(path, file, backupPath, backup, reporter, retry,
+                                recordName != nullptr, folders);
     }
-    if (recordName == nullptr) return;
+    if (ending == Ending::Unseen) return false;
+    if (recordName == nullptr) return true;
     if (ending == Ending::GivenBack) {
         ForgetGivenBack(path, backupPath, entry.KeepBackup, leadsTo, backup, *recordName,
-                        productCode, reporter);
-        return;
+                        productCode, reporter, folders);
+        return true;
     }
     if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, __LINE__, path);
+    return true;
 }
 
 // EndRecordedFile, with a file kept reported and its entry left as it is.
@@ -352,7 +421,10 @@ void EndEntry(const FileEntry& entry, const std::wstring* recordName,
               const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry,
               HeldFolders& folders) {
     try {
-        EndRecordedFile(entry, recordName, productCode, reporter, retry, folders);
+        // A second look, once: a folder missing for a moment may be back.
+        if (!EndRecordedFile(entry, recordName, productCode, reporter, retry, folders)) {
+            EndRecordedFile(entry, recordName, productCode, reporter, retry, folders);
+        }
     } catch (const Exception& kept) {
         reporter.Report(kept);
     }
@@ -404,15 +476,15 @@ std::vector<FileEntry> EntriesToEnd(const std::wstring& productCode, Reporter& r
 }
 
 // Ends each of `entries` with `endOne`, going on past an entry whose end
-// raises (told, its entry left as it is). Answers the entries it ended.
+// raises (told, its entry left as it is). Answers the entries it ended:
+// those for which `endOne` answered true.
 template <typename EndOne>
 std::vector<FileEntry> EndEach(const std::vector<FileEntry>& entries, Reporter& reporter,
                                const wchar_t* what, EndOne endOne) {
     std::vector<FileEntry> ended;
     for (const FileEntry& entry : entries) {
         try {
-            endOne(entry);
-            ended.push_back(entry);
+            if (endOne(entry)) ended.push_back(entry);
         } catch (...) {
             TellStopped(reporter, __LINE__, what, entry.Path);
         }
@@ -465,6 +537,7 @@ void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRe
     HeldFolders folders;
     EndEach(EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
         EndEntry(entry, &entry.Path, productCode, reporter, retry, folders);
+        return true;
     });
     folders.Release();
     FinishRecord(productCode, reporter, true);
@@ -476,29 +549,8 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
     HeldFolders folders;
     const std::vector<FileEntry> dropped = EndEach(
         EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
-            // A backup that stays loses its entry all the same: the update
-            // is final, and no later rollback may give that backup back. One
-            // swapped for a link stays too (Wine would delete what it leads
-            // to). One the update cannot have made is not deleted. One that
-            // cannot be told stays as well.
-            if (entry.KeepBackup || !IsBackupPath(entry.BackupPath)) return;
-            CheckedPath backup;
-            switch (MatchBackupName(entry.Path, entry.BackupPath)) {
-                case BackupNameMatch::Made:
-                    if (!FolderRefused(entry.BackupPath, folders, reporter, __LINE__) &&
-                        !RecordedPathRefused(entry.BackupPath,
-                                             BackupLeadsTo(entry.LeadsTo, entry.BackupPath),
-                                             reporter, __LINE__, backup)) {
-                        DropBackup(entry.BackupPath, backup, entry.Path, reporter);
-                    }
-                    break;
-                case BackupNameMatch::Foreign:
-                    ReportUntrustedEntry(reporter, __LINE__, entry.Path, entry.BackupPath);
-                    break;
-                case BackupNameMatch::Unknown:
-                    ReportBackupLeft(reporter, __LINE__, entry.BackupPath, entry.Path);
-                    break;
-            }
+            // A second look, once: a folder missing for a moment may be back.
+            return EndBackupOf(entry, reporter, folders) || EndBackupOf(entry, reporter, folders);
         });
     folders.Release();
     // Every entry read is forgotten: a record that holds those alone goes
@@ -512,6 +564,7 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
     if (removed) return;
     EndEach(dropped, reporter, what, [&](const FileEntry& entry) {
         if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(reporter, __LINE__, entry.Path);
+        return true;
     });
 }
 

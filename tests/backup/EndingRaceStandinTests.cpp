@@ -299,3 +299,69 @@ TEST(EndingRace, AFolderInUseForDeletingLeavesItsFilesAlone) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+bool Has(const std::vector<std::int32_t>& numbers, std::int32_t number) {
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+// The folder of the recorded files renamed away before rollback or commit
+// holds it: every file in it is missing by name, yet none is gone. Nothing
+// is taken for given back, lost or deleted: each entry stays, named for the
+// next run (4130, 4133 and 4131), which finishes the work once the folder is
+// back. A folder back by the second look is worked on at once.
+TEST(EndingRace, AFolderRenamedAwayLosesNoWayBack) {
+    for (const bool commit : {false, true}) {
+        for (const bool backForTheSecondLook : {false, true}) {
+            const std::string name = std::string(commit ? "commit" : "rollback") +
+                                     (backForTheSecondLook ? ", back for the second look" : "");
+            standin::ResetAll();
+            test::DeleteRegistryTree(kProductKey);
+            const std::wstring base = test::NewTestDirectory();
+            const std::wstring app = base + L"app";
+            RecordAnUpdateOf(app + L"\\");
+            test::MovePath(app, base + L"away");
+            if (backForTheSecondLook) {
+                // The first open of the folder is its hold, which fails; the
+                // second is the look again.
+                standin::BeforeCall("CreateFileW:" + test::Narrow(app), 2,
+                                    [&] { test::MovePath(base + L"away", app); });
+            }
+            test::KeptReports reports;
+            const auto end = [&] {
+                commit ? Commit(kProduct, reports) : Rollback(kProduct, reports);
+            };
+            end();
+            standin::ClearFaults();
+            if (!backForTheSecondLook) {
+                const std::vector<std::int32_t> numbers = reports.Numbers();
+                EXPECT_TRUE(standin::RegistryKeyExists(kProductKey)) << name;
+                if (commit) {
+                    EXPECT_TRUE(Has(numbers, 4131)) << name;
+                } else {
+                    EXPECT_TRUE(Has(numbers, 4130)) << name;
+                    EXPECT_TRUE(Has(numbers, 4133)) << name;
+                }
+                EXPECT_FALSE(Has(numbers, 4128)) << name;
+                test::MovePath(base + L"away", app);
+                EXPECT_EQ(test::ReadBytes(app + L"\\a.txt"), "updated") << name;
+                EXPECT_EQ(test::ReadBytes(app + L"\\a.txt.back"), "original") << name;
+                EXPECT_EQ(test::ReadBytes(app + L"\\new.txt"), "created") << name;
+                // The next run, with the folder back.
+                test::KeptReports again;
+                commit ? Commit(kProduct, again) : Rollback(kProduct, again);
+                EXPECT_TRUE(again.Numbers().empty()) << name;
+            }
+            EXPECT_FALSE(standin::RegistryKeyExists(kProductKey)) << name;
+            EXPECT_FALSE(test::FileExists(app + L"\\a.txt.back")) << name;
+            EXPECT_EQ(test::ReadBytes(app + L"\\a.txt"), commit ? "updated" : "original") << name;
+            EXPECT_EQ(test::FileExists(app + L"\\new.txt"), commit) << name;
+        }
+    }
+    test::DeleteRegistryTree(kProductKey);
+}
+
+}  // namespace
+}  // namespace morvane
