@@ -44,6 +44,9 @@ struct Session {
     std::vector<LoggedMessage> messages;
     // The lines of the installer's verbose log (InstallerLogOf).
     std::vector<std::wstring> log;
+    // Progress and ActionData messages still to answer as usual before the
+    // user's cancel (CancelFromMessage); negative while none is armed.
+    int messagesBeforeCancel = -1;
     std::shared_ptr<Database> database = std::make_shared<Database>();
 
     // The property as an installer function sees it: a script action sees

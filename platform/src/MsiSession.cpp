@@ -3,6 +3,7 @@
 #include "MsiModel.h"
 
 #include "standin/Faults.h"
+#include "standin/Ui.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -396,10 +397,20 @@ int WINAPI MsiProcessMessage(MSIHANDLE hInstall, INSTALLMESSAGE eMessageType, MS
     message.text = FormatRecord(session, toFormat);
     session->log.push_back(message.text);
     session->messages.push_back(std::move(message));
+    if ((kind == INSTALLMESSAGE_PROGRESS || kind == INSTALLMESSAGE_ACTIONDATA) &&
+        session->messagesBeforeCancel >= 0) {
+        if (session->messagesBeforeCancel == 0) return IDCANCEL;
+        --session->messagesBeforeCancel;
+    }
     return 0;
 }
 
 namespace standin {
+
+void CancelFromMessage(MSIHANDLE session, int nth) {
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    SessionOrThrow(session).messagesBeforeCancel = nth - 1;
+}
 
 void SetSessionProperty(MSIHANDLE session, const std::wstring& name, const std::wstring& value) {
     std::lock_guard<std::recursive_mutex> lock(Mutex());

@@ -2,7 +2,6 @@
 
 #include "actiondata/ActionDataSchema.h"
 #include "errors/LogLines.h"
-#include "installer/ProgressMessages.h"
 #include "textfile/TextEncoding.h"
 
 namespace morvane {
@@ -31,14 +30,17 @@ std::wstring FileLine(const FileSet& set, const FileEntry& entry, const FileRepo
 
 }  // namespace
 
-void InstallerObserver::FileBegins(const FileSet& set, const FileEntry& entry) {
-    (void)set;
-    ShowActionData(install_, entry.Path);
+void InstallerObserver::Report(const Exception& failure) {
+    messages_.SendLines();
+    reporter_.Report(failure);
 }
 
-void InstallerObserver::Advanced(int ticks) {
-    if (ticks > 0) AdvanceProgress(install_, ticks);
+void InstallerObserver::FileBegins(const FileSet& set, const FileEntry& entry) {
+    (void)set;
+    messages_.FileBegins(entry.Path);
 }
+
+void InstallerObserver::Advanced(int ticks) { messages_.Advanced(ticks); }
 
 void InstallerObserver::FileDone(const FileSet& set, const FileEntry& entry,
                                  const FileReport& report) {
@@ -52,6 +54,11 @@ void InstallerObserver::SetDone(const FileSet& set, const SetReport& report) {
         Inform(LogLine::RuleMatchedNothing(set.Key, rule->Order));
     }
     Inform(LogLine::SetDone(set.Key, report));
+    messages_.SetEnds();
+}
+
+void InstallerObserver::StoppedByCancel(const FileSet& set, const FileEntry& next) {
+    Inform(LogLine::StoppedByCancel(set.Key, next.Path));
 }
 
 }  // namespace morvane

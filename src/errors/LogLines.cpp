@@ -50,6 +50,10 @@ std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts) {
            Count(counts.notText, L"not text, ") + Count(counts.failed, L"failed.");
 }
 
+std::wstring StoppedByCancel(const std::wstring& setKey, const std::wstring& path) {
+    return OfSet(setKey) + L"stopped before " + path + L": the installation was cancelled.";
+}
+
 std::wstring RuleMatchedNothing(const std::wstring& setKey, std::int32_t order) {
     return OfSet(setKey) + L"rule " + std::to_wstring(order) +
            L" matched in none of the set's files.";

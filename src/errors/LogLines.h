@@ -41,6 +41,9 @@ std::wstring Restored(const std::wstring& path);
 std::wstring CreatedRemoved(const std::wstring& path);
 // The counts of set `setKey` after its last file.
 std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts);
+// The set stopped before `path`, its next file, because the user asked the
+// installation to cancel.
+std::wstring StoppedByCancel(const std::wstring& setKey, const std::wstring& path);
 // A replace rule of set `setKey` that matched in none of its files.
 std::wstring RuleMatchedNothing(const std::wstring& setKey, std::int32_t order);
 

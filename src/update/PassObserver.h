@@ -31,6 +31,17 @@ class PassObserver : public Reporter {
     // its files by outcome and every replace rule's matches over them, in
     // Order.
     virtual void SetDone(const FileSet& set, const SetReport& report) { (void)set, (void)report; }
+    // Whether the user asked the installation to stop. The pass asks as
+    // each file begins: the set stops there as a failed one, and the
+    // installer's rollback follows. False by default.
+    virtual bool CancelAsked() { return false; }
+    // The set stops before `next` because the user asked to cancel; SetDone
+    // follows.
+    virtual void StoppedByCancel(const FileSet& set, const FileEntry& next) {
+        (void)set, (void)next;
+    }
+    // After the last set: whatever the observer kept back to tell goes now.
+    virtual void PassEnds() {}
 };
 
 }  // namespace morvane

@@ -397,6 +397,16 @@ UpdatePass::UpdatePass(TxtManager& manager, UpdateTarget& target, PassObserver& 
 
 UINT UpdatePass::Run() {
     if (manager_.FileSets.empty()) return ERROR_SUCCESS;
+    const UINT result = UpdateAndFinish();
+    try {
+        observer_.PassEnds();
+    } catch (...) {
+        return ERROR_INSTALL_FAILURE;
+    }
+    return result;
+}
+
+UINT UpdatePass::UpdateAndFinish() {
     const UINT result = UpdateEverySet();
     if (manager_.RollbackDisabled.empty()) return result;
     try {
@@ -448,6 +458,14 @@ bool UpdatePass::UpdateSet(FileSet& set, OwnBackups& backups) {
                 continue;
             }
             observer_.FileBegins(set, entry);
+            // The user's cancel, answered to a message until now, stops the
+            // set before this file, as a failed file with StopOnError would:
+            // the rollback gives back what the pass changed.
+            if (observer_.CancelAsked()) {
+                observer_.StoppedByCancel(set, entry);
+                observer_.SetDone(set, setReport);
+                return false;
+            }
             FileReport report;
             const bool updated = UpdateFile(entry, set, guards, report);
             observer_.Advanced(progress.NextFile());

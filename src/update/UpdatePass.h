@@ -34,6 +34,9 @@ class UpdatePass {
   private:
     struct SetGuards;
 
+    // UpdateEverySet, and what ends a pass without rollback: Run before the
+    // observer's PassEnds.
+    UINT UpdateAndFinish();
     // The sets in order, until one fails.
     UINT UpdateEverySet();
     // Resolves the set's files if that has not been done, then updates each
@@ -47,8 +50,10 @@ class UpdatePass {
     // StopOnError; otherwise it is restored on the spot and the set goes on.
     // After the set's last file each replace rule with MustMatch that
     // matched in none of its files (and no file failed) is reported (4123),
-    // which fails the set with StopOnError. False when the action must fail.
-    // Never raises.
+    // which fails the set with StopOnError. When the observer says the user
+    // asked to cancel (CancelAsked, asked as each file begins), the set stops
+    // before that file (StoppedByCancel, SetDone) and fails the action.
+    // False when the action must fail. Never raises.
     bool UpdateSet(FileSet& set, OwnBackups& backups);
     // Reads the file (if it exists), applies the set's rules in Order and,
     // when the text changed, records and backs up the file before writing the

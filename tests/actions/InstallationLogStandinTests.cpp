@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "actions/DeferredActions.h"
 #include "model/FileSet.h"
 #include "model/UpdateRule.h"
+#include "standin/ClockControl.h"
 #include "standin/MsiControl.h"
 #include "support/ActionDataText.h"
 #include "support/TestFiles.h"
@@ -33,13 +35,20 @@ UINT RunAction(standin::ScriptActionKind kind, const std::wstring& data, MSIHAND
                                                        : OnMorvaneConfig(session);
 }
 
-// The texts of the messages of one kind (INSTALLMESSAGE_INFO...), in order.
+// The lines of the messages of one kind (INSTALLMESSAGE_INFO...), in order:
+// one message may hold several lines, as the log shows them.
 std::vector<std::wstring> MessagesOfKind(MSIHANDLE session, int kind) {
-    std::vector<std::wstring> texts;
+    std::vector<std::wstring> lines;
     for (const auto& m : standin::MessagesOf(session)) {
-        if ((m.type & 0xFF000000) == static_cast<unsigned>(kind)) texts.push_back(m.text);
+        if ((m.type & 0xFF000000) != static_cast<unsigned>(kind)) continue;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = m.text.find(L"\r\n", start);
+            lines.push_back(m.text.substr(start, end - start));
+            if (end == std::wstring::npos) break;
+            start = end + 2;
+        }
     }
-    return texts;
+    return lines;
 }
 
 // The fields from 1 on of each error message.
@@ -136,6 +145,56 @@ TEST(InstallationLog, AFailedFileIsToldByItsError) {
                   L"0 not text, 1 failed.",
               }));
     EXPECT_EQ(ReadBytes(dir + L"a.txt"), "old\r\n");
+}
+
+// The lines of many files go a hundred to a message, and those gathered
+// before an error go before it: the log reads in the order of the files.
+TEST(InstallationLog, LinesGoInHundredsAndAlwaysBeforeAnError) {
+    const std::wstring dir = NewTestDirectory();
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 205; ++i) {
+        wchar_t name[16];
+        std::swprintf(name, 16, L"f%03d.txt", i);
+        names.push_back(dir + name);
+        // The 151st file's new text holds what the ANSI code page cannot.
+        WriteBytes(names.back(), i == 150 ? "k=zzz\r\n" : "k=old\r\n");
+    }
+    const std::wstring data = ActionDataText({{L"Many", L"*.txt", L"", dir, kInstall}},
+                                             {
+                                                 {L"Many", L"old", L"new", 0, 1, 0},
+                                                 {L"Many", L"zzz", L"\u4E2D", 0, 2, 0},
+                                             },
+                                             kProduct);
+    // Within the pace: nothing but the lines and the error decides when a
+    // message goes.
+    standin::HoldClock(0);
+    MSIHANDLE session = 0;
+    ASSERT_EQ(RunAction(standin::ScriptActionKind::Deferred, data, session), 0u);
+
+    std::vector<std::wstring> told;  // "error" or the number of lines of each message
+    std::vector<std::wstring> lines;
+    for (const auto& m : standin::MessagesOf(session)) {
+        const unsigned kind = m.type & 0xFF000000;
+        if (kind == INSTALLMESSAGE_ERROR) told.push_back(L"error " + m.fields.at(2));
+        if (kind != INSTALLMESSAGE_INFO) continue;
+        std::size_t count = 0;
+        for (std::size_t start = 0;; ++count) {
+            const std::size_t end = m.text.find(L"\r\n", start);
+            lines.push_back(m.text.substr(start, end - start));
+            if (end == std::wstring::npos) break;
+            start = end + 2;
+        }
+        told.push_back(std::to_wstring(count + 1));
+    }
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"100", L"50", L"error " + names[150], L"55"}));
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < 205; ++i) {
+        if (i != 150) expected.push_back(L"Morvane: set Many: changed " + names[i] + L" (ANSI).");
+    }
+    expected.push_back(
+        L"Morvane: set Many: 205 files: 204 changed, 0 created, 0 appended to, 0 unchanged, "
+        L"0 not text, 1 failed.");
+    EXPECT_EQ(lines, expected);
 }
 
 // A rule with MustMatch that matches in none of its set's files: 4123 with

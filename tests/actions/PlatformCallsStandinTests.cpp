@@ -11,6 +11,7 @@
 
 #include "actions/DeferredActions.h"
 #include "model/FileSet.h"
+#include "standin/ClockControl.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
 #include "support/ActionDataText.h"
@@ -24,13 +25,13 @@ const std::wstring kProduct = L"{11111111-2222-3333-4444-555555555555}";
 
 using Counts = std::map<std::string, int>;
 
-// The calls of the log by function name, leaving out those of the installer
-// session, which come once per action whatever the number of files.
-Counts CountedCalls() {
+// The calls of the log by function name: those of the installer session
+// (`installer`) or all others.
+Counts CountedCalls(bool installer = false) {
     Counts counts;
     for (const std::string& call : standin::CallLog()) {
         const std::string name = call.substr(0, call.find(' '));
-        if (name.rfind("Msi", 0) == 0) continue;
+        if ((name.rfind("Msi", 0) == 0) != installer) continue;
         ++counts[name];
     }
     return counts;
@@ -52,9 +53,13 @@ std::wstring Folder(int changed, int unchanged) {
 struct PhaseCounts {
     Counts pass;
     Counts commit;
+    Counts passInstaller;  // the pass's calls of the installer session
 };
 
 PhaseCounts InstallAndCommit(int changed, int unchanged) {
+    // The messages of the pass go at its pace: with the clock held, only
+    // the number of files decides them.
+    standin::HoldClock(0);
     const std::wstring dir = Folder(changed, unchanged);
     const std::wstring data =
         ActionDataText({{L"S", L"*.txt", L"", dir, morvane::SetOption::ApplyOnInstall}},
@@ -65,6 +70,7 @@ PhaseCounts InstallAndCommit(int changed, int unchanged) {
     standin::RunAsScriptAction(session, data, standin::ScriptActionKind::Deferred);
     EXPECT_EQ(OnMorvaneConfig(session), 0u);
     counts.pass = CountedCalls();
+    counts.passInstaller = CountedCalls(true);
     standin::ClearCallLog();
     session = standin::CreateSession();
     standin::RunAsScriptAction(session, data, standin::ScriptActionKind::Commit);
@@ -160,6 +166,41 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     EXPECT_EQ(changedCommit, expectedChangedCommit);
     // A file the update left alone has nothing to commit.
     EXPECT_EQ(unchangedCommit, Counts{});
+}
+
+// Each message of the pass is a call into the installer's process, dearer
+// than a small file's update: the file at hand and the progress go at a
+// pace, the log's lines a hundred at a time. So a set's messages cost a few
+// installer calls, whatever its number of files, and a hundred more files
+// changed one information message more.
+TEST(PlatformCallsStandin, TheInstallerIsCalledAFewTimesPerSet) {
+    InstallAndCommit(1, 1);
+    const PhaseCounts hundred = InstallAndCommit(100, 0);
+    const PhaseCounts twoHundred = InstallAndCommit(200, 0);
+    const PhaseCounts moreUnchanged = InstallAndCommit(100, 100);
+    std::printf("installer calls of a pass over 100 changed files:\n%s",
+                Listed(hundred.passInstaller).c_str());
+
+    // The action's data (a probe of its length, then the text); four
+    // messages: the set's first file, its progress at its end, and its 101
+    // lines (each file's and the set's) in two information messages.
+    const Counts expectedHundred = {
+        {"MsiCloseHandle", 4},    {"MsiCreateRecord", 4},     {"MsiGetPropertyW", 2},
+        {"MsiProcessMessage", 4}, {"MsiRecordSetInteger", 2}, {"MsiRecordSetStringW", 5},
+    };
+    EXPECT_EQ(hundred.passInstaller, expectedHundred);
+    int total = 0;
+    for (const auto& [name, count] : hundred.passInstaller) total += count;
+    EXPECT_LE(total, 3 * 100) << "at most 3 installer calls per changed file";
+
+    // A hundred files more: one information message more.
+    const Counts expectedMore = {{"MsiCloseHandle", 1},
+                                 {"MsiCreateRecord", 1},
+                                 {"MsiProcessMessage", 1},
+                                 {"MsiRecordSetStringW", 2}};
+    EXPECT_EQ(PerFile(twoHundred.passInstaller, hundred.passInstaller, 1), expectedMore);
+    // Unchanged files have no line.
+    EXPECT_EQ(PerFile(moreUnchanged.passInstaller, hundred.passInstaller, 1), Counts{});
 }
 
 }  // namespace

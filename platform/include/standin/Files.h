@@ -13,6 +13,7 @@
 #include "standin/SystemMessages.h"
 #include "standin/CaseMapping.h"
 #include "standin/Threads.h"
+#include "standin/Clock.h"
 #include "standin/FilePaths.h"
 
 using LPCCH = const char*;

@@ -68,6 +68,12 @@ struct LoggedMessage {
 };
 std::vector<LoggedMessage> MessagesOf(MSIHANDLE session);
 
+// The user cancels the installation: from the `nth` next progress or
+// ActionData message of the session on (1 = the very next one),
+// MsiProcessMessage answers IDCANCEL, as the installer does to every such
+// message once its Cancel button was pressed.
+void CancelFromMessage(MSIHANDLE session, int nth);
+
 // The lines the installer writes to its verbose log for what the custom
 // action did through the API, in order:
 // - for every MsiSetPropertyW that changes a property,

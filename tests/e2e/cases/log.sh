@@ -40,13 +40,14 @@ case_log_lines() {
   check "log: no pattern, replacement or value in Morvane's lines" \
     test -z "$(morvane_lines "$log" | grep -aE 'Theme=|Port|8080|was=|debug|warning|Status=|MorvaneExample=')"
   # The progress text: the kit's ActionText row describes the action, and
-  # each file is named as the update begins it. Wine's log shows the
+  # the update names the file it begins, at least each set's first (later
+  # ones at a pace that keeps the messages few). Wine's log shows the
   # description when the action is scheduled, and an ActionData record as
   # its fields ("1: FILE "), not through the row's template as Windows does.
   check "log: the update action's description" log_has "$log" \
     'Action [0-9:]+: QX_MorvaneConfig\. Updating text files'
-  check "log: the update names the file it begins" log_has "$log" \
-    '^(1: |.*File: )C:\\Program Files \(x86\)\\Morvane Example\\data\\themes\\classic\\classic\.xml ?$'
+  check "log: the update names the first file of a set" log_has "$log" \
+    '^(1: |.*File: )C:\\Program Files \(x86\)\\Morvane Example\\data\\layout\.xml ?$'
   check "no custom action crashed" no_crash "$T/stderr"
 }
 
