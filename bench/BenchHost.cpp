@@ -16,6 +16,9 @@
 #include "update/DiskTarget.h"
 #include "update/UpdatePass.h"
 #include <windows.h>
+#include <msi.h>
+#include <msiquery.h>
+#include <wtypes.h>
 // After windows.h, which it needs.
 #include <psapi.h>
 #else
@@ -81,6 +84,110 @@ unsigned UpdatePass(const std::wstring& actionData, int& messages) {
     DiskTarget disk;
     InstallerObserver noSession(0);
     return morvane::UpdatePass(manager, disk, noSession).Run();
+}
+
+namespace {
+
+MessageTally* g_tally = nullptr;
+
+// Counts each message the session sends to its user interface, and tells
+// the installer it was dealt with.
+INT CALLBACK CountMessage(LPVOID context, UINT type, LPCWSTR message) {
+    (void)context, (void)message;
+    if (g_tally == nullptr) return 0;
+    switch (type & 0xFF000000) {
+        case INSTALLMESSAGE_ACTIONDATA:
+            ++g_tally->actionData;
+            break;
+        case INSTALLMESSAGE_PROGRESS:
+            ++g_tally->progress;
+            break;
+        case INSTALLMESSAGE_INFO:
+            ++g_tally->info;
+            break;
+        case INSTALLMESSAGE_ERROR:
+        case INSTALLMESSAGE_WARNING:
+            ++g_tally->errors;
+            break;
+        default:
+            return 0;
+    }
+    return IDOK;
+}
+
+// A package of nothing but the properties a session needs, made once in
+// the benchmark's folder.
+std::wstring MessagePackage() {
+    static std::wstring path;
+    if (!path.empty()) return path;
+    const std::wstring made = g_root.wstring() + L"\\messages.msi";
+    MSIHANDLE database = 0;
+    if (MsiOpenDatabaseW(made.c_str(), MSIDBOPEN_CREATE, &database) != ERROR_SUCCESS) return path;
+    const wchar_t* const statements[] = {
+        L"CREATE TABLE `Property` (`Property` CHAR(72) NOT NULL, `Value` LONGCHAR NOT NULL "
+        L"PRIMARY KEY `Property`)",
+        L"INSERT INTO `Property` (`Property`, `Value`) VALUES ('ProductCode', "
+        L"'{6D0B7E53-2C8F-4E59-9B1A-5F0C1D2E3A47}')",
+        L"INSERT INTO `Property` (`Property`, `Value`) VALUES ('ProductLanguage', '1033')",
+    };
+    bool made_ok = true;
+    for (const wchar_t* statement : statements) {
+        MSIHANDLE view = 0;
+        made_ok = made_ok && MsiDatabaseOpenViewW(database, statement, &view) == ERROR_SUCCESS &&
+                  MsiViewExecute(view, 0) == ERROR_SUCCESS;
+        if (view != 0) MsiCloseHandle(view);
+    }
+    MSIHANDLE summary = 0;
+    if (made_ok && MsiGetSummaryInformationW(database, nullptr, 4, &summary) == ERROR_SUCCESS) {
+        MsiSummaryInfoSetPropertyW(summary, 7, VT_LPSTR, 0, nullptr, L"Intel;1033");
+        MsiSummaryInfoSetPropertyW(summary, 9, VT_LPSTR, 0, nullptr,
+                                   L"{0E3B5B1A-7C55-4D0B-9A43-2F6C7B1D9E21}");
+        MsiSummaryInfoSetPropertyW(summary, 14, VT_I4, 200, nullptr, nullptr);
+        MsiSummaryInfoSetPropertyW(summary, 15, VT_I4, 2, nullptr, nullptr);
+        made_ok = MsiSummaryInfoPersist(summary) == ERROR_SUCCESS;
+        MsiCloseHandle(summary);
+    }
+    made_ok = made_ok && MsiDatabaseCommit(database) == ERROR_SUCCESS;
+    MsiCloseHandle(database);
+    if (made_ok) path = made;
+    return path;
+}
+
+}  // namespace
+
+unsigned UpdatePassWithMessages(const std::wstring& actionData, MessageTally& tally) {
+    tally = MessageTally();
+    const std::wstring package = MessagePackage();
+    if (package.empty()) {
+        std::fprintf(stderr, "morvane_bench: cannot make the package of the message target\n");
+        return ERROR_INSTALL_FAILURE;
+    }
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    MSIHANDLE install = 0;
+    if (MsiOpenPackageW(package.c_str(), &install) != ERROR_SUCCESS) {
+        std::fprintf(stderr, "morvane_bench: cannot open the package of the message target\n");
+        return ERROR_INSTALL_FAILURE;
+    }
+    g_tally = &tally;
+    const INSTALLUI_HANDLERW previous =
+        MsiSetExternalUIW(CountMessage,
+                          INSTALLLOGMODE_ACTIONDATA | INSTALLLOGMODE_PROGRESS |
+                              INSTALLLOGMODE_INFO | INSTALLLOGMODE_ERROR | INSTALLLOGMODE_WARNING,
+                          nullptr);
+    unsigned result = ERROR_SUCCESS;
+    {
+        const RedirectionGuard guard;
+        ActionDataReader data = ActionDataReader::FromText(actionData);
+        if (data.Parse()) {
+            TxtManager manager(install);
+            manager.Load(data, LoadMode::Apply);
+            result = Run(manager);
+        }
+    }
+    MsiSetExternalUIW(previous, 0, nullptr);
+    g_tally = nullptr;
+    MsiCloseHandle(install);
+    return result;
 }
 
 void RollbackPass(const std::wstring& actionData, const std::wstring& productCode) {
@@ -155,6 +262,38 @@ unsigned RunScriptAction(UINT(__stdcall* action)(MSIHANDLE), const std::wstring&
 unsigned UpdatePass(const std::wstring& actionData, int& messages) {
     return RunScriptAction(OnMorvaneConfig, actionData, standin::ScriptActionKind::Deferred,
                            messages);
+}
+
+unsigned UpdatePassWithMessages(const std::wstring& actionData, MessageTally& tally) {
+    tally = MessageTally();
+    standin::ClearCallLog();
+    const MsiHandle session(standin::CreateSession());
+    standin::RunAsScriptAction(session.Get(), actionData, standin::ScriptActionKind::Deferred);
+    const unsigned result = OnMorvaneConfig(session.Get());
+    for (const auto& message : standin::MessagesOf(session.Get())) {
+        switch (message.type & 0xFF000000) {
+            case INSTALLMESSAGE_ACTIONDATA:
+                ++tally.actionData;
+                break;
+            case INSTALLMESSAGE_PROGRESS:
+                ++tally.progress;
+                break;
+            case INSTALLMESSAGE_INFO:
+                ++tally.info;
+                break;
+            case INSTALLMESSAGE_ERROR:
+            case INSTALLMESSAGE_WARNING:
+                ++tally.errors;
+                break;
+            default:
+                break;
+        }
+    }
+    tally.installerCalls = 0;
+    for (const std::string& call : standin::CallLog()) {
+        if (call.rfind("Msi", 0) == 0) ++tally.installerCalls;
+    }
+    return result;
 }
 
 void RollbackPass(const std::wstring& actionData, const std::wstring& productCode) {

@@ -41,6 +41,22 @@ std::uint64_t PeakWorkingSetBytes();
 // is the number of errors the pass reported where that can be counted (-1
 // where it cannot).
 unsigned UpdatePass(const std::wstring& actionData, int& messages);
+
+// What the pass sent to a real message target: messages by kind, and the
+// calls of the installer's API it made where they can be counted (-1 where
+// they cannot).
+struct MessageTally {
+    long actionData = 0;
+    long progress = 0;
+    long info = 0;
+    long errors = 0;  // errors and warnings
+    long installerCalls = -1;
+};
+// The update pass with a message target that counts what it is sent:
+// natively the stand-in's installer session (as UpdatePass); on Windows a
+// session of a small package the benchmark makes, whose external user
+// interface counts each message. Answers the pass's result.
+unsigned UpdatePassWithMessages(const std::wstring& actionData, MessageTally& tally);
 void RollbackPass(const std::wstring& actionData, const std::wstring& productCode);
 
 }  // namespace morvane::bench

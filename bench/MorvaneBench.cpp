@@ -209,6 +209,40 @@ void PrintPhases(const std::vector<Phase>& phases, const BenchTree& tree, int ro
     }
 }
 
+// The update pass over the whole tree with a message target that counts what
+// it is sent (the rows above run with none under Wine): its time against the
+// plain copy, and the messages and installer calls per changed file. Each
+// message from a deferred action of a real installation is a call into the
+// installer's process (about 0.9 ms under Wine): the count is what decides
+// their cost there.
+bool PrintMessages(const BenchTree& tree, const std::wstring& actionData, double copy,
+                   int expectedChanged, int rounds) {
+    Phase pass{"pass with a message target", {}};
+    MessageTally tally;
+    bool sound = true;
+    for (int round = 0; round < rounds; ++round) {
+        unsigned result = 0;
+        pass.seconds.push_back(
+            Seconds([&] { result = UpdatePassWithMessages(actionData, tally); }));
+        const int changed = tree.CountChanged();
+        RollbackPass(actionData, kProductCode);
+        sound = sound && result == 0 && tally.errors == 0 && changed == expectedChanged &&
+                tree.CountChanged() == 0;
+    }
+    const double perFile = expectedChanged > 0 ? 1.0 / expectedChanged : 0;
+    std::printf(
+        "\n%-34s %9.3f s %8.2fx copy; per changed file: %.3f ActionData, %.3f progress, "
+        "%.3f information",
+        pass.name, pass.Median(), pass.Median() / copy, tally.actionData * perFile,
+        tally.progress * perFile, tally.info * perFile);
+    if (tally.installerCalls >= 0) {
+        std::printf(", %.3f installer calls", tally.installerCalls * perFile);
+    }
+    std::printf(" (%ld messages in all, %ld errors)\n",
+                tally.actionData + tally.progress + tally.info, tally.errors);
+    return sound;
+}
+
 // The *.ini set with rules of its own instead of its two.
 std::wstring IniActionData(const BenchTree& tree, const std::vector<test::RuleRow>& rules) {
     const std::vector<test::SetRow> sets = {
@@ -419,6 +453,8 @@ int Main(int argc, char** argv) {
     }
 
     PrintPhases(phases, tree, args.rounds);
+    sound =
+        PrintMessages(tree, actionData, phases[1].Median(), expectedChanged, args.rounds) && sound;
     std::uint64_t largest = 0;
     for (const BenchFile& file : tree.Files()) largest = std::max(largest, file.bytes);
     std::printf("%-34s %9.1f MB  (largest file %.1f KiB)\n", "peak working set of the process",
