@@ -179,9 +179,11 @@ unsigned UpdatePassWithMessages(const std::wstring& actionData, MessageTally& ta
         const RedirectionGuard guard;
         ActionDataReader data = ActionDataReader::FromText(actionData);
         if (data.Parse()) {
-            TxtManager manager(install);
+            TxtManager manager;
             manager.Load(data, LoadMode::Apply);
-            result = Run(manager);
+            DiskTarget disk;
+            InstallerObserver observer(install);
+            result = morvane::UpdatePass(manager, disk, observer).Run();
         }
     }
     MsiSetExternalUIW(previous, 0, nullptr);
