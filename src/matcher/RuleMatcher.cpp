@@ -7,23 +7,27 @@
 #include "matcher/EngineCounts.h"
 #include "matcher/StdRegexReplace.h"
 
+#include <new>
 #include <optional>
 
 namespace morvane {
 
 bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                      MatchFlags options, const CaseTable& table, std::size_t* matches) noexcept {
+                      MatchFlags options, const CaseTable& table, std::size_t* matches) {
     try {
         CountEngine(MatchEngine::Literal);
         ReplaceLiteral(text, literal, format, options, table, matches);
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
+        // Whatever else a way raises means it could not finish the replace.
         return false;
     }
 }
 
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                       MatchFlags options, const CaseTable& table, std::size_t* matches) noexcept {
+                       MatchFlags options, const CaseTable& table, std::size_t* matches) {
     try {
         const std::wstring whole = options.wholeWord ? L"\\b" + pattern + L"\\b" : pattern;
         // The fast engine takes what it matches exactly as the standard
@@ -51,7 +55,10 @@ bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const st
         standard.caseTable = &table;
         CountEngine(MatchEngine::StdRegex);
         return ReplaceMatches(text, pattern, format, standard, matches);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
+        // Whatever else a way raises means it could not finish the replace.
         return false;
     }
 }

@@ -16,19 +16,19 @@ namespace morvane {
 // Replaces the occurrences of the plain text `literal` (not empty) in
 // `text` by `format` (the ECMAScript replacement syntax). Answers false, with
 // `text` unchanged, when letters must be folded and the platform's case
-// mapping is not available, or memory runs out. On true, `matches` (when
-// given) holds the number of matches replaced.
+// mapping is not available. On true, `matches` (when given) holds the
+// number of matches replaced. Raises std::bad_alloc when memory runs out,
+// which is no fault of the rule; nothing else.
 bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                      MatchFlags options, const CaseTable& table,
-                      std::size_t* matches = nullptr) noexcept;
+                      MatchFlags options, const CaseTable& table, std::size_t* matches = nullptr);
 
 // Replaces the matches of the ECMAScript `pattern` in `text` by `format`;
 // with wholeWord the pattern is enclosed in "\b" first. Answers false, with
 // `text` unchanged, when the pattern is not a valid expression or the match
 // cannot finish within its limits (see ReplaceMatches). On true, `matches`
-// (when given) holds the number of matches replaced.
+// (when given) holds the number of matches replaced. Raises std::bad_alloc
+// when memory runs out, which is no fault of the pattern; nothing else.
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                       MatchFlags options, const CaseTable& table,
-                       std::size_t* matches = nullptr) noexcept;
+                       MatchFlags options, const CaseTable& table, std::size_t* matches = nullptr);
 
 }  // namespace morvane

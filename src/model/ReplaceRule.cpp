@@ -4,6 +4,8 @@
 #include "matcher/RuleMatcher.h"
 #include "text/CaseTable.h"
 
+#include <new>
+
 namespace morvane {
 
 std::wstring ReplaceRule::Pattern() const {
@@ -50,6 +52,8 @@ bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
         }
         return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table,
                                  &matches);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return false;
     }

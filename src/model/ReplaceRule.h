@@ -36,7 +36,8 @@ class ReplaceRule : public UpdateRule {
     // every script match either case. The expression is built anew on each
     // call. Answers false, with `text` unchanged, when the pattern is not a
     // valid expression or the replace cannot finish within its stack and
-    // step limits; never raises. A Refused rule is applied like any other:
+    // step limits. Raises std::bad_alloc when memory runs out, which is no
+    // fault of the rule; nothing else. A Refused rule is applied like any other:
     // the update pass asks Refused first.
     bool Apply(std::wstring& text) const;
     // The same, counting: on true `matches` is the number of matches
