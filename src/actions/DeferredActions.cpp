@@ -33,9 +33,9 @@ const DeferredKind kRollback{LoadMode::Rollback, L"roll the file updates back",
 const DeferredKind kCommit{LoadMode::Commit, L"drop the backups of the file updates",
                            L"the backups and their record are kept", ERROR_SUCCESS};
 
-void Tell(MSIHANDLE install, int line, const std::wstring& text) {
+void Tell(MSIHANDLE install, const std::wstring& text) {
     InstallerReporter reporter(install);
-    reporter.Report(Exception(line, text));
+    reporter.Report(Exception(text));
 }
 
 // The work of an export. The guard, the reader and the model live in this
@@ -47,10 +47,9 @@ UINT RunDeferredWork(MSIHANDLE install, const DeferredKind& kind, Work work) {
     ActionDataReader data(install);
     if (!data.Readable()) {
         // Not knowing its work is not having none.
-        Tell(install, __LINE__,
-             std::wstring(L"Morvane could not ") + kind.job +
-                 L": the installer did not give the action its data (CustomActionData); " +
-                 kind.left + L".");
+        Tell(install, std::wstring(L"Morvane could not ") + kind.job +
+                          L": the installer did not give the action its data (CustomActionData); " +
+                          kind.left + L".");
         return kind.onFailure;
     }
     if (!data.Parse()) {
@@ -75,9 +74,8 @@ UINT RunDeferred(MSIHANDLE install, const DeferredKind& kind, Work work) {
         try {
             std::wstring reason = CaughtDescription();
             if (!reason.empty() && reason.back() == L'.') reason.pop_back();
-            Tell(install, __LINE__,
-                 std::wstring(L"Morvane could not ") + kind.job + L": " + reason + L"; " +
-                     kind.left + L".");
+            Tell(install, std::wstring(L"Morvane could not ") + kind.job + L": " + reason + L"; " +
+                              kind.left + L".");
         } catch (...) {
         }
         throw;
@@ -89,7 +87,7 @@ UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install) {
         // Without a product code the backups could not be recorded, and a
         // change that rollback cannot undo is not made.
         if (manager.FileSets.empty()) return ERROR_SUCCESS;
-        Tell(install, __LINE__,
+        Tell(install,
              L"Morvane could not update the files: its data names no product code, under "
              L"which the backups would be recorded; no file was changed.");
         return ERROR_INSTALL_FAILURE;

@@ -40,9 +40,7 @@ SerializedText BuildActionData(MSIHANDLE install, DatabaseView& view, bool filte
 // shows it at the user interface level of the installation, where a message
 // box of our own would stop a silent installation.
 void ReportRefusedValue(MSIHANDLE install, const std::wstring& where) {
-    LogException(Exception(kEngineSourceFile, __LINE__, MessageNumber::ControlCharacter,
-                           {where.c_str(), nullptr}),
-                 install);
+    LogException(Exception(MessageNumber::ControlCharacter, {where.c_str(), nullptr}), install);
 }
 
 UINT Install(MSIHANDLE install) {

@@ -28,9 +28,8 @@ constexpr int kBackupNameCandidates = 10000;
 
 // The file must not be written: its backup or its record entry could not be
 // made (4116), or its backup was made behind a link (4119).
-[[noreturn]] void Fail(int line, const FileEntry& entry,
-                       std::int32_t number = MessageNumber::CannotWrite) {
-    throw FileFailure(line, number, entry.Path);
+[[noreturn]] void Fail(const FileEntry& entry, std::int32_t number = MessageNumber::CannotWrite) {
+    throw FileFailure(number, entry.Path);
 }
 
 // Whether a created-file entry stands for the file: when it is missing (the
@@ -60,10 +59,10 @@ bool Stands(const FileEntry& entry, const std::wstring& name, const FileEntry& r
         case BackupNameMatch::Foreign:
             return false;
         case BackupNameMatch::Unknown:
-            Fail(__LINE__, entry);
+            Fail(entry);
     }
     if (GetFileAttributesW(recorded.BackupPath.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-    if (!IsNotFound(GetLastError())) Fail(__LINE__, entry);
+    if (!IsNotFound(GetLastError())) Fail(entry);
     return false;
 }
 
@@ -80,7 +79,7 @@ std::optional<FileEntry> EarlierEntry(const FileEntry& entry, const std::wstring
         case RecordLookup::Unreadable:
             break;
     }
-    Fail(__LINE__, entry);
+    Fail(entry);
 }
 
 // A standing entry stays as it is, except that a set keeping its backups
@@ -91,7 +90,7 @@ void KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& r
         entry.KeepBackup && !recorded.KeepBackup && IsBackupPath(recorded.BackupPath);
     if (marksKept && !WriteRecord(name, RecordDataOf(recorded.BackupPath, true, recorded.LeadsTo),
                                   productCode)) {
-        Fail(__LINE__, entry);
+        Fail(entry);
     }
     entry.BackupPath = recorded.BackupPath;
     entry.LeadsTo = recorded.LeadsTo;
@@ -170,8 +169,8 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
             candidate, BackupLeadsTo(original.file.FinalPath(), FileNameOf(candidate)),
             GENERIC_WRITE, file);
         if (made == Creation::NameTaken) continue;
-        if (made == Creation::MadeElsewhere) Fail(__LINE__, entry, MessageNumber::BehindLink);
-        if (made != Creation::Created) Fail(__LINE__, entry);
+        if (made == Creation::MadeElsewhere) Fail(entry, MessageNumber::BehindLink);
+        if (made != Creation::Created) Fail(entry);
         bool filled = false;
         try {
             filled = FillBackup(original, file);
@@ -181,11 +180,11 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
         }
         if (!filled) {
             DiscardNewFile(file);
-            Fail(__LINE__, entry);
+            Fail(entry);
         }
         return FreshBackup(std::move(candidate), std::move(file));
     }
-    Fail(__LINE__, entry);
+    Fail(entry);
 }
 
 // Makes sure the record can give entry.Path back (CreateBackup), with the
@@ -197,9 +196,9 @@ void BackUpWith(FileEntry& entry, const std::wstring& productCode, const FileIde
                 Make&& make) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
-    if (!IsFullyQualifiedPath(entry.Path)) Fail(__LINE__, entry);
+    if (!IsFullyQualifiedPath(entry.Path)) Fail(entry);
     std::wstring name;
-    if (!LongPathName(entry.Path, name)) Fail(__LINE__, entry);
+    if (!LongPathName(entry.Path, name)) Fail(entry);
     DroppingEmptyRecordOnFailure(productCode, [&] {
         if (UseEarlierEntry(entry, name, productCode, existing)) return;
         FreshBackup backup = make(name);
@@ -208,7 +207,7 @@ void BackUpWith(FileEntry& entry, const std::wstring& productCode, const FileIde
         // Without its record entry a backup is of no use to rollback, and a
         // file changed without one could not be given back: the owner deletes
         // it.
-        if (!WriteRecord(name, data, productCode)) Fail(__LINE__, entry);
+        if (!WriteRecord(name, data, productCode)) Fail(entry);
         backup.Recorded();
         entry.BackupPath.swap(backupPath);
     });
@@ -227,7 +226,7 @@ void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::
     entry.LeadsTo = leadsTo;
     BackUpWith(entry, productCode, nullptr, [&](const std::wstring& path) {
         HeldFile held;
-        if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) Fail(__LINE__, entry);
+        if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) Fail(entry);
         const std::vector<unsigned char> none;
         return MakeBackupOf(OriginalFile{held, none, false}, path, entry);
     });
@@ -243,12 +242,12 @@ std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode) {
 
 void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
     std::wstring name;
-    if (!LongPathName(entry.Path, name)) Fail(__LINE__, entry);
+    if (!LongPathName(entry.Path, name)) Fail(entry);
     DroppingEmptyRecordOnFailure(productCode, [&] {
         if (UseEarlierEntry(entry, name, productCode, nullptr)) return;
         if (!WriteRecord(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo),
                          productCode)) {
-            Fail(__LINE__, entry);
+            Fail(entry);
         }
         entry.BackupPath = kCreatedFileMarker;
     });

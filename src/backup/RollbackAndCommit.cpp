@@ -25,36 +25,35 @@
 namespace morvane {
 namespace {
 
-void ReportNumber(Reporter& reporter, int line, std::int32_t number, const std::wstring& file,
+void ReportNumber(Reporter& reporter, std::int32_t number, const std::wstring& file,
                   const std::wstring& backup) {
-    reporter.Report(FileFailure(line, number, file, backup));
+    reporter.Report(FileFailure(number, file, backup));
 }
 
-void ReportBackupLeft(Reporter& reporter, int line, const std::wstring& backup,
-                      const std::wstring& path) {
-    ReportNumber(reporter, line, MessageNumber::BackupLeft, path, backup);
+void ReportBackupLeft(Reporter& reporter, const std::wstring& backup, const std::wstring& path) {
+    ReportNumber(reporter, MessageNumber::BackupLeft, path, backup);
 }
 
-void ReportEntryLeft(Reporter& reporter, int line, const std::wstring& path) {
-    ReportNumber(reporter, line, MessageNumber::EntryLeft, path, std::wstring());
+void ReportEntryLeft(Reporter& reporter, const std::wstring& path) {
+    ReportNumber(reporter, MessageNumber::EntryLeft, path, std::wstring());
 }
 
 // Reports an entry whose backup the update cannot have made (4129); neither
 // file is touched.
-void ReportUntrustedEntry(Reporter& reporter, int line, const std::wstring& path,
+void ReportUntrustedEntry(Reporter& reporter, const std::wstring& path,
                           const std::wstring& backup) {
-    ReportNumber(reporter, line, MessageNumber::UntrustedEntry, path, backup);
+    ReportNumber(reporter, MessageNumber::UntrustedEntry, path, backup);
 }
 
-void ReportLink(const std::wstring& path, Reporter& reporter, int line) {
-    ReportNumber(reporter, line, MessageNumber::BehindLink, path, std::wstring());
+void ReportLink(const std::wstring& path, Reporter& reporter) {
+    ReportNumber(reporter, MessageNumber::BehindLink, path, std::wstring());
 }
 
 // A recorded file that is not given back: its entry and its backup stay. The
 // entry's end (EndEntry) reports it.
-[[noreturn]] void Keep(int line, std::int32_t number, const std::wstring& path,
+[[noreturn]] void Keep(std::int32_t number, const std::wstring& path,
                        const std::wstring& backup = std::wstring()) {
-    throw FileFailure(line, number, path, backup);
+    throw FileFailure(number, path, backup);
 }
 
 // Holds the folder of a recorded file (HeldFolders.h), where its backup lies
@@ -63,17 +62,17 @@ void ReportLink(const std::wstring& path, Reporter& reporter, int line) {
 // now: another process has the folder open for renaming or deleting it
 // (4134), or it is a link (4119). A folder that cannot be held for another
 // reason only loses the guard: the checks of each use stay.
-bool FolderRefused(const std::wstring& path, HeldFolders& folders, Reporter& reporter, int line) {
+bool FolderRefused(const std::wstring& path, HeldFolders& folders, Reporter& reporter) {
     const std::wstring folder = FolderOf(NormalizePath(path));
     switch (folders.Hold(folder, folder)) {
         case FolderHold::Held:
         case FolderHold::Partly:
             return false;
         case FolderHold::InUse:
-            ReportNumber(reporter, line, MessageNumber::FolderInUse, path, std::wstring());
+            ReportNumber(reporter, MessageNumber::FolderInUse, path, std::wstring());
             return true;
         case FolderHold::Link:
-            ReportLink(path, reporter, line);
+            ReportLink(path, reporter);
             return true;
     }
     return true;
@@ -105,12 +104,11 @@ struct CheckedPath {
 // which folders were the set's, so the whole path counts; a path whose state
 // cannot be told counts as a link. A missing file is fine: its folders hold no
 // link. Reported (4119) with `path`.
-bool LeadsThroughLink(const std::wstring& path, Reporter& reporter, int line,
-                      CheckedPath& checked) {
+bool LeadsThroughLink(const std::wstring& path, Reporter& reporter, CheckedPath& checked) {
     const LinkCheck check = CheckForLinks(path, std::wstring(), checked.finalPath);
     checked.missing = check == LinkCheck::Missing;
     if (check != LinkCheck::Link && check != LinkCheck::Unknown) return false;
-    ReportLink(path, reporter, line);
+    ReportLink(path, reporter);
     return true;
 }
 
@@ -122,14 +120,14 @@ bool LeadsThroughLink(const std::wstring& path, Reporter& reporter, int line,
 // has the whole path checked, as LeadsThroughLink does. Reported (4119) and
 // true when the path must not be used.
 bool RecordedPathRefused(const std::wstring& path, const std::wstring& leadsTo, Reporter& reporter,
-                         int line, CheckedPath& checked) {
-    if (leadsTo.empty()) return LeadsThroughLink(path, reporter, line, checked);
+                         CheckedPath& checked) {
+    if (leadsTo.empty()) return LeadsThroughLink(path, reporter, checked);
     checked.finalPath = leadsTo;
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     checked.missing = IsNotFound(GetLastError());
     if (checked.missing) return false;
     // Neither there nor missing: as a link, it cannot be told where it leads.
-    ReportLink(path, reporter, line);
+    ReportLink(path, reporter);
     return true;
 }
 
@@ -142,44 +140,51 @@ std::wstring BackupLeadsTo(const std::wstring& fileLeadsTo, const std::wstring& 
     return folder + FileNameOf(backupPath);
 }
 
+// How one try at a recorded file came out.
+enum class Attempt {
+    Done,
+    Missing,  // its name is not found (any more)
+    InUse,    // another process has the file open: worth another try
+    Failed,   // for any other reason
+};
+
+// A failed system call's outcome, from the error it left.
+Attempt FailedCall() {
+    const DWORD error = GetLastError();
+    if (IsNotFound(error)) return Attempt::Missing;
+    return IsInUse(error) ? Attempt::InUse : Attempt::Failed;
+}
+
 // Deletes a recorded file (a created file, or a backup) through a handle that
 // must lead where its check found it to; a link swapped in since is reported
 // (4119) and the file stays. With `identity` only that very file goes: another
 // one sets `another` and stays, unreported here. What the check found missing
-// is not looked for again: whatever has the name now was not recorded. False
-// with the system's last error when the file stays.
-bool DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
-                        int line, const FileIdentity* identity = nullptr, bool* another = nullptr) {
-    if (checked.missing) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return false;
-    }
+// is not looked for again: whatever has the name now was not recorded.
+Attempt DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
+                           const FileIdentity* identity = nullptr, bool* another = nullptr) {
+    if (checked.missing) return Attempt::Missing;
     switch (DeleteFileLeadingTo(path, checked.finalPath, identity)) {
         case Deletion::Deleted:
-            return true;
+            return Attempt::Done;
         case Deletion::LedElsewhere:
-            ReportLink(path, reporter, line);
-            SetLastError(ERROR_ACCESS_DENIED);
-            break;
+            ReportLink(path, reporter);
+            return Attempt::Failed;
         case Deletion::AnotherFile:
             if (another != nullptr) *another = true;
-            SetLastError(ERROR_ACCESS_DENIED);
-            break;
+            return Attempt::Failed;
         case Deletion::Failed:
             break;
     }
-    return false;
+    return FailedCall();
 }
 
-// Runs `attempt` until it succeeds, fails for another reason than the file
-// being in use, or has been made retry.Tries times. False with the last
-// failure's error in `error`.
-template <typename Attempt>
-bool TryWhileInUse(const InUseRetry& retry, Attempt attempt, DWORD& error) {
+// Runs `attempt` until it comes out other than InUse or has been made
+// retry.Tries times; answers the last outcome.
+template <typename Try>
+Attempt TryWhileInUse(const InUseRetry& retry, Try attempt) {
     for (int tried = 1;; ++tried) {
-        if (attempt()) return true;
-        error = GetLastError();
-        if (!IsInUse(error) || tried >= retry.Tries) return false;
+        const Attempt outcome = attempt();
+        if (outcome != Attempt::InUse || tried >= retry.Tries) return outcome;
         Sleep(retry.PauseMilliseconds);
     }
 }
@@ -208,31 +213,30 @@ Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs
         return GoneFromItsHeldFolder(path, folders) ? Ending::GivenBack : Ending::Unseen;
     FileIdentity identity;
     if (!IdentityOfCreatedAs(createdAs, identity)) {
-        ReportNumber(reporter, __LINE__, MessageNumber::ForeignCreatedFile, path, std::wstring());
+        ReportNumber(reporter, MessageNumber::ForeignCreatedFile, path, std::wstring());
         return Ending::Unrecorded;
     }
     const FileIdentity* const made = &identity;
     bool another = false;
-    DWORD error = ERROR_SUCCESS;
-    if (TryWhileInUse(
-            retry,
-            [&] { return DeleteRecordedFile(path, checked, reporter, __LINE__, made, &another); },
-            error)) {
+    const Attempt outcome = TryWhileInUse(
+        retry, [&] { return DeleteRecordedFile(path, checked, reporter, made, &another); });
+    if (outcome == Attempt::Done) {
         reporter.Inform(LogLine::CreatedRemoved(path));
         return Ending::GivenBack;
     }
     if (another) {
-        ReportNumber(reporter, __LINE__, MessageNumber::ForeignCreatedFile, path, std::wstring());
+        ReportNumber(reporter, MessageNumber::ForeignCreatedFile, path, std::wstring());
         return Ending::Unrecorded;
     }
-    if (IsNotFound(error)) {
+    if (outcome == Attempt::Missing) {
         return GoneFromItsHeldFolder(path, folders) ? Ending::GivenBack : Ending::Unseen;
     }
-    if (IsInUse(error) && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        ReportNumber(reporter, __LINE__, MessageNumber::CreatedFileAtRestart, path, std::wstring());
+    if (outcome == Attempt::InUse &&
+        MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        ReportNumber(reporter, MessageNumber::CreatedFileAtRestart, path, std::wstring());
         return Ending::Unrecorded;
     }
-    Keep(__LINE__, MessageNumber::CreatedFileKept, path);
+    Keep(MessageNumber::CreatedFileKept, path);
 }
 
 // A backup its name does not find: lost (reported, 4128, and the entry goes)
@@ -240,7 +244,7 @@ Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs
 Ending BackupNotThere(const std::wstring& path, const std::wstring& backup, Reporter& reporter,
                       HeldFolders& folders) {
     if (!GoneFromItsHeldFolder(backup, folders)) return Ending::Unseen;
-    ReportNumber(reporter, __LINE__, MessageNumber::BackupMissing, path, backup);
+    ReportNumber(reporter, MessageNumber::BackupMissing, path, backup);
     return Ending::Unrecorded;
 }
 
@@ -254,32 +258,38 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
                       bool mayWaitForRestart, HeldFolders& folders) {
     // Nothing to give the file back from: it stays as the update left it.
     if (checkedBackup.missing) return BackupNotThere(path, backup, reporter, folders);
-    DWORD error = ERROR_SUCCESS;
     bool ledElsewhere = false;
     const CopyEnd from{backup, checkedBackup.finalPath, checkedBackup.missing};
     const CopyEnd to{path, file.finalPath, file.missing};
     const auto copy = [&] {
-        const Copy outcome = CopyFileLeadingTo(from, to);
-        ledElsewhere = outcome == Copy::LedElsewhere;
-        if (ledElsewhere) SetLastError(ERROR_ACCESS_DENIED);
-        return outcome == Copy::Copied;
+        switch (CopyFileLeadingTo(from, to)) {
+            case Copy::Copied:
+                return Attempt::Done;
+            case Copy::LedElsewhere:
+                ledElsewhere = true;
+                return Attempt::Failed;
+            case Copy::Failed:
+                break;
+        }
+        return FailedCall();
     };
-    if (TryWhileInUse(retry, copy, error)) {
+    const Attempt outcome = TryWhileInUse(retry, copy);
+    if (outcome == Attempt::Done) {
         reporter.Inform(LogLine::Restored(path));
         return Ending::GivenBack;
     }
-    if (ledElsewhere) Keep(__LINE__, MessageNumber::BehindLink, path);
+    if (ledElsewhere) Keep(MessageNumber::BehindLink, path);
     if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
         IsNotFound(GetLastError())) {
         return BackupNotThere(path, backup, reporter, folders);
     }
-    if (mayWaitForRestart && IsInUse(error) &&
+    if (mayWaitForRestart && outcome == Attempt::InUse &&
         MoveFileExW(backup.c_str(), path.c_str(),
                     MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
-        ReportNumber(reporter, __LINE__, MessageNumber::RestoreAtRestart, path, backup);
+        ReportNumber(reporter, MessageNumber::RestoreAtRestart, path, backup);
         return Ending::Unrecorded;
     }
-    Keep(__LINE__, MessageNumber::RestoreFailed, path, backup);
+    Keep(MessageNumber::RestoreFailed, path, backup);
 }
 
 // What became of a backup commit was to delete.
@@ -293,11 +303,12 @@ enum class Dropping {
 // Deletes a backup that is no longer needed, as its link check found it.
 Dropping DropBackup(const std::wstring& backup, const CheckedPath& checked,
                     const std::wstring& path, Reporter& reporter, HeldFolders& folders) {
-    if (DeleteRecordedFile(backup, checked, reporter, __LINE__)) return Dropping::Gone;
-    if (IsNotFound(GetLastError())) {
+    const Attempt outcome = DeleteRecordedFile(backup, checked, reporter);
+    if (outcome == Attempt::Done) return Dropping::Gone;
+    if (outcome == Attempt::Missing) {
         return GoneFromItsHeldFolder(backup, folders) ? Dropping::Gone : Dropping::Unseen;
     }
-    ReportBackupLeft(reporter, __LINE__, backup, path);
+    ReportBackupLeft(reporter, backup, path);
     return Dropping::Left;
 }
 
@@ -313,19 +324,19 @@ bool EndBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& folder
     CheckedPath backup;
     switch (MatchBackupName(entry.Path, entry.BackupPath)) {
         case BackupNameMatch::Made:
-            if (!FolderRefused(entry.BackupPath, folders, reporter, __LINE__) &&
+            if (!FolderRefused(entry.BackupPath, folders, reporter) &&
                 !RecordedPathRefused(entry.BackupPath,
                                      BackupLeadsTo(entry.LeadsTo, entry.BackupPath), reporter,
-                                     __LINE__, backup)) {
+                                     backup)) {
                 return DropBackup(entry.BackupPath, backup, entry.Path, reporter, folders) !=
                        Dropping::Unseen;
             }
             break;
         case BackupNameMatch::Foreign:
-            ReportUntrustedEntry(reporter, __LINE__, entry.Path, entry.BackupPath);
+            ReportUntrustedEntry(reporter, entry.Path, entry.BackupPath);
             break;
         case BackupNameMatch::Unknown:
-            ReportBackupLeft(reporter, __LINE__, entry.BackupPath, entry.Path);
+            ReportBackupLeft(reporter, entry.BackupPath, entry.Path);
             break;
     }
     return true;
@@ -343,21 +354,22 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
                      const std::wstring& recordName, const std::wstring& productCode,
                      Reporter& reporter, HeldFolders& folders) {
     if (!DeleteRecord(recordName, productCode)) {
-        ReportEntryLeft(reporter, __LINE__, path);
+        ReportEntryLeft(reporter, path);
         return;
     }
     if (!IsBackupPath(backupPath)) return;
     const std::wstring data = RecordDataOf(backupPath, keepBackup, leadsTo);
     bool dropped = false;
     try {
-        dropped = DeleteRecordedFile(backupPath, backup, reporter, __LINE__) ||
-                  (IsNotFound(GetLastError()) && GoneFromItsHeldFolder(backupPath, folders));
+        const Attempt outcome = DeleteRecordedFile(backupPath, backup, reporter);
+        dropped = outcome == Attempt::Done ||
+                  (outcome == Attempt::Missing && GoneFromItsHeldFolder(backupPath, folders));
     } catch (...) {
         WriteRecord(recordName, data, productCode);
         throw;
     }
     if (!dropped && !WriteRecord(recordName, data, productCode)) {
-        ReportBackupLeft(reporter, __LINE__, backupPath, path);
+        ReportBackupLeft(reporter, backupPath, path);
     }
 }
 
@@ -383,20 +395,19 @@ bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
     const BackupNameMatch match =
         IsBackupPath(backupPath) ? MatchBackupName(path, backupPath) : BackupNameMatch::Made;
     if (match == BackupNameMatch::Unknown) {
-        Keep(__LINE__, MessageNumber::RestoreFailed, path, backupPath);
+        Keep(MessageNumber::RestoreFailed, path, backupPath);
     }
     if (match == BackupNameMatch::Foreign) {
-        ReportUntrustedEntry(reporter, __LINE__, path, backupPath);
+        ReportUntrustedEntry(reporter, path, backupPath);
         if (recordName != nullptr && !DeleteRecord(*recordName, productCode)) {
-            ReportEntryLeft(reporter, __LINE__, path);
+            ReportEntryLeft(reporter, path);
         }
         return true;
     }
-    if (FolderRefused(path, folders, reporter, __LINE__)) return true;
-    if (RecordedPathRefused(path, leadsTo, reporter, __LINE__, file)) return true;
+    if (FolderRefused(path, folders, reporter)) return true;
+    if (RecordedPathRefused(path, leadsTo, reporter, file)) return true;
     if (IsBackupPath(backupPath) &&
-        RecordedPathRefused(backupPath, BackupLeadsTo(leadsTo, backupPath), reporter, __LINE__,
-                            backup)) {
+        RecordedPathRefused(backupPath, BackupLeadsTo(leadsTo, backupPath), reporter, backup)) {
         return true;
     }
     if (backupPath == kCreatedFileMarker) {
@@ -412,7 +423,7 @@ bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
                         productCode, reporter, folders);
         return true;
     }
-    if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, __LINE__, path);
+    if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, path);
     return true;
 }
 
@@ -432,10 +443,9 @@ void EndEntry(const FileEntry& entry, const std::wstring* recordName,
 
 // Tells, best effort, that the work on `subject` stopped at something raised
 // (no memory left, in practice); the entry it was on stays in the record.
-void TellStopped(Reporter& reporter, int line, const wchar_t* what,
-                 const std::wstring& subject) noexcept {
+void TellStopped(Reporter& reporter, const wchar_t* what, const std::wstring& subject) noexcept {
     try {
-        reporter.Report(CaughtFailure(line, what + subject));
+        reporter.Report(CaughtFailure(what + subject));
     } catch (...) {
     }
 }
@@ -447,19 +457,17 @@ void TellWhatIsLeft(const std::wstring& productCode, Reporter& reporter, bool ro
     bool whole = true;
     for (const FileEntry& entry : ReadAllRecords(productCode, &whole)) {
         if (!rollback) {
-            ReportNumber(reporter, __LINE__, MessageNumber::EntryKeptForCommit, entry.Path,
-                         std::wstring());
+            ReportNumber(reporter, MessageNumber::EntryKeptForCommit, entry.Path, std::wstring());
         } else if (entry.BackupPath == kCreatedFileMarker) {
-            ReportNumber(reporter, __LINE__, MessageNumber::CreatedEntryKeptForRollback, entry.Path,
+            ReportNumber(reporter, MessageNumber::CreatedEntryKeptForRollback, entry.Path,
                          std::wstring());
         } else {
-            ReportNumber(reporter, __LINE__, MessageNumber::EntryKeptForRollback, entry.Path,
+            ReportNumber(reporter, MessageNumber::EntryKeptForRollback, entry.Path,
                          entry.BackupPath);
         }
     }
     if (!whole) {
-        ReportNumber(reporter, __LINE__, MessageNumber::RecordNotReadWhole, productCode,
-                     std::wstring());
+        ReportNumber(reporter, MessageNumber::RecordNotReadWhole, productCode, std::wstring());
     }
 }
 
@@ -470,7 +478,7 @@ std::vector<FileEntry> EntriesToEnd(const std::wstring& productCode, Reporter& r
     try {
         return ReadAllRecords(productCode);
     } catch (...) {
-        TellStopped(reporter, __LINE__, what, L"the backup record");
+        TellStopped(reporter, what, L"the backup record");
         return {};
     }
 }
@@ -486,7 +494,7 @@ std::vector<FileEntry> EndEach(const std::vector<FileEntry>& entries, Reporter& 
         try {
             if (endOne(entry)) ended.push_back(entry);
         } catch (...) {
-            TellStopped(reporter, __LINE__, what, entry.Path);
+            TellStopped(reporter, what, entry.Path);
         }
     }
     return ended;
@@ -500,8 +508,7 @@ void TellWhatIsLeftOrSaySo(const std::wstring& productCode, Reporter& reporter,
         TellWhatIsLeft(productCode, reporter, rollback);
     } catch (...) {
         try {
-            ReportNumber(reporter, __LINE__, MessageNumber::RecordNotReadWhole, productCode,
-                         std::wstring());
+            ReportNumber(reporter, MessageNumber::RecordNotReadWhole, productCode, std::wstring());
         } catch (...) {
         }
     }
@@ -563,7 +570,7 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
     }
     if (removed) return;
     EndEach(dropped, reporter, what, [&](const FileEntry& entry) {
-        if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(reporter, __LINE__, entry.Path);
+        if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(reporter, entry.Path);
         return true;
     });
 }

@@ -9,7 +9,7 @@
 
 namespace morvane {
 
-std::optional<Exception> CaughtException(int line) noexcept {
+std::optional<Exception> CaughtException() noexcept {
     try {
         try {
             throw;
@@ -19,9 +19,9 @@ std::optional<Exception> CaughtException(int line) noexcept {
         } catch (const Exception& e) {
             return e;
         } catch (const CAtlException& e) {
-            return Exception(line, ComErrorText(e.m_hr));
+            return Exception(ComErrorText(e.m_hr));
         } catch (const _com_error& e) {
-            return Exception(line, ComErrorText(e));
+            return Exception(ComErrorText(e));
         } catch (...) {
         }
     } catch (...) {
@@ -29,10 +29,10 @@ std::optional<Exception> CaughtException(int line) noexcept {
     return std::nullopt;
 }
 
-Exception CaughtFailure(int line, const std::wstring& work) {
-    std::optional<Exception> caught = CaughtException(line);
+Exception CaughtFailure(const std::wstring& work) {
+    std::optional<Exception> caught = CaughtException();
     if (caught) return std::move(*caught);
-    return Exception(line, work + L" stopped: " + CaughtDescription());
+    return Exception(work + L" stopped: " + CaughtDescription());
 }
 
 std::wstring CaughtDescription() {

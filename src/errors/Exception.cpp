@@ -4,11 +4,8 @@
 
 namespace morvane {
 
-const wchar_t* const kEngineSourceFile = L"src/TxtManager";
-
-Exception::Exception(std::wstring sourceFile, std::int32_t line, std::int32_t errorNumber,
-                     std::initializer_list<const wchar_t*> arguments)
-    : SourceFile(std::move(sourceFile)), Line(line), ErrorNumber(errorNumber) {
+Exception::Exception(std::int32_t errorNumber, std::initializer_list<const wchar_t*> arguments)
+    : ErrorNumber(errorNumber) {
     for (const wchar_t* argument : arguments) {
         if (argument == nullptr) break;
         Arguments += argument;
@@ -17,8 +14,7 @@ Exception::Exception(std::wstring sourceFile, std::int32_t line, std::int32_t er
     Arguments += L'\0';
 }
 
-Exception::Exception(std::int32_t line, std::wstring message)
-    : SourceFile(kEngineSourceFile), Line(line), Message(std::move(message)) {}
+Exception::Exception(std::wstring message) : Message(std::move(message)) {}
 
 std::size_t Exception::ArgumentCount() const { return ArgumentTexts(Arguments).size(); }
 
@@ -37,10 +33,8 @@ void Exception::AddArgument(const std::wstring& text) {
     Arguments = std::move(arguments);
 }
 
-Exception FileFailure(std::int32_t line, std::int32_t number, const std::wstring& file,
-                      const std::wstring& second) {
-    return Exception(kEngineSourceFile, line, number,
-                     {file.c_str(), second.empty() ? nullptr : second.c_str()});
+Exception FileFailure(std::int32_t number, const std::wstring& file, const std::wstring& second) {
+    return Exception(number, {file.c_str(), second.empty() ? nullptr : second.c_str()});
 }
 
 std::vector<std::wstring> ArgumentTexts(const std::wstring& arguments) {

@@ -11,18 +11,14 @@
 
 namespace morvane {
 
-// The source file every Exception of this system names.
-extern const wchar_t* const kEngineSourceFile;
-
 struct Exception {
     // Number form. `arguments` are taken in order up to the first null
     // pointer (the closing marker) or the end of the list; each is stored
     // followed by a NUL, and one more NUL closes the sequence. Message stays
     // empty.
-    Exception(std::wstring sourceFile, std::int32_t line, std::int32_t errorNumber,
-              std::initializer_list<const wchar_t*> arguments);
-    // Message form: SourceFile is the engine's, ErrorNumber 0, no arguments.
-    Exception(std::int32_t line, std::wstring message);
+    Exception(std::int32_t errorNumber, std::initializer_list<const wchar_t*> arguments);
+    // Message form: ErrorNumber 0, no arguments.
+    explicit Exception(std::wstring message);
 
     // The number of argument texts (ArgumentTexts).
     std::size_t ArgumentCount() const;
@@ -31,8 +27,6 @@ struct Exception {
     // as they are.
     void AddArgument(const std::wstring& text);
 
-    std::wstring SourceFile;
-    std::int32_t Line = 0;
     std::int32_t ErrorNumber = 0;
     std::wstring Message;
     // The placeholder texts as one run: each followed by a NUL, one more NUL
@@ -43,7 +37,7 @@ struct Exception {
 // The number-form Exception of this system about one file: `number` with
 // `file` as [2] and, when `second` is not empty, `second` (its backup, in
 // practice) as [3]. A message about the file alone has no [3].
-Exception FileFailure(std::int32_t line, std::int32_t number, const std::wstring& file,
+Exception FileFailure(std::int32_t number, const std::wstring& file,
                       const std::wstring& second = std::wstring());
 
 // The argument texts of an argument sequence, up to the first empty one,

@@ -21,15 +21,15 @@ std::wstring StatusText(NTSTATUS status) {
 }
 
 // Raises for a failed call of the system's hash functions.
-void Check(NTSTATUS status, const wchar_t* call, int line) {
+void Check(NTSTATUS status, const wchar_t* call) {
     if (BCRYPT_SUCCESS(status)) return;
-    throw Exception(line, std::wstring(L"The SHA-256 hash could not be computed: ") + call +
-                              L" failed with status " + StatusText(status) + L".");
+    throw Exception(std::wstring(L"The SHA-256 hash could not be computed: ") + call +
+                    L" failed with status " + StatusText(status) + L".");
 }
 
 // Raises for a use of a hasher after its digest was taken.
-[[noreturn]] void RefuseFinished(int line) {
-    throw Exception(line, L"The SHA-256 hash could not be computed: its digest was already taken.");
+[[noreturn]] void RefuseFinished() {
+    throw Exception(L"The SHA-256 hash could not be computed: its digest was already taken.");
 }
 
 int HexValue(wchar_t c) {
@@ -43,31 +43,30 @@ int HexValue(wchar_t c) {
 
 Sha256Hasher::Sha256Hasher() {
     Check(BCryptOpenAlgorithmProvider(provider_.Put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0),
-          L"BCryptOpenAlgorithmProvider", __LINE__);
+          L"BCryptOpenAlgorithmProvider");
     Check(BCryptCreateHash(provider_.Get(), hash_.Put(), nullptr, 0, nullptr, 0, 0),
-          L"BCryptCreateHash", __LINE__);
+          L"BCryptCreateHash");
 }
 
 void Sha256Hasher::Add(const void* data, std::size_t size) {
-    if (finished_) RefuseFinished(__LINE__);
+    if (finished_) RefuseFinished();
     // The system's call takes input through a non-const pointer but does not
     // write to it.
     auto* bytes = static_cast<unsigned char*>(const_cast<void*>(data));
     do {
         const std::size_t piece = std::min(size, kLargestPiece);
-        Check(BCryptHashData(hash_.Get(), bytes, static_cast<ULONG>(piece), 0), L"BCryptHashData",
-              __LINE__);
+        Check(BCryptHashData(hash_.Get(), bytes, static_cast<ULONG>(piece), 0), L"BCryptHashData");
         if (bytes != nullptr) bytes += piece;
         size -= piece;
     } while (size > 0);
 }
 
 Sha256Digest Sha256Hasher::Finish() {
-    if (finished_) RefuseFinished(__LINE__);
+    if (finished_) RefuseFinished();
     Sha256Digest digest{};
     finished_ = true;
     Check(BCryptFinishHash(hash_.Get(), digest.data(), static_cast<ULONG>(digest.size()), 0),
-          L"BCryptFinishHash", __LINE__);
+          L"BCryptFinishHash");
     return digest;
 }
 

@@ -51,7 +51,7 @@ void ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstr
     }
     if (applied) return;
     if (effects != nullptr) effects->failed = &rule;
-    throw FileFailure(__LINE__, MessageNumber::RuleFailed, entry.Path);
+    throw FileFailure(MessageNumber::RuleFailed, entry.Path);
 }
 
 void ApplyRules(const FileSet& set, FileEntry& entry, bool existed, std::wstring& text,

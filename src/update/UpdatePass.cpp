@@ -42,15 +42,15 @@ constexpr std::int32_t kBehindLink = MessageNumber::BehindLink;
 constexpr std::int32_t kFolderMissing = MessageNumber::FolderMissing;
 constexpr std::int32_t kNotInCodePage = MessageNumber::NotInCodePage;
 
-[[noreturn]] void Fail(int line, std::int32_t number, const std::wstring& path) {
-    throw FileFailure(line, number, path);
+[[noreturn]] void Fail(std::int32_t number, const std::wstring& path) {
+    throw FileFailure(number, path);
 }
 
 // A write that failed, with the number for what it could tell of why.
-[[noreturn]] void Fail(int line, const WriteFailure& failure, const std::wstring& path) {
-    if (failure.ledElsewhere) Fail(line, kBehindLink, path);
-    if (failure.folderMissing) Fail(line, kFolderMissing, path);
-    Fail(line, failure.notHeld ? kNotInCodePage : kCannotWrite, path);
+[[noreturn]] void Fail(const WriteFailure& failure, const std::wstring& path) {
+    if (failure.ledElsewhere) Fail(kBehindLink, path);
+    if (failure.folderMissing) Fail(kFolderMissing, path);
+    Fail(failure.notHeld ? kNotInCodePage : kCannotWrite, path);
 }
 
 // A folder that depends on the current directory or drive (an empty or
@@ -59,7 +59,7 @@ constexpr std::int32_t kNotInCodePage = MessageNumber::NotInCodePage;
 // run, often a system folder.
 bool HasUsableFolder(const FileSet& set, Reporter& reporter) {
     if (IsFullyQualifiedPath(set.Directory)) return true;
-    reporter.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::FolderNotAbsolute,
+    reporter.Report(Exception(MessageNumber::FolderNotAbsolute,
                               {set.Key.c_str(), set.Directory.c_str(), nullptr}));
     return false;
 }
@@ -70,8 +70,7 @@ bool HasUsableFolder(const FileSet& set, Reporter& reporter) {
 // False when that fails the set (StopOnError).
 bool ReportUnresolved(const FileSet& set, Reporter& reporter) {
     for (const std::wstring& unresolved : set.Unresolved) {
-        reporter.Report(
-            Exception(kEngineSourceFile, __LINE__, kCannotRead, {unresolved.c_str(), nullptr}));
+        reporter.Report(Exception(kCannotRead, {unresolved.c_str(), nullptr}));
     }
     return set.Unresolved.empty() || (set.Options & SetOption::StopOnError) == 0;
 }
@@ -82,15 +81,15 @@ bool ReportUnresolved(const FileSet& set, Reporter& reporter) {
 // in a link check) as the step's own number, so that the file is reported,
 // never skipped unseen.
 template <typename Step>
-void RunStep(int line, std::int32_t number, const std::wstring& path, Step&& step) {
+void RunStep(std::int32_t number, const std::wstring& path, Step&& step) {
     try {
         step();
     } catch (const Exception&) {
         throw;
     } catch (...) {
-        std::optional<Exception> caught = CaughtException(line);
+        std::optional<Exception> caught = CaughtException();
         if (caught) throw std::move(*caught);
-        Fail(line, number, path);
+        Fail(number, path);
     }
 }
 
@@ -134,11 +133,11 @@ std::wstring CheckedFinalPath(const FileEntry& entry, LinkChecker& links) {
         case LinkCheck::Missing:
             return finalPath;
         case LinkCheck::Link:
-            Fail(__LINE__, kBehindLink, entry.Path);
+            Fail(kBehindLink, entry.Path);
         case LinkCheck::Unknown:
             break;
     }
-    Fail(__LINE__, kCannotRead, entry.Path);
+    Fail(kCannotRead, entry.Path);
 }
 
 // Holds the set's folder and each folder down to the file's (HeldFolders.h)
@@ -154,15 +153,15 @@ void HoldFolders(const FileSet& set, const FileEntry& entry, HeldFolders& folder
         case FolderHold::Partly:
             return;
         case FolderHold::InUse:
-            Fail(__LINE__, MessageNumber::FolderInUse, entry.Path);
+            Fail(MessageNumber::FolderInUse, entry.Path);
         case FolderHold::Link:
-            Fail(__LINE__, kBehindLink, entry.Path);
+            Fail(kBehindLink, entry.Path);
     }
 }
 
 void CheckFileName(const FileEntry& entry) {
     if (!IsValidFileName(FileNameOf(NormalizePath(entry.Path)))) {
-        Fail(__LINE__, kInvalidFileName, entry.Path);
+        Fail(kInvalidFileName, entry.Path);
     }
 }
 
@@ -179,9 +178,9 @@ void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
         case HeldOpen::Held:
             break;
         case HeldOpen::Failed:
-            Fail(__LINE__, kCannotRead, entry.Path);
+            Fail(kCannotRead, entry.Path);
         case HeldOpen::LedElsewhere:
-            Fail(__LINE__, kBehindLink, entry.Path);
+            Fail(kBehindLink, entry.Path);
     }
     const std::uint64_t size = update.file.Facts().size;
     update.existed = true;
@@ -192,7 +191,7 @@ void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
             update.binary = true;
             return;
         default:
-            Fail(__LINE__, kCannotRead, entry.Path);
+            Fail(kCannotRead, entry.Path);
     }
     update.bytesKept = update.bytes.size() == size;
     entry.Encoding = update.content.encoding;
@@ -216,14 +215,14 @@ bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedR
     try {
         same = result.LeaveTextAsItIs();
     } catch (...) {
-        Fail(__LINE__, kRuleFailed, entry.Path);
+        Fail(kRuleFailed, entry.Path);
     }
     if (!same) return false;
     if (!result.Empty() && !update.left.afterOthers) return true;
     bool readable = true;
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
     if (before.Unchanged(update.content.text, update.file, encoding, readable)) return true;
-    if (!readable) Fail(__LINE__, kCannotRead, entry.Path);
+    if (!readable) Fail(kCannotRead, entry.Path);
     return false;
 }
 
@@ -239,7 +238,7 @@ TextEncoding EncodingToWrite(const FileEntry& entry, const FileUpdate& update,
     if (encoding != TextEncoding::Ansi) return encoding;
     const TextFit fit = FitOf(text, !update.saysUtf8);
     if (update.saysUtf8 && fit.nonAscii) return TextEncoding::Utf8;
-    if (!fit.heldByAnsi) Fail(__LINE__, kNotInCodePage, entry.Path);
+    if (!fit.heldByAnsi) Fail(kNotInCodePage, entry.Path);
     return encoding;
 }
 
@@ -256,8 +255,8 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
     if (update.existed) {
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
-        if (!update.content.roundTrips) Fail(__LINE__, kCannotRead, entry.Path);
-        if (!update.file.MakeWritable()) Fail(__LINE__, kCannotWrite, entry.Path);
+        if (!update.content.roundTrips) Fail(kCannotRead, entry.Path);
+        if (!update.file.MakeWritable()) Fail(kCannotWrite, entry.Path);
         const OriginalFile original{update.file, update.bytes, update.bytesKept};
         target.BackUp(entry, manager.ProductCode, original);
         WriteFailure failure;
@@ -265,7 +264,7 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
         mode.held = update.file.Handle();
         if (!target.Write(entry, text, encoding, mode, failure) ||
             !update.file.RestoreAttributes()) {
-            Fail(__LINE__, failure, entry.Path);
+            Fail(failure, entry.Path);
         }
     } else {
         // A set that creates no file leaves a missing one missing: there is
@@ -296,9 +295,9 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
                 target.ForgetCreated(entry, manager.ProductCode);
                 entry.BackupPath.clear();
             }
-            Fail(__LINE__, failure, entry.Path);
+            Fail(failure, entry.Path);
         }
-        if (!identified) Fail(__LINE__, kCannotWrite, entry.Path);
+        if (!identified) Fail(kCannotWrite, entry.Path);
     }
 }
 
@@ -307,10 +306,9 @@ void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set
 // memory) is told as "The update of `what` `subject` stopped: " and its
 // description (CaughtFailure). Called inside the catch block; never raises,
 // since the caller fails anyway.
-void ReportCaught(Reporter& reporter, int line, const wchar_t* what,
-                  const std::wstring& subject) noexcept {
+void ReportCaught(Reporter& reporter, const wchar_t* what, const std::wstring& subject) noexcept {
     try {
-        reporter.Report(CaughtFailure(line, std::wstring(L"The update of ") + what + subject));
+        reporter.Report(CaughtFailure(std::wstring(L"The update of ") + what + subject));
     } catch (...) {
     }
 }
@@ -318,10 +316,10 @@ void ReportCaught(Reporter& reporter, int line, const wchar_t* what,
 // A failed file's report names, after the file, its set's Key and, when one
 // rule failed it, that rule's Order, so that the author finds the row. What
 // has no report of its own is told as ReportCaught tells it.
-void ReportFileFailure(Reporter& reporter, int line, const FileSet& set, const FileEntry& entry,
+void ReportFileFailure(Reporter& reporter, const FileSet& set, const FileEntry& entry,
                        const RuleEffects& effects) noexcept {
     try {
-        Exception caught = CaughtFailure(line, L"The update of " + entry.Path);
+        Exception caught = CaughtFailure(L"The update of " + entry.Path);
         if (caught.ErrorNumber != 0 && caught.ArgumentCount() == 1) {
             caught.AddArgument(set.Key);
             if (caught.ErrorNumber == kRuleFailed && effects.failed != nullptr) {
@@ -375,7 +373,7 @@ bool EveryRuleThatMustMatchDid(const FileSet& set, const SetReport& report, Repo
     for (const ReplaceRule* rule : report.RulesThatMatchedNothing()) {
         if ((rule->Options & RuleOption::MustMatch) == 0) continue;
         const std::wstring order = std::to_wstring(rule->Order);
-        reporter.Report(Exception(kEngineSourceFile, __LINE__, MessageNumber::RuleMatchedNothing,
+        reporter.Report(Exception(MessageNumber::RuleMatchedNothing,
                                   {set.Key.c_str(), order.c_str(), nullptr}));
         matched = false;
     }
@@ -421,7 +419,7 @@ UINT UpdatePass::UpdateAndFinish() {
             target_.LeaveWithoutRollback(manager_.ProductCode, observer_);
         }
     } catch (...) {
-        ReportCaught(observer_, __LINE__, L"the files", std::wstring());
+        ReportCaught(observer_, L"the files", std::wstring());
         return ERROR_INSTALL_FAILURE;
     }
     return result;
@@ -435,7 +433,7 @@ UINT UpdatePass::UpdateEverySet() {
         }
         return ERROR_SUCCESS;
     } catch (...) {
-        ReportCaught(observer_, __LINE__, L"the files", std::wstring());
+        ReportCaught(observer_, L"the files", std::wstring());
         return ERROR_INSTALL_FAILURE;
     }
 }
@@ -494,7 +492,7 @@ bool UpdatePass::UpdateSet(FileSet& set, OwnBackups& backups) {
         observer_.SetDone(set, setReport);
         return matched || (set.Options & SetOption::StopOnError) == 0;
     } catch (...) {
-        ReportCaught(observer_, __LINE__, L"file set ", set.Key);
+        ReportCaught(observer_, L"file set ", set.Key);
         return false;
     }
 }
@@ -504,26 +502,24 @@ bool UpdatePass::UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& gua
     report = FileReport();
     LinkChecker& links = guards.links;
     try {
-        RunStep(__LINE__, kInvalidFileName, entry.Path, [&] { CheckFileName(entry); });
-        RunStep(__LINE__, kCannotRead, entry.Path,
-                [&] { HoldFolders(set, entry, guards.folders); });
+        RunStep(kInvalidFileName, entry.Path, [&] { CheckFileName(entry); });
+        RunStep(kCannotRead, entry.Path, [&] { HoldFolders(set, entry, guards.folders); });
         FileUpdate update;
-        RunStep(__LINE__, kCannotRead, entry.Path,
-                [&] { update.leadsTo = CheckedFinalPath(entry, links); });
-        RunStep(__LINE__, kCannotRead, entry.Path, [&] { ReadForUpdate(entry, update); });
+        RunStep(kCannotRead, entry.Path, [&] { update.leadsTo = CheckedFinalPath(entry, links); });
+        RunStep(kCannotRead, entry.Path, [&] { ReadForUpdate(entry, update); });
         if (update.binary) {
             report.outcome = FileOutcome::NotText;
             return true;
         }
         std::optional<TextBeforeRules> before;
-        RunStep(__LINE__, kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
-        RunStep(__LINE__, kRuleFailed, entry.Path,
+        RunStep(kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
+        RunStep(kRuleFailed, entry.Path,
                 [&] { ApplySetRules(set, entry, update, report.effects); });
         report.encoding = entry.Encoding;
 
         std::optional<StreamedRules> result;
         bool unchanged = false;
-        RunStep(__LINE__, kRuleFailed, entry.Path, [&] {
+        RunStep(kRuleFailed, entry.Path, [&] {
             result.emplace(update.content.text, update.left.rules);
             unchanged = Unchanged(entry, update, *result, *before);
         });
@@ -534,18 +530,18 @@ bool UpdatePass::UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& gua
         before.reset();
 
         TextEncoding encoding = TextEncoding::Ansi;
-        RunStep(__LINE__, kCannotWrite, entry.Path,
+        RunStep(kCannotWrite, entry.Path,
                 [&] { encoding = EncodingToWrite(entry, update, *result); });
         entry.Encoding = encoding;
         report.encoding = encoding;
-        RunStep(__LINE__, kCannotWrite, entry.Path,
+        RunStep(kCannotWrite, entry.Path,
                 [&] { WriteUpdate(entry, manager_, set, update, *result, encoding, target_); });
         AddStreamedMatches(*result, report.effects);
         report.outcome = WrittenOutcome(set, update, report.effects);
         return true;
     } catch (...) {
         report.outcome = FileOutcome::Failed;
-        ReportFileFailure(observer_, __LINE__, set, entry, report.effects);
+        ReportFileFailure(observer_, set, entry, report.effects);
         return false;
     }
 }

@@ -128,23 +128,21 @@ Exception Converted(void (*raise)()) {
     try {
         raise();
     } catch (const CAtlException& e) {
-        return Exception(__LINE__, ComErrorText(static_cast<HRESULT>(e)));
+        return Exception(ComErrorText(static_cast<HRESULT>(e)));
     } catch (const _com_error& e) {
-        return Exception(__LINE__, ComErrorText(e));
+        return Exception(ComErrorText(e));
     }
-    return Exception(0, L"not raised");
+    return Exception(L"not raised");
 }
 
 TEST(ComErrorText, CaughtComFailuresBecomeMessageExceptions) {
     const Exception fromAtl = Converted([] { throw CAtlException(E_OUTOFMEMORY); });
     EXPECT_EQ(fromAtl.ErrorNumber, 0);
     EXPECT_EQ(fromAtl.Message, ComErrorText(E_OUTOFMEMORY));
-    EXPECT_NE(fromAtl.Line, 0);
 
     const Exception fromCom =
         Converted([] { throw _com_error(static_cast<HRESULT>(0x80040201u)); });
     EXPECT_EQ(test::Narrow(fromCom.Message), " COM Error [0x80040201]: (IDispatch error #1)");
-    EXPECT_EQ(fromCom.SourceFile, L"src/TxtManager");
     EXPECT_TRUE(fromCom.Arguments.empty());
 }
 

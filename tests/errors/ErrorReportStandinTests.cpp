@@ -36,23 +36,23 @@ TEST_F(ErrorReportTest, DuringAScriptActionEachReportIsOneInstallerMessage) {
     };
     const Case cases[] = {
         {"message text as a warning",
-         Exception(10, L" COM Error [0x80004005]: {Disk full}"),
+         Exception(L" COM Error [0x80004005]: {Disk full}"),
          0x02000030,
          {L"[1]", L" COM Error [0x80004005]: {Disk full}", L""},
          L" COM Error [0x80004005]: {Disk full}"},
         {"numbered error with the path",
-         Exception(kEngineSourceFile, 20, 4116, {L"C:\\a.txt", nullptr}),
+         Exception(4116, {L"C:\\a.txt", nullptr}),
          0x01000010,
          {L"", L"4116", L"C:\\a.txt"},
          L"Cannot write C:\\a.txt. 4116"},
         // An empty argument ends the list: C is not passed on.
         {"empty argument ends the list",
-         Exception(kEngineSourceFile, 30, 4159, {L"A", L"", L"C", nullptr}),
+         Exception(4159, {L"A", L"", L"C", nullptr}),
          0x01000010,
          {L"", L"4159", L"A"},
          L"Rule failed on A and ."},
         {"numbered error without arguments",
-         Exception(kEngineSourceFile, 40, 4112, {nullptr}),
+         Exception(4112, {nullptr}),
          0x01000010,
          {L"", L"4112"},
          L""},
@@ -76,7 +76,7 @@ TEST_F(ErrorReportTest, DuringAScriptActionEachReportIsOneInstallerMessage) {
 }
 
 TEST_F(ErrorReportTest, OutsideTheScriptAMessageTextIsShownAsIs) {
-    ReportException(Exception(10, L"Something failed"), session_);
+    ReportException(Exception(L"Something failed"), session_);
     ASSERT_EQ(standin::MessageBoxes().size(), 1u);
     const standin::MessageBoxShown& box = standin::MessageBoxes()[0];
     EXPECT_EQ(Narrow(box.text), "Something failed");
@@ -95,12 +95,10 @@ TEST_F(ErrorReportTest, OutsideTheScriptANumberIsFormattedFromTheErrorTable) {
     };
     const Case cases[] = {
         // Field 1 stays empty, so [1] formats to nothing.
-        {"one argument", Exception(kEngineSourceFile, 1, 4116, {L"C:\\a.txt", nullptr}), true,
+        {"one argument", Exception(4116, {L"C:\\a.txt", nullptr}), true,
          "Cannot write C:\\a.txt. "},
-        {"two arguments", Exception(kEngineSourceFile, 1, 4159, {L"x", L"y", nullptr}), true,
-         "Rule failed on x and y."},
-        {"no row for the number", Exception(kEngineSourceFile, 1, 4158, {L"C:\\a", nullptr}), false,
-         ""},
+        {"two arguments", Exception(4159, {L"x", L"y", nullptr}), true, "Rule failed on x and y."},
+        {"no row for the number", Exception(4158, {L"C:\\a", nullptr}), false, ""},
     };
     for (const Case& c : cases) {
         standin::ResetAll();
@@ -118,7 +116,7 @@ TEST_F(ErrorReportTest, OutsideTheScriptANumberIsFormattedFromTheErrorTable) {
 
 TEST_F(ErrorReportTest, WithoutAnErrorTableOrAFormattedTextNothingIsShown) {
     standin::DropTable(session_, L"Error");
-    ReportException(Exception(kEngineSourceFile, 1, 4116, {L"C:\\a.txt", nullptr}), session_);
+    ReportException(Exception(4116, {L"C:\\a.txt", nullptr}), session_);
     EXPECT_TRUE(standin::MessageBoxes().empty());
 
     standin::FailCall("MsiFormatRecordW", 1, -1);
@@ -127,8 +125,8 @@ TEST_F(ErrorReportTest, WithoutAnErrorTableOrAFormattedTextNothingIsShown) {
 }
 
 TEST_F(ErrorReportTest, HandleZeroDoesNothing) {
-    const Exception numbered(kEngineSourceFile, 1, 4116, {L"C:\\a.txt", nullptr});
-    const Exception text(1, L"text");
+    const Exception numbered(4116, {L"C:\\a.txt", nullptr});
+    const Exception text(L"text");
     ReportException(numbered, 0);
     ReportException(text, 0);
     LogException(numbered, 0);

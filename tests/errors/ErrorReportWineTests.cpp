@@ -49,8 +49,8 @@ TEST(ErrorReportWine, ErrorTemplatesFormatWithFieldOneEmpty) {
 }
 
 TEST(ErrorReportWine, ReportsOutsideTheScriptAndWithHandleZeroReturn) {
-    const Exception numbered(kEngineSourceFile, 1, 4116, {L"C:\\a.txt", nullptr});
-    const Exception text(2, L"Something failed");
+    const Exception numbered(4116, {L"C:\\a.txt", nullptr});
+    const Exception text(L"Something failed");
     {
         const test::PackageSession session = OpenSession();
         ASSERT_NE(session.Get(), 0u);
@@ -58,7 +58,7 @@ TEST(ErrorReportWine, ReportsOutsideTheScriptAndWithHandleZeroReturn) {
         // Message boxes return at once without a display.
         ReportException(numbered, session.Get());
         ReportException(text, session.Get());
-        ReportException(Exception(kEngineSourceFile, 1, 4158, {L"x", nullptr}), session.Get());
+        ReportException(Exception(4158, {L"x", nullptr}), session.Get());
     }
     ReportException(numbered, 0);
     ReportException(text, 0);

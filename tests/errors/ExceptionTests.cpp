@@ -17,25 +17,19 @@ TEST(Exception, NumberFormStoresArgumentsAsNulSeparatedRun) {
     };
     const Case cases[] = {
         {"one path",
-         Exception(L"src/TxtManager", 12, 4116, {L"C:\\a.txt", nullptr}),
+         Exception(4116, {L"C:\\a.txt", nullptr}),
          std::wstring(L"C:\\a.txt\0\0", 10),
          {L"C:\\a.txt"}},
-        {"no argument",
-         Exception(L"src/TxtManager", 1, 4112, {nullptr}),
-         std::wstring(1, L'\0'),
-         {}},
-        {"no marker",
-         Exception(L"src/TxtManager", 1, 4112, {L"x", L"y"}),
-         std::wstring(L"x\0y\0\0", 5),
-         {L"x", L"y"}},
+        {"no argument", Exception(4112, {nullptr}), std::wstring(1, L'\0'), {}},
+        {"no marker", Exception(4112, {L"x", L"y"}), std::wstring(L"x\0y\0\0", 5), {L"x", L"y"}},
         // The marker ends the list even with texts after it.
         {"texts after the marker",
-         Exception(L"src/TxtManager", 1, 4112, {L"x", nullptr, L"y"}),
+         Exception(4112, {L"x", nullptr, L"y"}),
          std::wstring(L"x\0\0", 3),
          {L"x"}},
         // An empty argument is stored, but a reader stops at it.
         {"empty middle argument",
-         Exception(L"src/TxtManager", 1, 4159, {L"A", L"", L"C", nullptr}),
+         Exception(4159, {L"A", L"", L"C", nullptr}),
          std::wstring(L"A\0\0C\0\0", 6),
          {L"A"}},
     };
@@ -44,16 +38,12 @@ TEST(Exception, NumberFormStoresArgumentsAsNulSeparatedRun) {
         EXPECT_EQ(ArgumentTexts(c.exception.Arguments), c.texts) << "case: " << c.name;
         EXPECT_TRUE(c.exception.Message.empty()) << "case: " << c.name;
     }
-    const Exception e(L"src/TxtManager", 77, 4158, {L"p", nullptr});
-    EXPECT_EQ(e.SourceFile, L"src/TxtManager");
-    EXPECT_EQ(e.Line, 77);
+    const Exception e(4158, {L"p", nullptr});
     EXPECT_EQ(e.ErrorNumber, 4158);
 }
 
-TEST(Exception, MessageFormHasEngineSourceAndNoArgumentSequence) {
-    const Exception e(42, L" COM Error [0x80004005]: (x)");
-    EXPECT_EQ(e.SourceFile, L"src/TxtManager");
-    EXPECT_EQ(e.Line, 42);
+TEST(Exception, MessageFormHasNoNumberAndNoArgumentSequence) {
+    const Exception e(L" COM Error [0x80004005]: (x)");
     EXPECT_EQ(e.ErrorNumber, 0);
     EXPECT_EQ(Narrow(e.Message), " COM Error [0x80004005]: (x)");
     EXPECT_TRUE(e.Arguments.empty());
@@ -62,12 +52,11 @@ TEST(Exception, MessageFormHasEngineSourceAndNoArgumentSequence) {
 
 TEST(Exception, CopiesEveryFieldAndIsCaughtByReference) {
     try {
-        throw Exception(L"src/TxtManager", 5, 4112, {L"C:\\x", nullptr});
+        throw Exception(4112, {L"C:\\x", nullptr});
     } catch (const Exception& caught) {
         const Exception copy = caught;
         EXPECT_EQ(copy.Arguments, caught.Arguments);
         EXPECT_EQ(copy.ErrorNumber, 4112);
-        EXPECT_EQ(copy.Line, 5);
         return;
     }
     ADD_FAILURE() << "not caught";

@@ -18,7 +18,7 @@ void PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const Original
     if (!original.file.Rewind() ||
         ReadOpenTextFile(original.file.Handle(), original.file.Facts().size, content) !=
             ReadOutcome::Read) {
-        throw FileFailure(__LINE__, MessageNumber::CannotWrite, entry.Path);
+        throw FileFailure(MessageNumber::CannotWrite, entry.Path);
     }
     snapshot.encoding = content.encoding;
     snapshot.text = std::move(content.text);
