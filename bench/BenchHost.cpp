@@ -10,7 +10,7 @@
 #ifdef _WIN32
 #include "actiondata/ActionDataReader.h"
 #include "actions/InstallerObserver.h"
-#include "errors/InstallerReporter.h"
+#include "report/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
 #include "model/TxtManager.h"
 #include "update/DiskTarget.h"

@@ -7,7 +7,7 @@
 #include "backup/Backups.h"
 #include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
-#include "errors/InstallerReporter.h"
+#include "report/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
 #include "model/TxtManager.h"
 #include "update/DiskTarget.h"

@@ -5,7 +5,7 @@
 #include "actiondata/TableSerializer.h"
 #include "actions/ExportBoundary.h"
 #include "actions/KeepRowForComponentState.h"
-#include "errors/ErrorReport.h"
+#include "report/ErrorReport.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "installer/DatabaseView.h"

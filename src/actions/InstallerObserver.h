@@ -8,7 +8,7 @@
 #pragma once
 
 #include "actions/PassMessages.h"
-#include "errors/InstallerReporter.h"
+#include "report/InstallerReporter.h"
 #include "installer/MsiApi.h"
 #include "update/PassObserver.h"
 

@@ -1,6 +1,6 @@
 #include "actions/PassMessages.h"
 
-#include "errors/ErrorReport.h"
+#include "report/ErrorReport.h"
 #include "errors/UiApi.h"
 #include "filesystem/Win32Api.h"
 #include "installer/ProgressMessages.h"

@@ -4,7 +4,7 @@
 
 #include "backup/BackupStore.h"
 #include "backup/Backups.h"
-#include "errors/InstallerReporter.h"
+#include "report/InstallerReporter.h"
 #include "filesystem/Win32Api.h"
 #include "standin/Faults.h"
 #include "standin/FilesControl.h"

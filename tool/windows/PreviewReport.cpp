@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "errors/ErrorReport.h"
+#include "report/ErrorReport.h"
 #include "filesystem/PathUtils.h"
 #include "installer/DatabaseView.h"
 #include "model/FileSet.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "errors/ErrorReport.h"
+#include "report/ErrorReport.h"
 #include "installer/DatabaseView.h"
 #include "support/TestFiles.h"
 #include "support/TestPackage.h"

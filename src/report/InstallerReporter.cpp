@@ -1,6 +1,6 @@
-#include "errors/InstallerReporter.h"
+#include "report/InstallerReporter.h"
 
-#include "errors/ErrorReport.h"
+#include "report/ErrorReport.h"
 
 namespace morvane {
 

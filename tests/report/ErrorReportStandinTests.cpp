@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "errors/ErrorReport.h"
+#include "report/ErrorReport.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
 #include "standin/UiControl.h"
