@@ -1,6 +1,7 @@
 #include "actions/DeferredActions.h"
 
 #include "actiondata/ActionDataReader.h"
+#include "actiondata/ActionDataSchema.h"
 #include "actions/ExportBoundary.h"
 #include "actions/InstallerObserver.h"
 #include "backup/BackupStore.h"
@@ -20,17 +21,15 @@ namespace {
 
 // What each export is, for its reports.
 struct DeferredKind {
-    int mode;             // LoadMode
     const wchar_t* job;   // what the action does, after "could not"
     const wchar_t* left;  // what stays when it cannot begin
     UINT onFailure;       // its result then
 };
 
-const DeferredKind kApply{LoadMode::Apply, L"update the files", L"no file was changed",
-                          ERROR_INSTALL_FAILURE};
-const DeferredKind kRollback{LoadMode::Rollback, L"roll the file updates back",
+const DeferredKind kApply{L"update the files", L"no file was changed", ERROR_INSTALL_FAILURE};
+const DeferredKind kRollback{L"roll the file updates back",
                              L"the backups and their record are kept", ERROR_SUCCESS};
-const DeferredKind kCommit{LoadMode::Commit, L"drop the backups of the file updates",
+const DeferredKind kCommit{L"drop the backups of the file updates",
                            L"the backups and their record are kept", ERROR_SUCCESS};
 
 void Tell(MSIHANDLE install, const std::wstring& text) {
@@ -38,9 +37,9 @@ void Tell(MSIHANDLE install, const std::wstring& text) {
     reporter.Report(Exception(text));
 }
 
-// The work of an export. The guard, the reader and the model live in this
-// scope and are released in reverse order on every way out, so redirection
-// is switched back on also when something raises.
+// The work of an export over its parsed data. The guard and the reader live
+// in this scope and are released in reverse order on every way out, so
+// redirection is switched back on also when something raises.
 template <typename Work>
 UINT RunDeferredWork(MSIHANDLE install, const DeferredKind& kind, Work work) {
     const RedirectionGuard guard;
@@ -57,9 +56,7 @@ UINT RunDeferredWork(MSIHANDLE install, const DeferredKind& kind, Work work) {
         // nothing to apply, commit or roll back.
         return ERROR_SUCCESS;
     }
-    TxtManager manager;
-    manager.Load(data, kind.mode);
-    return work(manager, install);
+    return work(data, install);
 }
 
 // The shared driver of the three exports: what raises out of the work (no
@@ -82,7 +79,9 @@ UINT RunDeferred(MSIHANDLE install, const DeferredKind& kind, Work work) {
     }
 }
 
-UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install) {
+UINT RunUpdatePass(const ActionDataReader& data, MSIHANDLE install) {
+    TxtManager manager;
+    manager.Load(data, LoadMode::Apply);
     if (manager.ProductCode.empty()) {
         // Without a product code the backups could not be recorded, and a
         // change that rollback cannot undo is not made.
@@ -99,24 +98,26 @@ UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install) {
     return UpdatePass(manager, disk, observer).Run();
 }
 
-// Rollback and commit end the product's record, reporting through the
+// Rollback and commit end the product's record, which the data's product
+// code names (they need nothing else of it), reporting through the
 // installer. An empty product code would name the parent key of every
 // product's record: never restore from or remove that.
 template <typename Ending>
-UINT EndRecord(const TxtManager& manager, MSIHANDLE install, Ending ending) {
-    if (manager.ProductCode.empty()) return ERROR_SUCCESS;
+UINT EndRecord(const ActionDataReader& data, MSIHANDLE install, Ending ending) {
+    const std::wstring& productCode = data.Property(PropertyName::ProductCode);
+    if (productCode.empty()) return ERROR_SUCCESS;
     InstallerReporter reporter(install);
-    ending(manager.ProductCode, reporter);
+    ending(productCode, reporter);
     return ERROR_SUCCESS;
 }
 
-UINT RollbackRecord(TxtManager& manager, MSIHANDLE install) {
-    return EndRecord(manager, install,
+UINT RollbackRecord(const ActionDataReader& data, MSIHANDLE install) {
+    return EndRecord(data, install,
                      [](const std::wstring& code, Reporter& to) { Rollback(code, to); });
 }
 
-UINT CommitRecord(TxtManager& manager, MSIHANDLE install) {
-    return EndRecord(manager, install,
+UINT CommitRecord(const ActionDataReader& data, MSIHANDLE install) {
+    return EndRecord(data, install,
                      [](const std::wstring& code, Reporter& to) { Commit(code, to); });
 }
 

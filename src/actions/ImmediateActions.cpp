@@ -5,7 +5,7 @@
 #include "actiondata/TableSerializer.h"
 #include "actions/ExportBoundary.h"
 #include "actions/KeepRowForComponentState.h"
-#include "report/ErrorReport.h"
+#include "report/InstallerReporter.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "installer/DatabaseView.h"
@@ -40,7 +40,8 @@ SerializedText BuildActionData(MSIHANDLE install, DatabaseView& view, bool filte
 // shows it at the user interface level of the installation, where a message
 // box of our own would stop a silent installation.
 void ReportRefusedValue(MSIHANDLE install, const std::wstring& where) {
-    LogException(Exception(MessageNumber::ControlCharacter, {where.c_str(), nullptr}), install);
+    InstallerReporter reporter(install, InstallerReporter::Delivery::ThroughTheInstaller);
+    reporter.Report(Exception(MessageNumber::ControlCharacter, {where.c_str(), nullptr}));
 }
 
 UINT Install(MSIHANDLE install) {

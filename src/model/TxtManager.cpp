@@ -28,12 +28,10 @@ TxtManager::~TxtManager() {
 }
 
 void TxtManager::Load(const ActionDataReader& data, int mode) {
-    const ActionDataSection& properties = SectionAt(data, ActionDataSectionIndex::Properties);
-    ProductCode = data.FindProperty(properties, PropertyName::ProductCode);
-    RollbackDisabled = data.FindProperty(properties, PropertyName::RollbackDisabled);
-    const std::wstring directoryOverride =
-        data.FindProperty(properties, PropertyName::TestDirectory);
-    const std::wstring fileNameOverride = data.FindProperty(properties, PropertyName::TestFileName);
+    ProductCode = data.Property(PropertyName::ProductCode);
+    RollbackDisabled = data.Property(PropertyName::RollbackDisabled);
+    const std::wstring directoryOverride = data.Property(PropertyName::TestDirectory);
+    const std::wstring fileNameOverride = data.Property(PropertyName::TestFileName);
     if (mode != LoadMode::Apply) return;
 
     LoadSets(data, SectionAt(data, ActionDataSectionIndex::FileSets), directoryOverride,
