@@ -14,6 +14,7 @@
 #include "filesystem/FileDeletion.h"
 #include "filesystem/NewFile.h"
 #include "filesystem/FileErrors.h"
+#include "filesystem/LinkCheck.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
 #include "filesystem/Win32Api.h"
@@ -221,9 +222,17 @@ void CreateBackup(FileEntry& entry, const std::wstring& productCode, const Origi
                [&](const std::wstring& path) { return MakeBackupOf(original, path, entry); });
 }
 
-void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
-    // The file is opened only when a backup is to be made of it.
-    entry.LeadsTo = leadsTo;
+void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& given) {
+    // Nothing is opened without a place its handle must lead to.
+    std::wstring leadsTo = given;
+    if (leadsTo.empty()) {
+        const LinkCheck check = CheckForLinks(entry.Path, std::wstring(), leadsTo);
+        if (check == LinkCheck::Link) Fail(entry, MessageNumber::BehindLink);
+        if (check != LinkCheck::NoLink) Fail(entry);
+    }
+    // The file is opened only when a backup is to be made of it. The entry
+    // keeps only the place its caller gave.
+    entry.LeadsTo = given;
     BackUpWith(entry, productCode, nullptr, [&](const std::wstring& path) {
         HeldFile held;
         if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) Fail(entry);

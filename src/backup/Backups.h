@@ -49,6 +49,9 @@ struct InUseRetry {
 void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original);
 // The same for a file the caller does not hold: it is opened and checked
 // against `leadsTo` here (HeldFile.h), and its bytes are read from it.
+// Without `leadsTo`, the whole path is checked for links first
+// (CheckForLinks from its root), and a path found to be one, or whose state
+// cannot be told, fails as 4119 or 4116.
 void CreateBackup(FileEntry& entry, const std::wstring& productCode,
                   const std::wstring& leadsTo = std::wstring());
 

@@ -66,7 +66,8 @@ bool FolderRefused(const std::wstring& path, HeldFolders& folders, Reporter& rep
     const std::wstring folder = FolderOf(NormalizePath(path));
     switch (folders.Hold(folder, folder)) {
         case FolderHold::Held:
-        case FolderHold::Partly:
+        case FolderHold::Missing:
+        case FolderHold::NotHeld:
             return false;
         case FolderHold::InUse:
             ReportNumber(reporter, MessageNumber::FolderInUse, path, std::wstring());

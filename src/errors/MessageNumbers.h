@@ -67,6 +67,11 @@ struct MessageNumber {
     // folder of the file open for renaming or deleting it: nothing there was
     // changed; at rollback the entry stays.
     static constexpr std::int32_t FolderInUse = 4134;
+    // [2]: the file ([3]: its set). A folder between the set's folder and the
+    // file could not be held open against being renamed or swapped for a
+    // link (no access, or a path the system cannot open): nothing of the
+    // file was opened for changing.
+    static constexpr std::int32_t FolderNotHeld = 4137;
     // [2]: the file. Its name is not a valid file name.
     static constexpr std::int32_t InvalidFileName = 4158;
     // [2]: the file. A rule could not be applied to it.

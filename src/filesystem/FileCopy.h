@@ -24,7 +24,7 @@ enum class Copy {
 bool CopyBytes(HANDLE from, HANDLE to);
 
 // One end of a copy, as the link check made right before found it
-// (CheckForLinks): where it leads (empty: not compared), and whether nothing
+// (CheckForLinks): where it leads (with none, the end is not used), and whether nothing
 // was there.
 struct CopyEnd {
     std::wstring path;

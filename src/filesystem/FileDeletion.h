@@ -22,7 +22,7 @@ enum class Deletion {
 };
 
 // Deletes the file at `path`, which the link check right before found to
-// lead to `finalPath` (CheckForLinks; empty: not compared). The file is
+// lead to `finalPath` (CheckForLinks; with none, nothing is deleted). The file is
 // opened for deletion with every kind of sharing, so a file another process
 // holds without letting it go fails as DeleteFileW fails (in use). A file
 // with more than one name is refused (LedElsewhere). A read-only file loses

@@ -41,7 +41,7 @@ class HeldFile {
     HeldFile& operator=(const HeldFile&) = delete;
 
     // Opens and checks the file at `path` (see above); `leadsTo` is where the
-    // link check made right before found it (empty: not compared).
+    // link check made right before found it (with none, the open Failed).
     HeldOpen Open(const std::wstring& path, const std::wstring& leadsTo);
 
     HANDLE Handle() const { return file_.Get(); }

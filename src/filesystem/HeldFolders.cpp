@@ -1,5 +1,6 @@
 #include "filesystem/HeldFolders.h"
 
+#include "filesystem/FileErrors.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/PathCompare.h"
 #include "filesystem/PathUtils.h"
@@ -74,17 +75,27 @@ FolderHold HeldFolders::Hold(const std::wstring& top, const std::wstring& folder
 FolderHold HeldFolders::HoldNext(const std::wstring& path) {
     FileHandle handle = OpenFolder(path);
     if (!handle.IsValid()) {
-        return ::GetLastError() == ERROR_SHARING_VIOLATION ? FolderHold::InUse : FolderHold::Partly;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) return FolderHold::InUse;
+        return IsNotFound(error) ? FolderHold::Missing : FolderHold::NotHeld;
     }
     FileFacts facts;
-    if (!FactsOf(handle.Get(), facts) || (facts.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return FolderHold::Partly;
-    }
+    if (!FactsOf(handle.Get(), facts)) return FolderHold::NotHeld;
+    if ((facts.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return FolderHold::Missing;
     // Wine shows the root of a drive on a file system of its own as a
     // reparse point, as Windows shows a volume mounted in a folder: no link
     // anyone could plant.
     if ((facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !IsDriveRoot(path)) {
         return FolderHold::Link;
+    }
+    // The top has no parent to be compared with, and Wine's handle on a link
+    // tells the attributes of what it leads to: its name must show no link
+    // now that it is held (a swap before the open shows, one after it is
+    // refused).
+    if (chain_.empty() && !IsDriveRoot(path)) {
+        const DWORD named = ::GetFileAttributesW(ToLongPath(path).c_str());
+        if (named == INVALID_FILE_ATTRIBUTES) return FolderHold::NotHeld;
+        if ((named & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FolderHold::Link;
     }
     std::wstring finalPath;
     // Without a final path (Wine gives none beyond about MAX_PATH) the folder
@@ -100,8 +111,16 @@ FolderHold HeldFolders::HoldNext(const std::wstring& path) {
         AppendBackslash(expected);
         if (!SamePath(finalPath, expected + name)) return FolderHold::Link;
     }
-    chain_.push_back(Held{path, std::move(handle), std::move(finalPath)});
+    // The top is where its handle says; each folder below it is vouched for
+    // by the comparison with its parent.
+    const bool vouched = chain_.empty() ? !finalPath.empty() : comparable && chain_.back().vouched;
+    chain_.push_back(Held{path, std::move(handle), std::move(finalPath), vouched});
     return FolderHold::Held;
+}
+
+const std::wstring& HeldFolders::FinalPath() const {
+    static const std::wstring none;
+    return chain_.empty() || !chain_.back().vouched ? none : chain_.back().finalPath;
 }
 
 }  // namespace morvane

@@ -32,10 +32,12 @@ namespace morvane {
 enum class FolderHold {
     // Every folder of the chain is held.
     Held,
-    // Not every folder could be held (missing, no access, a path the system
-    // cannot open): those above are, and the checks of each use guard the
-    // rest as they would without a hold.
-    Partly,
+    // A folder of the chain is not there (or is no folder): those above it
+    // are held, and nothing below it can be.
+    Missing,
+    // A folder of the chain could not be held for another reason (no
+    // access, a path the system cannot open): those above it are held.
+    NotHeld,
     // Another process has a folder of the chain open for deleting or
     // renaming it: the folder is being changed under the update.
     InUse,
@@ -60,12 +62,22 @@ class HeldFolders {
     // How many folders are held now.
     std::size_t Count() const { return chain_.size(); }
 
+    // Where the deepest folder held leads, as its own handle tells, when
+    // every folder below the top was found to lead to its parent's final
+    // path and its name: a file in it must lead there and its name. Empty
+    // when the hold cannot tell (nothing held, a folder the system names no
+    // final path for, or a name given by its 8.3 alias).
+    const std::wstring& FinalPath() const;
+
   private:
     struct Held {
         std::wstring path;
         FileHandle handle;
         // Where it leads (empty when the system gives no final path).
         std::wstring finalPath;
+        // It, and every folder above it up to the top, leads where its
+        // name says below the top's final path.
+        bool vouched = false;
     };
 
     // Opens and checks one folder below the last one held.

@@ -12,6 +12,12 @@ namespace morvane {
 namespace {
 
 constexpr wchar_t kBackslash = L'\\';
+// "\\?\\", which the system's final paths begin with.
+constexpr std::size_t kLongPathPrefixLength = 4;
+// Wine names no final path (with its prefix) longer than about MAX_PATH; a
+// little slack keeps a place near that length from being taken for one the
+// system would always name.
+constexpr std::size_t kLongestNamedPath = MAX_PATH - 16;
 
 // The full form with every 8.3 alias replaced by its long name: the form the
 // final path of a handle takes, so that a path given by aliases is not taken
@@ -79,6 +85,15 @@ LinkCheck Examine(const std::wstring& full, std::wstring& finalPath) {
     return LinkCheck::Unknown;
 }
 
+// Where `full`, whose folder `parent` leads to `parentFinal`, must lead: that
+// final path and its own name.
+std::wstring WithName(const std::wstring& parentFinal, const std::wstring& full,
+                      const std::wstring& parent) {
+    std::wstring place = parentFinal;
+    if (place.back() != kBackslash) place += kBackslash;
+    return place + full.substr(parent.size() + (parent.back() == kBackslash ? 0 : 1));
+}
+
 // Checks the full path `full` against what it must lead to: `trustedFull`
 // (empty: the path's own root) leads to `trustedFinal`, and everything below
 // it must lead to the same names below that.
@@ -97,19 +112,24 @@ LinkCheck CheckBelow(const std::wstring& full, const std::wstring& trustedFull,
         const LinkCheck above = CheckBelow(parent, trustedFull, trustedFinal, &parentFinal);
         if (above != LinkCheck::NoLink) return above;
         if (finalOut != nullptr && !parentFinal.empty()) {
-            *finalOut = parentFinal;
-            if (finalOut->back() != kBackslash) *finalOut += kBackslash;
-            *finalOut += full.substr(parent.size() + (parent.back() == kBackslash ? 0 : 1));
+            *finalOut = WithName(parentFinal, full, parent);
         }
         return LinkCheck::Missing;
     }
     if (own != LinkCheck::NoLink) return own;
     if (finalPath.empty()) {
-        // No final path to compare: the folders on the way must be clear.
+        // No final path to compare (too long for the system to name): the
+        // folders on the way must be clear, and the object must lead to its
+        // folder's final path and its name, for the check of its handle.
         const std::wstring parent = FolderOf(full);
         if (parent.empty() || SamePath(full, trustedFull)) return LinkCheck::Unknown;
-        const LinkCheck above = CheckBelow(parent, trustedFull, trustedFinal);
-        return above == LinkCheck::Missing ? LinkCheck::Unknown : above;
+        std::wstring parentFinal;
+        const LinkCheck above = CheckBelow(parent, trustedFull, trustedFinal, &parentFinal);
+        if (above != LinkCheck::NoLink)
+            return above == LinkCheck::Missing ? LinkCheck::Unknown : above;
+        if (parentFinal.empty()) return LinkCheck::Unknown;
+        if (finalOut != nullptr) *finalOut = WithName(parentFinal, full, parent);
+        return LinkCheck::NoLink;
     }
     const std::wstring expected =
         trustedFull.empty() ? full : trustedFinal + full.substr(trustedFull.size());
@@ -181,14 +201,26 @@ LinkCheck HandleLeadsTo(HANDLE handle, const std::wstring& finalPath) {
     return HandleIsTheFile(handle, finalPath, facts);
 }
 
+namespace {
+
+bool IsTooLongToBeNamed(const std::wstring& finalPath) {
+    return finalPath.size() + kLongPathPrefixLength >= kLongestNamedPath;
+}
+
+}  // namespace
+
 LinkCheck HandleIsTheFile(HANDLE handle, const std::wstring& finalPath, FileFacts& facts) {
+    // A handle with nowhere to be compared with could be anywhere.
+    if (finalPath.empty()) return LinkCheck::Unknown;
     if (!FactsOf(handle, facts)) return LinkCheck::Unknown;
     if (facts.links > 1) return LinkCheck::Link;
-    if (finalPath.empty()) return LinkCheck::NoLink;
     std::wstring actual;
     if (!FinalPathOf(handle, actual)) {
         // As in Examine: Wine gives no final path longer than about MAX_PATH.
-        return ::GetLastError() == ERROR_MORE_DATA ? LinkCheck::NoLink : LinkCheck::Unknown;
+        // Only a place that long could be where such a handle is; one the
+        // system would name is not.
+        if (::GetLastError() != ERROR_MORE_DATA) return LinkCheck::Unknown;
+        return IsTooLongToBeNamed(finalPath) ? LinkCheck::NoLink : LinkCheck::Link;
     }
     return SamePath(actual, finalPath) ? LinkCheck::NoLink : LinkCheck::Link;
 }

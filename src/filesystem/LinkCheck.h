@@ -44,9 +44,10 @@ enum class LinkCheck {
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder);
 
 // The same, and on NoLink `finalPath` is the system's name of the object the
-// path leads to (empty when the system gives none), for HandleLeadsTo; on
-// Missing it is where a file made at the path must lead (the final path of
-// its folder and its name; empty when that folder is missing too).
+// path leads to, for HandleLeadsTo (where the system names no final path for
+// its length: its folder's final path and its name); on Missing it is where
+// a file made at the path must lead (the final path of its folder and its
+// name; empty when that folder is missing too, so that no handle passes).
 LinkCheck CheckForLinks(const std::wstring& path, const std::wstring& trustedFolder,
                         std::wstring& finalPath);
 
@@ -94,13 +95,14 @@ struct FileFacts {
 bool FactsOf(HANDLE handle, FileFacts& facts);
 
 // Whether the open file `handle` is the object CheckForLinks found at the
-// end of a path: NoLink when its final path is `finalPath` (or either is not
-// known: an empty `finalPath`, or a final path the system cannot give for its
-// length), Link when it is another object's or when the file has more than
-// one name (a hard link: a name elsewhere, perhaps made by someone who cannot
-// write the file, would see every change), Unknown when the system cannot
-// tell. An open that a link swapped in since the check has led elsewhere is
-// caught here, after the open and before any use of the handle. For a
+// end of a path: NoLink when its final path is `finalPath` (or the system
+// cannot give it for its length, and `finalPath` is that long too), Link when
+// it is another object's or when the file has more than one name (a hard
+// link: a name elsewhere, perhaps made by someone who cannot write the file,
+// would see every change), Unknown when the system cannot tell, and for an
+// empty `finalPath`: a handle with nowhere it must lead is never taken for
+// the file. An open that a link swapped in since the check has led elsewhere
+// is caught here, after the open and before any use of the handle. For a
 // missing path, CheckForLinks gives where a file made there must lead.
 LinkCheck HandleLeadsTo(HANDLE handle, const std::wstring& finalPath);
 // The same, with what the handle told of the file in `facts`.

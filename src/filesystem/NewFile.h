@@ -27,9 +27,10 @@ enum class Creation {
 
 // Creates the file at `path` exclusively (CREATE_NEW, never through a link
 // that leads nowhere) for `access` (DELETE is added, for the way back) and
-// no sharing, then checks its handle against `leadsTo` (HandleLeadsTo; empty:
-// not compared). On Created `file` holds it, and `made` (when given) is the
-// new file's identity, which its handle told in that check.
+// no sharing, then checks its handle against `leadsTo` (HandleLeadsTo): a
+// file made with an empty `leadsTo` could be anywhere, and is MadeElsewhere. On Created `file`
+// holds it, and `made` (when given) is the new file's identity, which its handle told in that
+// check.
 Creation CreateNewFile(const std::wstring& path, const std::wstring& leadsTo, DWORD access,
                        FileHandle& file, FileIdentity* made = nullptr);
 

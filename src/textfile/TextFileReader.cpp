@@ -132,6 +132,10 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
             return IsNotFound(::GetLastError()) ? ReadOutcome::Missing : ReadOutcome::Failed;
         }
         FileFacts facts;
+        if (leadsTo.empty()) {
+            if (!FactsOf(file.Get(), facts)) return ReadOutcome::Failed;
+            return ReadOpenTextFile(file.Get(), facts.size, content);
+        }
         switch (HandleIsTheFile(file.Get(), leadsTo, facts)) {
             case LinkCheck::NoLink:
                 break;

@@ -50,7 +50,9 @@ struct TextFileContent {
 // needs. `content` is replaced only on Read. With `leadsTo` (where a link
 // check made right before found the path to lead, CheckForLinks), the open
 // handle must lead there too, else nothing is read (HandleLeadsTo: Link gives
-// LedElsewhere, Unknown Failed). Never raises.
+// LedElsewhere, Unknown Failed); without it the handle is compared with
+// nothing, for a caller that only looks at the text and changes nothing.
+// Never raises.
 ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
                          const std::wstring& leadsTo = std::wstring());
 

@@ -69,6 +69,17 @@ class EncodingWriter final : public TextSink {
             target_ = mode_.held;
             LARGE_INTEGER start{};
             if (!::SetFilePointerEx(target_, start, nullptr, FILE_BEGIN)) return false;
+        } else if (mode_.callersOwn) {
+            file_ = FileHandle(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr,
+                                             mode_.createNew ? CREATE_NEW : OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file_.IsValid()) {
+                const DWORD error = ::GetLastError();
+                failure_.nameTaken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+                failure_.folderMissing = error == ERROR_PATH_NOT_FOUND;
+                return false;
+            }
+            target_ = file_.Get();
         } else if (mode_.createNew) {
             FileIdentity made;
             switch (CreateNewFile(path_, mode_.leadsTo, GENERIC_WRITE, file_, &made)) {
@@ -150,6 +161,7 @@ bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncod
                    bool createNew) {
     WriteMode mode;
     mode.createNew = createNew;
+    mode.callersOwn = true;
     WriteFailure failure;
     return WriteTextFile(path, WholeText(text), encoding, mode, failure);
 }

@@ -30,7 +30,9 @@ namespace morvane {
 // written so far and the old ones after them. In Ansi every character must
 // be one the ANSI code page holds as itself (ToMultiByteExactly): a text with
 // one it cannot hold is a failed conversion, never written with a best fit
-// or a default character. Never raises.
+// or a default character. The file is the caller's own (a copy in a folder
+// of its own): its handle is compared with no place (WriteMode::callersOwn).
+// Never raises.
 bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncoding encoding,
                    bool createNew);
 
@@ -41,9 +43,14 @@ struct WriteMode {
     // Where the link check made right before found the path to lead
     // (CheckForLinks): for a file that exists, the object it leads to; for
     // one to create, where it must be made. The handle must lead there too,
-    // else nothing is written (a file made elsewhere is deleted again);
-    // empty: not compared.
+    // else nothing is written (a file made elsewhere is deleted again); with
+    // none, no handle opened by name is used, unless `callersOwn`.
     std::wstring leadsTo;
+    // The file is in a folder of the caller's own that no one else writes
+    // (the preview's copies, a test's files): a handle opened by name is
+    // used without a place to compare it with. Never for a file of the
+    // installation.
+    bool callersOwn = false;
     // A file that exists and that the caller holds open for writing
     // (HeldFile.h): written through this handle from its start, then cut at
     // the text's end; nothing is opened by name.

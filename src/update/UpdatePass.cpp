@@ -109,9 +109,12 @@ struct FileUpdate {
     TextFileContent content;
     // The rules that a large text goes through only as it is written.
     RulesLeft left;
-    // Where the link check found the file to lead (for a missing one, where
-    // it must be made).
+    // Where the file leads (for a missing one, where it must be made): the
+    // held folder's final path and its name, or where the check by name
+    // found it to lead.
     std::wstring leadsTo;
+    // Its folder was not there when it was to be held: nothing is opened.
+    bool folderMissing = false;
     // The file holds a NUL byte and is not UTF-16: it is no text file, and
     // nothing of it is decoded, backed up or written.
     bool binary = false;
@@ -124,14 +127,21 @@ struct FileUpdate {
 // such a folder could have put a link there, leading to a system file. A
 // check that cannot be made fails the file as unreadable. Each use checks
 // again right before it: the rules may have taken a while since the read.
-// Answers where the file leads (CheckForLinks), for the write's own check of
-// the handle it opens.
-std::wstring CheckedFinalPath(const FileEntry& entry, LinkChecker& links) {
-    std::wstring finalPath;
-    switch (links.Check(entry.Path, finalPath)) {
+// Sets where the file leads (CheckForLinks), for the check of each handle
+// opened on it. A file whose folder is missing as well has nowhere it could
+// be made: it fails as one whose folder is missing (4140) when the set
+// creates it, and is not opened at all otherwise.
+void CheckedFinalPath(const FileSet& set, const FileEntry& entry, LinkChecker& links,
+                      FileUpdate& update) {
+    switch (links.Check(entry.Path, update.leadsTo)) {
         case LinkCheck::NoLink:
+            if (update.leadsTo.empty()) break;
+            return;
         case LinkCheck::Missing:
-            return finalPath;
+            if (!update.leadsTo.empty()) return;
+            if (set.CreatesMissingFile()) Fail(kFolderMissing, entry.Path);
+            update.folderMissing = true;
+            return;
         case LinkCheck::Link:
             Fail(kBehindLink, entry.Path);
         case LinkCheck::Unknown:
@@ -141,22 +151,41 @@ std::wstring CheckedFinalPath(const FileEntry& entry, LinkChecker& links) {
 }
 
 // Holds the set's folder and each folder down to the file's (HeldFolders.h)
-// before anything of the file is looked at, so that the checks by name that
-// follow stay true until the file is done. A folder another process has
-// open for renaming or deleting it fails the file (4134); one found to be a
-// link fails it as one (4119). A folder that cannot be held for another
-// reason (missing, no access) only loses the guard: each use's own check of
-// its handle stays, and the steps that follow report what they find.
-void HoldFolders(const FileSet& set, const FileEntry& entry, HeldFolders& folders) {
-    switch (folders.Hold(set.Directory, FolderOf(NormalizePath(entry.Path)))) {
+// before anything of the file is looked at, so that the checks that follow
+// stay true until the file is done. A folder another process has open for
+// renaming or deleting it fails the file (4134); one found to be a link
+// fails it as one (4119); one that cannot be held otherwise fails it too
+// (4137): nothing of the file could be held to a place. A folder that is
+// not there fails a file the set would create (4140), before anything is
+// opened; a set that creates nothing finds its file missing (`missing`).
+// Answers where the file must lead, as the held folder's handle tells it
+// (its final path and the file's name), or empty when the hold cannot tell,
+// for the check by name to say.
+std::wstring HoldFolders(const FileSet& set, const FileEntry& entry, HeldFolders& folders,
+                         bool& missing) {
+    const std::wstring path = NormalizePath(entry.Path);
+    switch (folders.Hold(set.Directory, FolderOf(path))) {
         case FolderHold::Held:
-        case FolderHold::Partly:
-            return;
+            break;
+        case FolderHold::Missing:
+            if (set.CreatesMissingFile()) Fail(kFolderMissing, entry.Path);
+            missing = true;
+            return std::wstring();
+        case FolderHold::NotHeld:
+            Fail(MessageNumber::FolderNotHeld, entry.Path);
         case FolderHold::InUse:
             Fail(MessageNumber::FolderInUse, entry.Path);
         case FolderHold::Link:
             Fail(kBehindLink, entry.Path);
     }
+    const std::wstring name = FileNameOf(path);
+    // A name given by its 8.3 alias has its long name in the final path.
+    if (folders.FinalPath().empty() || name.find(L'~') != std::wstring::npos) {
+        return std::wstring();
+    }
+    std::wstring leadsTo = folders.FinalPath();
+    AppendBackslash(leadsTo);
+    return leadsTo + name;
 }
 
 void CheckFileName(const FileEntry& entry) {
@@ -169,9 +198,10 @@ void CheckFileName(const FileEntry& entry) {
 // it until the write; that open also tells whether it exists. Only "not
 // found" means missing; a file whose open or read fails in any other way
 // (in use, no access, too large) fails with 4112, and one whose handle leads
-// elsewhere than `update.leadsTo` (CheckedFinalPath) or that has more than one
-// name with 4119.
+// elsewhere than `update.leadsTo` or that has more than one name with 4119.
+// A file whose folder is missing (HoldFolders) is not opened at all.
 void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
+    if (update.folderMissing) return;
     switch (update.file.Open(entry.Path, update.leadsTo)) {
         case HeldOpen::Missing:
             return;
@@ -503,9 +533,14 @@ bool UpdatePass::UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& gua
     LinkChecker& links = guards.links;
     try {
         RunStep(kInvalidFileName, entry.Path, [&] { CheckFileName(entry); });
-        RunStep(kCannotRead, entry.Path, [&] { HoldFolders(set, entry, guards.folders); });
         FileUpdate update;
-        RunStep(kCannotRead, entry.Path, [&] { update.leadsTo = CheckedFinalPath(entry, links); });
+        RunStep(kCannotRead, entry.Path, [&] {
+            update.leadsTo = HoldFolders(set, entry, guards.folders, update.folderMissing);
+        });
+        // The walk by name, where the hold could not tell where the file leads.
+        if (update.leadsTo.empty() && !update.folderMissing) {
+            RunStep(kCannotRead, entry.Path, [&] { CheckedFinalPath(set, entry, links, update); });
+        }
         RunStep(kCannotRead, entry.Path, [&] { ReadForUpdate(entry, update); });
         if (update.binary) {
             report.outcome = FileOutcome::NotText;

@@ -401,8 +401,9 @@ TEST(DeferredConfig, AFailedLookUpIsNotAMissingFile) {
         const wchar_t* error;   // the error reported, or empty
     } cases[] = {
         {"every find call fails", "FindFirstFileW", 1, -1, "old+new", L"a.txt.back", L""},
-        // The first open of a.txt, its link check's.
-        {"the open fails", "CreateFileW:", 1, 1, "old", nullptr, L"4112"},
+        // The opens of a.txt that read it: for writing, then for reading only
+        // (with the right to set its attributes, then without).
+        {"the open fails", "CreateFileW:", 1, 3, "old", nullptr, L"4112"},
     };
     for (const auto& c : cases) {
         standin::ResetAll();

@@ -199,8 +199,9 @@ TEST_F(ThreeFiles, ARaiseInAFilesLinkCheckFailsTheFileWithANumber) {
     for (const std::int32_t options : {0, SetOption::StopOnError}) {
         SetUp();
         const std::wstring data = Data(options);
-        // The first look at the set's folder, made for a.ini's check.
-        standin::ThrowOnCall("GetFileAttributesW", 1);
+        // The first final path asked for: the set's folder's, as a.ini's
+        // update holds it, which tells where a.ini must lead.
+        standin::ThrowOnCall("GetFinalPathNameByHandleW", 1);
         const ActionRun update = Update(data);
         EXPECT_EQ(update.result, options != 0 ? 1603u : 0u);
         EXPECT_EQ(update.Errors(), std::vector<std::wstring>{L"4112 " + dir + L"a.ini"})
@@ -306,7 +307,9 @@ TEST(WithoutRollback, AFailedUpdateNamesWhatItLeavesForLater) {
         const wchar_t* warning;            // the text of a warning, if any
     } cases[] = {
         {"a file of a StopOnError set cannot be read",
-         [&] { standin::FailCall("CreateFileW:" + b, 1); },
+         // Each open that would read it: for writing, then for reading only
+         // (with the right to set its attributes, then without).
+         [&] { standin::FailCall("CreateFileW:" + b, 1, 3); },
          {L"4112 " + dir + L"b.txt", L"4131 " + dir + L"a.txt"},
          L""},
         {"a set's listing raises",

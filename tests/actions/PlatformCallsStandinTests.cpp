@@ -119,15 +119,15 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     std::printf("calls per unchanged file, update:\n%s", Listed(unchangedPass).c_str());
     std::printf("calls per changed file, commit:\n%s", Listed(changedCommit).c_str());
 
-    // A file whose backup is made, recorded and written over.
+    // A file whose backup is made, recorded and written over. Its folder,
+    // held for the set, tells where it must lead: nothing is looked up by
+    // name before its one open.
     const Counts expectedChangedPass = {
-        {"CloseHandle", 3},
-        {"CreateFileW", 3},
+        {"CloseHandle", 2},
+        {"CreateFileW", 2},
         {"FindNextFileW", 1},
-        {"GetFileAttributesW", 1},
         {"GetFileInformationByHandle", 2},
-        {"GetFinalPathNameByHandleW", 3},
-        {"GetFullPathNameW", 1},
+        {"GetFinalPathNameByHandleW", 2},
         {"LCMapStringW", 1},
         {"ReadFile", 1},
         {"RegQueryValueExW", 1},
@@ -139,13 +139,11 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     };
     // A file that is read and left alone.
     const Counts expectedUnchangedPass = {
-        {"CloseHandle", 2},
-        {"CreateFileW", 2},
+        {"CloseHandle", 1},
+        {"CreateFileW", 1},
         {"FindNextFileW", 1},
-        {"GetFileAttributesW", 1},
         {"GetFileInformationByHandle", 1},
-        {"GetFinalPathNameByHandleW", 2},
-        {"GetFullPathNameW", 1},
+        {"GetFinalPathNameByHandleW", 1},
         {"LCMapStringW", 1},
         {"ReadFile", 1},
     };

@@ -248,8 +248,8 @@ TEST_F(LinkedTree, AFileSwappedForALinkJustBeforeItsOneOpenIsLeftAlone) {
         return Config({{L"S", L"swap.txt", L"", dir, kOnInstall}},
                       {{L"S", L"before", L"after", 0, 1, 0}}, session);
     };
-    // The same update elsewhere first: the file has one open of its own
-    // (the link check opens it too, for its final path, before it).
+    // The same update elsewhere first: the file has one open, its read's
+    // (the held folder tells where it must lead; nothing looks it up first).
     const std::wstring trial = tree + L"trial\\";
     WriteBytes(trial + L"swap.txt", "before");
     standin::ClearCallLog();
@@ -259,11 +259,11 @@ TEST_F(LinkedTree, AFileSwappedForALinkJustBeforeItsOneOpenIsLeftAlone) {
     const std::vector<std::string> opens =
         standin::CallsOf("CreateFileW " + Narrow(trial + L"swap.txt"));
     ASSERT_EQ(std::count(opens.begin(), opens.end(), "CreateFileW " + Narrow(trial + L"swap.txt")),
-              2);
+              1);
 
     const std::wstring dir = tree + L"real\\";
     WriteBytes(dir + L"swap.txt", "before");
-    standin::BeforeCall("CreateFileW:" + Narrow(dir + L"swap.txt"), 2, [&] {
+    standin::BeforeCall("CreateFileW:" + Narrow(dir + L"swap.txt"), 1, [&] {
         MovePath(dir + L"swap.txt", dir + L"moved.txt");
         MakeLink(dir + L"swap.txt", outside + L"secret.txt");
     });
@@ -324,6 +324,107 @@ TEST_F(LinkedTree, AFolderSwappedForALinkBeforeACreateLeavesNothingOutside) {
         if (std::wstring(c.file) == L"old.txt") {
             EXPECT_EQ(ReadBytes(away + L"\\old.txt"), "old") << c.name;
         }
+    }
+}
+
+// A set's folder that is away at the moment its hold is taken (renamed for
+// an instant, which no hold one level up can stop) gives its file nothing
+// to be held to: a file that the set creates fails (4140) before anything is
+// opened, however the folder comes back before the create: as a link to an
+// outside folder, or as itself. A set that creates nothing finds its file
+// missing and opens nothing for writing.
+TEST_F(LinkedTree, AFolderAwayAtItsHoldFailsTheFileItCreates) {
+    const struct {
+        const char* name;
+        bool asALink;  // what comes back at the folder's name
+        int options;
+        RuleRow rule;
+        std::vector<std::wstring> errors;  // the files' reports, given the set's file
+    } cases[] = {
+        {"back as a link",
+         true,
+         kOnInstall,
+         {L"S", L"made", L"", kCreateIfMissing, 1, 0},
+         {L"4140"}},
+        {"back as itself",
+         false,
+         kOnInstall,
+         {L"S", L"made", L"", kCreateIfMissing, 1, 0},
+         {L"4140"}},
+        {"back as a link, nothing created", true, kOnInstall, {L"S", L"x", L"y", 0, 1, 0}, {}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        const std::wstring base = tree + L"away" + std::to_wstring(++round);
+        const std::wstring dir = base + L"\\";
+        const std::wstring moved = base + L"-moved";
+        MakeDirectories(dir);
+        // The hold opens the folder first; the file's own opens come after.
+        standin::BeforeCall("CreateFileW:" + Narrow(base), 1, [&] { MovePath(base, moved); });
+        standin::BeforeCall("CreateFileW:" + Narrow(dir + L"new.txt"), 1, [&] {
+            if (c.asALink) {
+                MakeLink(base, outside.substr(0, outside.size() - 1));
+            } else {
+                MovePath(moved, base);
+            }
+        });
+        standin::ClearCallLog();
+        MSIHANDLE session = 0;
+        EXPECT_EQ(Config({{L"S", L"new.txt", L"", dir, c.options}}, {c.rule}, session), 0u)
+            << c.name;
+        standin::ClearFaults();
+        // The hold decides: nothing is looked up by name after it, and the
+        // file is not opened.
+        EXPECT_TRUE(standin::CallsOf("GetFileAttributesW").empty()) << c.name;
+        EXPECT_TRUE(standin::CallsOf("CreateFileW " + Narrow(dir + L"new.txt")).empty()) << c.name;
+        EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"})) << c.name;
+        EXPECT_FALSE(FileExists(moved + L"\\new.txt")) << c.name;
+        EXPECT_FALSE(FileExists(base + L"\\new.txt")) << c.name;
+        std::vector<std::wstring> expected;
+        for (const std::wstring& number : c.errors) {
+            expected.push_back(number + L"|" + dir + L"new.txt|S");
+        }
+        EXPECT_EQ(ErrorsOf(session), expected) << c.name << ": " << Show(ErrorsOf(session));
+        EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << c.name;
+        RemoveLinksMade();
+    }
+}
+
+// A folder of the set that cannot be held open (here the system refuses the
+// open) leaves nothing to keep it from being swapped for a link while its
+// file is worked on: the file fails (4137) and nothing of it changes, while
+// the set's files elsewhere are updated.
+TEST_F(LinkedTree, AFolderThatCannotBeHeldFailsItsFile) {
+    const struct {
+        const char* name;
+        std::wstring folder;  // the folder whose hold fails
+        std::wstring file;    // its file, left alone
+    } cases[] = {
+        {"the set's folder", tree.substr(0, tree.size() - 1), tree + L"a.txt"},
+        {"a folder below it", tree + L"sub", tree + L"sub\\b.txt"},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        for (const wchar_t* name : {L"a.txt", L"sub\\b.txt"}) {
+            WriteBytes(tree + name, name[0] == L'a' ? "a" : "b");
+            DeleteFileW((tree + name + L".back").c_str());
+        }
+        standin::FailCall("CreateFileW:" + Narrow(c.folder), 1, 1, ERROR_ACCESS_DENIED);
+        MSIHANDLE session = 0;
+        EXPECT_EQ(Config({{L"S", L"*.txt", L"", tree, kOnInstall | kRecursive}},
+                         {{L"S", L"+", L"", kAppendText, 1, 0}}, session),
+                  0u)
+            << c.name;
+        standin::ClearFaults();
+        const std::vector<std::wstring> errors = ErrorsOf(session);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), L"4137|" + c.file + L"|S"), errors.end())
+            << c.name << ": " << Show(errors);
+        EXPECT_EQ(ReadBytes(c.file), c.file == tree + L"a.txt" ? "a" : "b") << c.name;
+        const std::wstring other =
+            c.file == tree + L"a.txt" ? tree + L"sub\\b.txt" : tree + L"a.txt";
+        EXPECT_EQ(ReadBytes(other), c.file == tree + L"a.txt" ? "b+" : "a+") << c.name;
+        EXPECT_FALSE(FileExists(c.file + L".back")) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "backup/Backups.h"
 #include "backup/OriginalFile.h"
 #include "filesystem/HeldFile.h"
+#include "filesystem/LinkCheck.h"
 #include "filesystem/Win32Api.h"
 #include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
@@ -430,8 +431,10 @@ TEST_F(BackupsTest, ACreatedFileEntryStandsOnlyForTheFileItMade) {
         }
         FileEntry entry = EntryFor(path);
         {
+            std::wstring leadsTo;
+            ASSERT_EQ(CheckForLinks(path, std::wstring(), leadsTo), LinkCheck::NoLink) << c.name;
             HeldFile held;
-            ASSERT_EQ(held.Open(path, std::wstring()), HeldOpen::Held) << c.name;
+            ASSERT_EQ(held.Open(path, leadsTo), HeldOpen::Held) << c.name;
             const std::vector<unsigned char> none;
             ASSERT_NO_THROW(CreateBackup(entry, kProduct, OriginalFile{held, none, false}))
                 << c.name;

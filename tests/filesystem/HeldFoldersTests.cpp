@@ -8,6 +8,7 @@
 
 #include "filesystem/FileHandle.h"
 #include "filesystem/HeldFolders.h"
+#include "filesystem/PathCompare.h"
 #include "filesystem/Win32Api.h"
 #include "support/TestFiles.h"
 #include "support/TestLinks.h"
@@ -51,6 +52,8 @@ TEST(HeldFolders, NoHeldFolderNorOneAboveCanBeRenamedOrRemoved) {
     HeldFolders folders;
     ASSERT_EQ(folders.Hold(t.top, t.leaf), FolderHold::Held);
     EXPECT_EQ(folders.Count(), 3u);
+    // Where a file in the deepest folder must lead, as the held handles tell.
+    EXPECT_TRUE(SamePath(folders.FinalPath(), t.leaf)) << test::Narrow(folders.FinalPath());
     HeldFolders emptyHeld;
     ASSERT_EQ(emptyHeld.Hold(t.empty, t.empty), FolderHold::Held);
 
@@ -107,7 +110,7 @@ TEST(HeldFolders, TellWhatKeptThemFromBeingHeld) {
     } cases[] = {
         {"a link on the way", t.mid + L"\\link\\sub", FolderHold::Link, 2},
         {"the last folder a link", t.mid + L"\\link", FolderHold::Link, 2},
-        {"a folder missing", t.leaf + L"\\gone\\deeper", FolderHold::Partly, 3},
+        {"a folder missing", t.leaf + L"\\gone\\deeper", FolderHold::Missing, 3},
         {"a folder in use", t.other, FolderHold::InUse, 2},
         {"the top alone", t.top, FolderHold::Held, 1},
         {"not below the top: the folder alone", t.base + L"outside\\sub", FolderHold::Held, 1},

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "filesystem/DirectoryEnumeration.h"
+#include "filesystem/FileHandle.h"
 #include "filesystem/LinkCheck.h"
+#include "filesystem/NewFile.h"
+#include "filesystem/PathCompare.h"
+#include "filesystem/PathUtils.h"
 #include "filesystem/Win32Api.h"
 #include "support/TestLinks.h"
 #include "support/TestFiles.h"
@@ -219,6 +223,52 @@ TEST(LinkCheck, PathsLongerThanMaxPath) {
     for (const auto& c : cases) {
         EXPECT_EQ(Name(CheckForLinks(c.path, t.tree)), Name(c.expected)) << "case: " << c.name;
     }
+}
+
+// A handle is taken for the file only where it must lead: an empty place
+// takes no handle, and a handle whose final path the system cannot give for
+// its length passes only for a place that long too. A long path's place is
+// its folder's final path and its name; a missing file's in a missing
+// folder is none, so that nothing made there passes.
+TEST(LinkCheck, AHandleIsTheFileOnlyWhereItMustLead) {
+    const Tree t;
+    std::wstring deep = t.tree;
+    while (deep.size() < 280) deep += L"long-directory-name\\";
+    WriteBytes(deep + L"f.txt", "f");
+    std::wstring shortPlace;
+    ASSERT_EQ(CheckForLinks(t.tree + L"a.txt", t.tree, shortPlace), LinkCheck::NoLink);
+    std::wstring longPlace;
+    ASSERT_EQ(CheckForLinks(deep + L"f.txt", t.tree, longPlace), LinkCheck::NoLink);
+    EXPECT_TRUE(SamePath(longPlace, deep + L"f.txt")) << Narrow(longPlace);
+    std::wstring nowhere = L"unchanged";
+    EXPECT_EQ(CheckForLinks(t.tree + L"no\\new.txt", t.tree, nowhere), LinkCheck::Missing);
+    EXPECT_TRUE(nowhere.empty()) << Narrow(nowhere);
+
+    const struct {
+        const char* name;
+        std::wstring file;
+        std::wstring place;
+        LinkCheck expected;
+    } cases[] = {
+        {"where it leads", t.tree + L"a.txt", shortPlace, LinkCheck::NoLink},
+        {"no place", t.tree + L"a.txt", L"", LinkCheck::Unknown},
+        {"a long path, where it leads", deep + L"f.txt", longPlace, LinkCheck::NoLink},
+        {"a long path held to a short place", deep + L"f.txt", shortPlace, LinkCheck::Link},
+        {"a long path, no place", deep + L"f.txt", L"", LinkCheck::Unknown},
+    };
+    for (const auto& c : cases) {
+        const FileHandle file(CreateFileW(ToLongPath(c.file).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file.IsValid()) << c.name;
+        EXPECT_EQ(Name(HandleLeadsTo(file.Get(), c.place)), Name(c.expected)) << "case: " << c.name;
+    }
+
+    // A file made with no place to lead to is deleted again.
+    FileHandle made;
+    EXPECT_EQ(CreateNewFile(t.tree + L"made.txt", L"", GENERIC_WRITE, made),
+              Creation::MadeElsewhere);
+    EXPECT_FALSE(made.IsValid());
+    EXPECT_FALSE(FileExists(t.tree + L"made.txt"));
 }
 
 }  // namespace

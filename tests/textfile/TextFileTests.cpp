@@ -39,6 +39,14 @@ namespace {
 // Byte strings from literals that may hold zero bytes.
 #define BYTES(literal) std::string(literal, sizeof(literal) - 1)
 
+// How a test writes the files it made itself: no place to compare with.
+WriteMode OwnFile(bool createNew = false) {
+    WriteMode mode;
+    mode.createNew = createNew;
+    mode.callersOwn = true;
+    return mode;
+}
+
 std::wstring Units(std::initializer_list<unsigned> units) {
     std::wstring text;
     for (const unsigned u : units) text += static_cast<wchar_t>(u);
@@ -239,7 +247,7 @@ TEST(TextFile, AnsiTakesOnlyCharactersItHoldsAsThemselves) {
     };
     for (const auto& c : cases) {
         WriteBytes(path, "old");
-        WriteMode mode;
+        const WriteMode mode = OwnFile();
         WriteFailure failure;
         const bool written =
             WriteTextFile(path, WholeText(c.text), TextEncoding::Ansi, mode, failure);
@@ -473,7 +481,7 @@ TEST(TextFile, ALargeTextIsWrittenInPiecesByteForByte) {
     for (const std::size_t cut : {std::size_t{3}, piece}) {
         WriteFailure failure;
         ASSERT_TRUE(
-            WriteTextFile(path, CutText(text, cut), TextEncoding::Utf8Bom, WriteMode(), failure));
+            WriteTextFile(path, CutText(text, cut), TextEncoding::Utf8Bom, OwnFile(), failure));
         EXPECT_TRUE(ReadBytes(path) == utf8) << "cut " << cut;
     }
 }
@@ -502,6 +510,25 @@ TEST(TextFile, AnExistingFileIsWrittenOnlyWhereItsCheckFoundIt) {
     EXPECT_EQ(ReadBytes(dir + L"a.txt"), "short");
 }
 
+// A write with no place its handle must lead to (no link check said where)
+// uses no handle it opens by name: an existing file keeps its bytes, and a
+// file it creates is deleted again through its handle.
+TEST(TextFile, AWriteWithNowhereToLeadUsesNoHandle) {
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"a.txt", "old");
+    for (const bool createNew : {false, true}) {
+        const std::wstring path = dir + (createNew ? L"new.txt" : L"a.txt");
+        WriteMode mode;
+        mode.createNew = createNew;
+        WriteFailure failure;
+        EXPECT_FALSE(WriteTextFile(path, WholeText(L"text"), TextEncoding::Ansi, mode, failure))
+            << createNew;
+        EXPECT_EQ(failure.ledElsewhere, createNew) << createNew;
+    }
+    EXPECT_EQ(ReadBytes(dir + L"a.txt"), "old");
+    EXPECT_FALSE(FileExists(dir + L"new.txt"));
+}
+
 // A text that fails while it is made is a failed write; when it fails before
 // its first piece is complete, the file was not even opened.
 TEST(TextFile, ATextThatFailsWhileItIsMadeIsAFailedWrite) {
@@ -523,8 +550,8 @@ TEST(TextFile, ATextThatFailsWhileItIsMadeIsAFailedWrite) {
     for (const std::size_t units : {std::size_t{0}, std::size_t{3} << 20}) {
         WriteBytes(dir + L"a.txt", "keep me");
         WriteFailure failure;
-        EXPECT_FALSE(WriteTextFile(dir + L"a.txt", Failing(units), TextEncoding::Utf8, WriteMode(),
-                                   failure));
+        EXPECT_FALSE(
+            WriteTextFile(dir + L"a.txt", Failing(units), TextEncoding::Utf8, OwnFile(), failure));
         EXPECT_FALSE(failure.nameTaken || failure.ledElsewhere);
         if (units == 0) {
             EXPECT_EQ(ReadBytes(dir + L"a.txt"), "keep me");
@@ -540,8 +567,7 @@ TEST(TextFile, WriteWithoutCreateNeedsTheFileAndCreateNeedsItGone) {
     EXPECT_FALSE(WriteTextFile(dir + L"gone.txt", L"text", TextEncoding::Utf8, false));
     EXPECT_FALSE(FileExists(dir + L"gone.txt"));
     WriteBytes(dir + L"there.txt", "someone else's");
-    WriteMode create;
-    create.createNew = true;
+    const WriteMode create = OwnFile(true);
     WriteFailure failure;
     EXPECT_FALSE(
         WriteTextFile(dir + L"there.txt", WholeText(L"text"), TextEncoding::Utf8, create, failure));

@@ -33,8 +33,8 @@ PackageFacts GoodPackage() {
     p.binaries[L"QX_MorvaneDll"] = {true,
                                     {"OnMorvaneCommit", "OnMorvaneConfig", "OnMorvaneInstall",
                                      "OnMorvaneRollback", "TestMorvaneDataReader"}};
-    p.errorNumbers = {4112, 4116, 4117, 4118, 4119, 4120, 4121, 4124, 4125,
-                      4126, 4127, 4128, 4129, 4134, 4136, 4140, 4158, 4159};
+    p.errorNumbers = {4112, 4116, 4117, 4118, 4119, 4120, 4121, 4124, 4125, 4126,
+                      4127, 4128, 4129, 4134, 4136, 4137, 4140, 4158, 4159};
     p.propertyValues = {{L"INSTALLDIR", L"C:\\App\\"}, {L"PORT", L"8080"}};
     return p;
 }

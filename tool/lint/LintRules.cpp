@@ -580,7 +580,8 @@ std::vector<Finding> CheckErrorRows(const PackageFacts& package) {
         MessageNumber::EntryLeft,        MessageNumber::BackupMissing,
         MessageNumber::UntrustedEntry,   MessageNumber::ForeignCreatedFile,
         MessageNumber::InvalidFileName,  MessageNumber::RuleFailed,
-        MessageNumber::FolderMissing,    MessageNumber::FolderInUse};
+        MessageNumber::FolderMissing,    MessageNumber::FolderInUse,
+        MessageNumber::FolderNotHeld};
     std::vector<Finding> findings;
     for (const std::int32_t number : kNumbers) {
         if (package.errorNumbers.count(number) != 0) continue;
