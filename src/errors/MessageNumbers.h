@@ -78,6 +78,13 @@ struct MessageNumber {
     static constexpr std::int32_t RuleFailed = 4159;
     // [2]: the file to create. The folder it goes in does not exist.
     static constexpr std::int32_t FolderMissing = 4140;
+    // [2]: the file ([3]: its set). Its text is more than the update can
+    // hold in the memory its process has free; the file was left as it was.
+    static constexpr std::int32_t FileTooLarge = 4142;
+    // [2]: the file, [3]: its set, [4]: the rule's Order. The rule's result
+    // over the file's text is more than the update can hold beside the text;
+    // the file was left as it was.
+    static constexpr std::int32_t RuleTooLarge = 4143;
 };
 
 }  // namespace morvane

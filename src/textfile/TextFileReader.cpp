@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -155,7 +157,7 @@ ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t fileSize, TextFileConten
     try {
         if (keptBytes != nullptr) keptBytes->clear();
         // At 4 GiB or more a 32-bit size would cut the file short.
-        if (fileSize > 0xFFFFFFFEu || fileSize > SIZE_MAX) return ReadOutcome::Failed;
+        if (fileSize > 0xFFFFFFFEu || fileSize > SIZE_MAX) return ReadOutcome::TooLarge;
         const std::size_t size = static_cast<std::size_t>(fileSize);
         TextEncoding encoding = TextEncoding::Ansi;
         bool detected = false;
@@ -205,9 +207,12 @@ ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t fileSize, TextFileConten
         content.text = std::move(text);
         content.roundTrips = roundTrips;
         return ReadOutcome::Read;
+    } catch (const std::bad_alloc&) {
+        // No memory for the text: the file is too large to be read here.
+        return ReadOutcome::TooLarge;
+    } catch (const std::length_error&) {
+        return ReadOutcome::TooLarge;
     } catch (const std::exception&) {
-        // No memory for the text: the file is too large to be read here,
-        // which is a failed read, not a missing file.
         return ReadOutcome::Failed;
     }
 }

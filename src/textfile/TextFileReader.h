@@ -25,6 +25,9 @@ enum class ReadOutcome {
     // detection's rule): a program, an image, no text file. Read no further
     // than its first NUL; nothing is decoded.
     Binary,
+    // The file is there and readable, but its text is more than this
+    // process can hold in memory (or its size more than a read can take).
+    TooLarge,
 };
 
 // What one read of a text file gives.
@@ -45,9 +48,9 @@ struct TextFileContent {
 // is Binary, and its content is not filled in.
 // Missing only when the open fails with "file not found" or "path not found";
 // every other failure of the open, the size or the read is Failed, as is a
-// file of 4 GiB or more (its 32-bit size would cut it short), a file whose
-// bytes convert to no text, and a file too large for the memory its text
-// needs. `content` is replaced only on Read. With `leadsTo` (where a link
+// file whose bytes convert to no text; a file of 4 GiB or more (its 32-bit
+// size would cut it short), or too large for the memory its text needs, is
+// TooLarge. `content` is replaced only on Read. With `leadsTo` (where a link
 // check made right before found the path to lead, CheckForLinks), the open
 // handle must lead there too, else nothing is read (HandleLeadsTo: Link gives
 // LedElsewhere, Unknown Failed); without it the handle is compared with
@@ -57,7 +60,8 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
                          const std::wstring& leadsTo = std::wstring());
 
 // The same read of a file open for reading, `size` bytes (as its handle
-// told), from the handle's position to its end; Read or Failed. With
+// told), from the handle's position to its end; Read, Binary, TooLarge or
+// Failed. With
 // `keptBytes`, a file small enough to be read in one piece (4 MiB) leaves
 // its bytes there, for a backup made from them; otherwise it is left empty.
 ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t size, TextFileContent& content,

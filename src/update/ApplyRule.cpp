@@ -6,6 +6,8 @@
 #include "model/ReplaceRule.h"
 #include "update/StreamedRules.h"
 
+#include <new>
+
 namespace morvane {
 
 namespace {
@@ -35,19 +37,24 @@ bool ApplyReplaceRule(const ReplaceRule& rule, std::wstring& text, RuleEffects* 
 void ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
                RuleEffects* effects) {
     bool applied = true;
-    switch (rule.Kind()) {
-        case RuleKind::Content:
-            if (const auto* content = dynamic_cast<const ContentRule*>(&rule)) {
-                applied = ApplyContentRule(*content, entry, existed, text, effects);
-            }
-            break;
-        case RuleKind::Replace:
-            if (const auto* replace = dynamic_cast<const ReplaceRule*>(&rule)) {
-                applied = !replace->Refused() && ApplyReplaceRule(*replace, text, effects);
-            }
-            break;
-        default:
-            break;
+    try {
+        switch (rule.Kind()) {
+            case RuleKind::Content:
+                if (const auto* content = dynamic_cast<const ContentRule*>(&rule)) {
+                    applied = ApplyContentRule(*content, entry, existed, text, effects);
+                }
+                break;
+            case RuleKind::Replace:
+                if (const auto* replace = dynamic_cast<const ReplaceRule*>(&rule)) {
+                    applied = !replace->Refused() && ApplyReplaceRule(*replace, text, effects);
+                }
+                break;
+            default:
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        if (effects != nullptr) effects->failed = &rule;
+        throw FileFailure(MessageNumber::RuleTooLarge, entry.Path);
     }
     if (applied) return;
     if (effects != nullptr) effects->failed = &rule;

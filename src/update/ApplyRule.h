@@ -17,7 +17,8 @@ namespace morvane {
 // `existed`, whether the file was there when its update began), 1 as a
 // ReplaceRule. A rule of any other kind, or one whose type is not of the kind
 // it reports (a bare UpdateRule), is skipped. When the rule's Apply fails,
-// the file fails: raises 4159 (entry.Path). With `effects`, what the rule did
+// the file fails: raises 4159 (entry.Path); when its result cannot be held
+// in memory beside the text, 4143. With `effects`, what the rule did
 // is added there (its matches, an append, a whole new text; the rule itself
 // as `failed` when it failed). A Refused ReplaceRule fails every file, its
 // text untouched.

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,8 @@ constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
 constexpr std::int32_t kBehindLink = MessageNumber::BehindLink;
 constexpr std::int32_t kFolderMissing = MessageNumber::FolderMissing;
 constexpr std::int32_t kNotInCodePage = MessageNumber::NotInCodePage;
+constexpr std::int32_t kFileTooLarge = MessageNumber::FileTooLarge;
+constexpr std::int32_t kRuleTooLarge = MessageNumber::RuleTooLarge;
 
 [[noreturn]] void Fail(std::int32_t number, const std::wstring& path) {
     throw FileFailure(number, path);
@@ -80,12 +83,18 @@ bool ReportUnresolved(const FileSet& set, Reporter& reporter) {
 // anything else (no memory for a large file's text, its copy or its bytes, or
 // in a link check) as the step's own number, so that the file is reported,
 // never skipped unseen.
+// With `outOfMemory`, running out of memory is that number instead: for the
+// steps that hold the file's text, its copy or a rule's result, where it
+// means the file is too large for this process.
 template <typename Step>
-void RunStep(std::int32_t number, const std::wstring& path, Step&& step) {
+void RunStep(std::int32_t number, const std::wstring& path, Step&& step,
+             std::int32_t outOfMemory = 0) {
     try {
         step();
     } catch (const Exception&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        Fail(outOfMemory != 0 ? outOfMemory : number, path);
     } catch (...) {
         std::optional<Exception> caught = CaughtException();
         if (caught) throw std::move(*caught);
@@ -220,6 +229,8 @@ void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
         case ReadOutcome::Binary:
             update.binary = true;
             return;
+        case ReadOutcome::TooLarge:
+            Fail(kFileTooLarge, entry.Path);
         default:
             Fail(kCannotRead, entry.Path);
     }
@@ -244,6 +255,8 @@ bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedR
     bool same = true;
     try {
         same = result.LeaveTextAsItIs();
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         Fail(kRuleFailed, entry.Path);
     }
@@ -352,7 +365,8 @@ void ReportFileFailure(Reporter& reporter, const FileSet& set, const FileEntry& 
         Exception caught = CaughtFailure(L"The update of " + entry.Path);
         if (caught.ErrorNumber != 0 && caught.ArgumentCount() == 1) {
             caught.AddArgument(set.Key);
-            if (caught.ErrorNumber == kRuleFailed && effects.failed != nullptr) {
+            if ((caught.ErrorNumber == kRuleFailed || caught.ErrorNumber == kRuleTooLarge) &&
+                effects.failed != nullptr) {
                 caught.AddArgument(std::to_wstring(effects.failed->Order));
             }
         }
@@ -547,17 +561,23 @@ bool UpdatePass::UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& gua
             return true;
         }
         std::optional<TextBeforeRules> before;
-        RunStep(kCannotRead, entry.Path, [&] { before.emplace(update.content.text); });
-        RunStep(kRuleFailed, entry.Path,
-                [&] { ApplySetRules(set, entry, update, report.effects); });
+        RunStep(
+            kCannotRead, entry.Path, [&] { before.emplace(update.content.text); },
+            kFileTooLarge);
+        RunStep(
+            kRuleFailed, entry.Path,
+            [&] { ApplySetRules(set, entry, update, report.effects); }, kRuleTooLarge);
         report.encoding = entry.Encoding;
 
         std::optional<StreamedRules> result;
         bool unchanged = false;
-        RunStep(kRuleFailed, entry.Path, [&] {
-            result.emplace(update.content.text, update.left.rules);
-            unchanged = Unchanged(entry, update, *result, *before);
-        });
+        RunStep(
+            kRuleFailed, entry.Path,
+            [&] {
+                result.emplace(update.content.text, update.left.rules);
+                unchanged = Unchanged(entry, update, *result, *before);
+            },
+            kRuleTooLarge);
         if (unchanged) {
             AddStreamedMatches(*result, report.effects);
             return true;

@@ -63,7 +63,10 @@ class UpdatePass {
     // Every check that can fail the file is made before its backup, and the
     // folders from the set's Directory down to it are held until it is done.
     // A file that fails is reported once, naming it, its set and, when a rule
-    // failed it, the rule; the answer is then false. A file with a NUL byte
+    // failed it, the rule; the answer is then false. A readable file whose
+    // text, or a rule's result beside it, is more than the process can hold
+    // in memory fails with 4142 (or 4143, naming the rule), not as
+    // unreadable. A file with a NUL byte
     // that is not UTF-16 is no text file: it is left alone, as NotText, and
     // the answer is true. How the file came out goes to `report`. Never
     // raises.

@@ -328,12 +328,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"write runs short on a full disk, stop",
                     SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"a", 0, nullptr,
                     false, 4116, false, nullptr, 21},
-        // A file too large for the memory of its text or of its bytes.
+        // A file too large for the memory of its text or of its bytes: it
+        // is told as too large (4142), not as unreadable.
         FailureCase{"no memory to decode the text", SetOption::ApplyOnInstall, L"*.txt", L"alpha",
-                    0, nullptr, false, 4112, false, "MultiByteToWideChar", -1, 1, true},
+                    0, nullptr, false, 4142, false, "MultiByteToWideChar", -1, 1, true},
         FailureCase{"no memory to decode the text, stop",
                     SetOption::ApplyOnInstall | SetOption::StopOnError, L"*.txt", L"alpha", 0,
-                    nullptr, false, 4112, false, "MultiByteToWideChar", -1, 1, true},
+                    nullptr, false, 4142, false, "MultiByteToWideChar", -1, 1, true},
         FailureCase{"no memory to encode the new text", SetOption::ApplyOnInstall, L"*.txt",
                     L"alpha", 0, nullptr, false, 4116, false, "WideCharToMultiByte", -1, 1, false,
                     L"om\u00e9ga"}),

@@ -33,12 +33,14 @@ TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheContent) {
         const char* name;
         const char* function;
         bool raises;
+        ReadOutcome outcome;
     } cases[] = {
-        {"open", "CreateFileW", false},
-        {"size", "GetFileInformationByHandle", false},
-        {"content", "ReadFile", false},
-        {"no memory while reading", "ReadFile", true},
-        {"no memory while decoding", "MultiByteToWideChar", true},
+        {"open", "CreateFileW", false, ReadOutcome::Failed},
+        {"size", "GetFileInformationByHandle", false, ReadOutcome::Failed},
+        {"content", "ReadFile", false, ReadOutcome::Failed},
+        // No memory for the text: the file is readable, but too large here.
+        {"no memory while reading", "ReadFile", true, ReadOutcome::TooLarge},
+        {"no memory while decoding", "MultiByteToWideChar", true, ReadOutcome::TooLarge},
     };
     const std::wstring path = NewTestDirectory() + L"a.txt";
     WriteBytes(path,
@@ -53,7 +55,7 @@ TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheContent) {
         }
         TextFileContent content;
         content.text = L"kept";
-        EXPECT_EQ(ReadTextFile(path, content), ReadOutcome::Failed) << "case: " << c.name;
+        EXPECT_EQ(ReadTextFile(path, content), c.outcome) << "case: " << c.name;
         EXPECT_EQ(content.text, L"kept") << "case: " << c.name;
         EXPECT_EQ(content.encoding, TextEncoding::Ansi) << "case: " << c.name;
         EXPECT_EQ(standin::OpenFileHandleCount(), 0) << "case: " << c.name;

@@ -104,8 +104,10 @@ case_too_large_file() {
     else
       check "$name: without StopOnError the install exits 0" exit_is "$rc" 0
     fi
-    check "$name: log: 4112 names the file" log_has "$log" \
-      'The file C:\\huge\\huge\.txt could not be read, so its text was not updated\.'
+    # Readable, but its text is more than the process can hold: 4142, not
+    # the 4112 of an unreadable file.
+    check "$name: log: 4142 names the file" log_has "$log" \
+      'The file C:\\huge\\huge\.txt is too large for the memory the installation can use, so its text was not updated\.'
     check "$name: the file is as it was" test "$(stat -c %s "$dir/huge.txt")" = 1073741824 -a \
       "$(du -k "$dir/huge.txt" | cut -f1)" -lt 1024
     check "$name: no backup is made" no_backups_but "$dir"
