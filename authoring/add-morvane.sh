@@ -26,8 +26,11 @@
 # (relative to the rows file), for texts with line breaks. README.md tells
 # what every column means.
 #
-# The package is changed in place. Rows of other tables are kept; running the
-# script again replaces what it added before. Needs msibuild and msiinfo.
+# The script works on a copy of the package and puts it in the package's
+# place only when every step has passed: a refusal, a failed tool or an
+# interruption leaves the package as it was. Rows of other tables are kept;
+# running the script again replaces what it added before. Needs msibuild,
+# msiinfo and iconv.
 set -euo pipefail
 
 kit="$(cd "$(dirname "$0")" && pwd)"
@@ -77,11 +80,25 @@ if [ -n "$objdump" ]; then
 fi
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-package="$(cd "$(dirname "$package")" && pwd)/$(basename "$package")"
+target="$(cd "$(dirname "$package")" && pwd)/$(basename "$package")"
+# The copy that becomes the package, beside it so that moving it into place
+# is one rename; removed when the script stops before that.
+staged="$target.add-morvane.$$"
+trap 'rm -rf "$work"; rm -f "$staged"' EXIT
+package="$work/package.msi"
+cp "$target" "$package" || die "cannot copy $target to work on"
 
 msi_tables() { msiinfo tables "$package"; }
 has_table() { grep -qx "$1" <<<"$(msi_tables)"; }
+
+# Imports IDT files (names relative to $work) into the copy; a failure or a
+# crash of msibuild stops the script, the package untouched.
+import_idt() {
+  local args=() name rc=0
+  for name in "$@"; do args+=(-i "$name"); done
+  (cd "$work" && msibuild "$package" "${args[@]}") || rc=$?
+  [ "$rc" = 0 ] || die "msibuild failed (exit $rc) importing $*: the package is left as it was"
+}
 
 # A query that the package refuses names its statement, cut short: a long
 # text (a whole file given with @file:) would fill the terminal.
@@ -100,13 +117,14 @@ query() {
 # its column. Each refusal names the rows file, its line and the column.
 # @file: fields become a placeholder here; their text goes in afterwards with
 # UPDATE queries, since an IDT file cannot hold a line break. Writes the
-# body to $3 and the (line, field, file) triples of the @file: fields to $4.
+# body to $3, the (line, field, file) triples of the @file: fields to $4 and
+# the rows file's line of each row of the body to $6.
 rows_to_idt() {
-  local rows="$1" width="$2" body="$3" refs="$4" header types
+  local rows="$1" width="$2" body="$3" refs="$4" lines="$6" header types
   header="$(head -n 1 "$5" | tr -d '\r')"
   types="$(sed -n 2p "$5" | tr -d '\r')"
   LC_ALL=C awk -F'\t' -v OFS='\t' -v width="$width" -v header="$header" -v types="$types" \
-    -v refs="$refs" -v src="$rows" '
+    -v refs="$refs" -v lines="$lines" -v src="$rows" '
     function refuse(what) {
       printf "add-morvane: %s line %d: %s\n", src, NR, what > "/dev/stderr"; bad = 1
     }
@@ -137,6 +155,7 @@ rows_to_idt() {
         refuse(NF " fields, expected " width " (fields are separated by one tab)"); next
       }
       row++
+      print NR > lines
       for (i = 1; i <= NF; i++) {
         check(i, $i)
         if ($i !~ /^@file:/) continue
@@ -146,7 +165,7 @@ rows_to_idt() {
       print
     }
     END { exit bad }' "$rows" >"$body" || die "$rows has malformed rows"
-  touch "$refs"
+  touch "$refs" "$lines"
 }
 
 # Reads a file's exact bytes into the variable named $2 (keeping a final
@@ -156,17 +175,40 @@ read_exact() { local bytes_; bytes_="$(cat "$1"; printf x)"; printf -v "$2" '%s'
 build_table() { # rows-file idt-definition width refs-out -> writes $work/NAME.idt
   local rows="$1" def="$2" width="$3" name
   name="$(basename "$def" .idt)"
-  rows_to_idt "$rows" "$width" "$work/$name.body" "$work/$name.refs" "$def"
+  rows_to_idt "$rows" "$width" "$work/$name.body" "$work/$name.refs" "$def" "$work/$name.lines"
   { cat "$def"; cat "$work/$name.body"; } >"$work/$name.idt"
 }
 
 build_table "$sets" "$tables/QX_MorvaneSet.idt" 6
 build_table "$rules" "$tables/QX_Morvane.idt" 6
 [ ! -s "$work/QX_MorvaneSet.refs" ] || die "$sets: @file: stands only for texts of QX_Morvane"
-dupes="$(cut -f1,2 "$work/QX_Morvane.body" | sort | uniq -d)"
-[ -z "$dupes" ] || die "$rules: two rules of one set share an Order (MorvaneSet and Order are the key): $dupes"
-dupes="$(cut -f1 "$work/QX_MorvaneSet.body" | sort | uniq -d)"
-[ -z "$dupes" ] || die "$sets: two file sets share the Key $dupes"
+
+# Rows of a table's body with the rows file's line of each: "line<TAB>row".
+numbered() { paste "$work/$1.lines" "$work/$1.body"; }
+
+# Two rows with one key: the installer would keep one of them.
+same_key() { # table fields-of-the-key rows-file what
+  local found
+  found="$(numbered "$1" | LC_ALL=C awk -F'\t' -v n="$2" -v src="$3" -v what="$4" '
+    { key = $2; for (i = 2; i <= n; i++) key = key "," $(i + 1) }
+    key in seen { printf "add-morvane: %s line %d: %s %s, as line %d does\n", src, $1, what, key, seen[key]; next }
+    { seen[key] = $1 }')"
+  [ -z "$found" ] || { echo "$found" >&2; exit 1; }
+}
+same_key QX_MorvaneSet 1 "$sets" "a second file set with the Key"
+same_key QX_Morvane 2 "$rules" "a second rule of one set with the MorvaneSet and Order"
+
+# Every rule's set is a row of the sets file, and every set's Component is
+# a component of the package: otherwise the rule or the set never runs.
+bad="$(LC_ALL=C awk -F'\t' -v src="$rules" 'NR == FNR { known[$2] = 1; next }
+  !($2 in known) { printf "add-morvane: %s line %d: MorvaneSet %s is no Key of the sets file: the rule would never run\n", src, $1, $2 }' \
+  <(numbered QX_MorvaneSet) <(numbered QX_Morvane))"
+[ -z "$bad" ] || { echo "$bad" >&2; exit 1; }
+components="$(msiinfo export "$package" Component 2>/dev/null | tr -d '\r' | tail -n +4 | cut -f1)"
+bad="$(LC_ALL=C awk -F'\t' -v src="$sets" 'NR == FNR { known[$1] = 1; next }
+  !($3 in known) { printf "add-morvane: %s line %d: Component %s is not in the package'"'"'s Component table: the set would never run\n", src, $1, $3 }' \
+  <(printf '%s\n' "$components") <(numbered QX_MorvaneSet))"
+[ -z "$bad" ] || { echo "$bad" >&2; exit 1; }
 
 # Texts of @file: fields, checked before the package is touched.
 declare -a updates=()
@@ -185,16 +227,38 @@ done <"$work/QX_Morvane.refs"
 # Non-ASCII text needs a database code page; packages from wixl have none.
 current_cp="$(msiinfo export "$package" _ForceCodepage 2>/dev/null | tr -d '\r' | awk -F'\t' 'NF == 2 { print $1 }')"
 current_cp="${current_cp:-0}"
+ref_files() { cut -f3 "$work/QX_Morvane.refs" | while read -r n; do [[ "$n" = /* ]] && echo "$n" || echo "$rules_dir/$n"; done; }
+non_ascii() { LC_ALL=C grep -q '[^[:print:][:space:]]' "$@"; }
+if [ -z "$codepage" ] && [ "$current_cp" = 0 ] &&
+  non_ascii "$work/QX_MorvaneSet.body" "$work/QX_Morvane.body" $(ref_files); then
+  die "the rows hold non-ASCII text and the package has no code page: give --codepage (for example 1252)"
+fi
+# Each row in the code page the package will have: a character the code
+# page lacks would be lost, or crash msibuild, so the row is named instead.
+page="${codepage:-$current_cp}"
+if [ "$page" != 0 ] && [ "$page" != 65001 ]; then
+  printf 'x' | iconv -f UTF-8 -t "CP$page" >/dev/null 2>&1 ||
+    die "--codepage $page: not a code page the kit can check the rows against (iconv knows no CP$page)"
+  fits() { printf '%s' "$1" | iconv -f UTF-8 -t "CP$page" >/dev/null 2>&1; }
+  for table in QX_MorvaneSet QX_Morvane; do
+    from="$sets"; [ "$table" = QX_Morvane ] && from="$rules"
+    while IFS=$'\t' read -r line row; do
+      fits "$row" || die "$from line $line: the row holds a character that code page $page lacks: give the package a code page that has it (--codepage), or keep the text in that code page"
+    done < <(numbered "$table")
+  done
+  while IFS=$'\t' read -r row _ name; do
+    file="$name"; [[ "$file" = /* ]] || file="$rules_dir/$file"
+    iconv -f UTF-8 -t "CP$page" "$file" >/dev/null 2>&1 ||
+      die "$rules line $(sed -n "${row}p" "$work/QX_Morvane.lines"): the text of @file:$name holds a character that code page $page lacks"
+  done <"$work/QX_Morvane.refs"
+fi
 if [ -n "$codepage" ]; then
   printf '\n\n%s\t_ForceCodepage\n' "$codepage" >"$work/_ForceCodepage.idt"
-  msibuild "$package" -i "$work/_ForceCodepage.idt"
-elif [ "$current_cp" = 0 ] && LC_ALL=C grep -q '[^[:print:][:space:]]' "$work/QX_MorvaneSet.body" "$work/QX_Morvane.body" \
-  $(cut -f3 "$work/QX_Morvane.refs" | while read -r n; do [[ "$n" = /* ]] && echo "$n" || echo "$rules_dir/$n"; done); then
-  die "the rows hold non-ASCII text and the package has no code page: give --codepage (for example 1252)"
+  import_idt _ForceCodepage.idt
 fi
 
 # The two authoring tables: replaced as a whole, then the long texts.
-(cd "$work" && msibuild "$package" -i QX_MorvaneSet.idt -i QX_Morvane.idt)
+import_idt QX_MorvaneSet.idt QX_Morvane.idt
 for q in "${updates[@]}"; do query "$q"; done
 
 # Binary: msibuild replaces a whole table, so the rows already there go out
@@ -209,7 +273,7 @@ else
 fi
 cp "$dll" "$work/Binary/Morvane.dll"
 { cat "$tables/Binary.idt"; cat "$work/Binary.rows"; } >"$work/Binary.idt"
-(cd "$work" && msibuild "$package" -i Binary.idt)
+import_idt Binary.idt
 
 # CustomAction: rows added to the table the package already has, so its own
 # actions (inline scripts with line breaks among them) are never rewritten.
@@ -219,7 +283,7 @@ if has_table CustomAction; then
     query "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('$action', $type, '$source', '$target')"
   done
 else
-  msibuild "$package" -i "$tables/CustomAction.idt"
+  import_idt "$tables/CustomAction.idt"
 fi
 
 has_table InstallExecuteSequence || die "the package has no InstallExecuteSequence"
@@ -233,7 +297,7 @@ if has_table Error; then
     grep -qx "$number" <<<"$present" || query "INSERT INTO \`Error\` (\`Error\`, \`Message\`) VALUES ($number, '$message')"
   done
 else
-  msibuild "$package" -i "$tables/Error.idt"
+  import_idt "$tables/Error.idt"
 fi
 
 # ActionText: what the progress dialog shows while the update runs (its
@@ -244,7 +308,7 @@ if has_table ActionText; then
     grep -qx "$action" <<<"$present" || query "INSERT INTO \`ActionText\` (\`Action\`, \`Description\`, \`Template\`) VALUES ('$action', '$description', '$template')"
   done
 else
-  msibuild "$package" -i "$tables/ActionText.idt"
+  import_idt "$tables/ActionText.idt"
 fi
 
 # ------------------------------------------------------------------------
@@ -259,7 +323,7 @@ property_value() { table_rows Property | awk -F'\t' -v n="$1" '$1 == n { print $
 ensure_table() { # name columns types keys
   has_table "$1" && return 0
   printf '%s\n%s\n%s\n' "$2" "$3" "$4" >"$work/$1.idt"
-  (cd "$work" && msibuild "$package" -i "$1.idt") || die "the package refused a new $1 table"
+  import_idt "$1.idt"
 }
 delete_own_rows() { # table key-column
   local key
@@ -312,8 +376,11 @@ done < <(tr '\t' '\037' <"$work/QX_MorvaneSet.body")
 # the Registry table writes the value under the product's key; AppSearch
 # reads it back (RegLocator) at every later run. A value given on the
 # command line wins: QX_MorvaneSave_P copies it before AppSearch and
-# QX_MorvaneRestore_P puts it back after. The property is made Secure, so
-# that a value set in the user interface reaches the installation.
+# QX_MorvaneRestore_P puts it back after. A default in the Property table is
+# no value of the command line: its copy QX_MORVANE_DEFAULT_P lets the save
+# tell the two apart, so that the remembered value, not the default, comes
+# back at a repair. The property is made Secure, so that a value set in the
+# user interface reaches the installation.
 ensure_table Registry $'Registry\tRoot\tKey\tName\tValue\tComponent_' \
   $'s72\ti2\tl255\tL255\tL0\ts72' $'Registry\tRegistry'
 ensure_table RegLocator $'Signature_\tRoot\tKey\tName\tType' $'s72\ti2\ts255\tS255\tI2' $'RegLocator\tSignature_'
@@ -325,6 +392,9 @@ while IFS=$'\t' read -r property signature; do
     query "DELETE FROM \`AppSearch\` WHERE \`Property\`='$property' AND \`Signature_\`='$signature'"
 done < <(table_rows AppSearch)
 delete_own_rows CustomAction Action
+while IFS=$'\t' read -r property _; do
+  [[ "$property" == QX_MORVANE_DEFAULT_* ]] && query "DELETE FROM \`Property\` WHERE \`Property\`='$property'"
+done < <(table_rows Property)
 for seq in InstallExecuteSequence InstallUISequence; do has_table "$seq" && delete_own_rows "$seq" Action; done
 
 if [ "${#remember[@]}" -gt 0 ]; then
@@ -338,6 +408,7 @@ if [ "${#remember[@]}" -gt 0 ]; then
   hidden=";$(property_value MsiHiddenProperties);"
   secure="$(property_value SecureCustomProperties)"
   first_component="$(head -n 1 "$work/QX_MorvaneSet.body" | cut -f2)"
+  declare -A save_condition=()
   for name in "${remember[@]}"; do
     # The registry holds the value in plain text for anyone who can read it.
     [[ "$hidden" != *";$name;"* ]] || die "--remember $name: the package lists $name in MsiHiddenProperties; a remembered value is stored in the registry in plain text"
@@ -357,6 +428,13 @@ if [ "${#remember[@]}" -gt 0 ]; then
     query "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('QX_MorvaneSave_$name', 51, '$saved', '[$name]')"
     query "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES ('QX_MorvaneRestore_$name', 51, '$name', '[$saved]')"
     [[ ";$secure;" == *";$name;"* ]] || secure="${secure:+$secure;}$name"
+    default="$(property_value "$name")"
+    save_condition[$name]="$name"
+    if [ -n "$default" ]; then
+      no_quote "--remember $name: its default in the Property table" "$default"
+      query "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('QX_MORVANE_DEFAULT_$name', '$default')"
+      save_condition[$name]="$name AND $name <> QX_MORVANE_DEFAULT_$name"
+    fi
   done
   for seq in InstallExecuteSequence InstallUISequence; do
     has_table "$seq" || continue
@@ -365,7 +443,7 @@ if [ "${#remember[@]}" -gt 0 ]; then
     taken="$(table_rows "$seq" | awk -F'\t' -v a=$((at - 1)) -v b=$((at + 1)) '($3 == a || $3 == b) && $1 !~ /^QX_Morvane/ { print $1 }')"
     [ -z "$taken" ] || die "--remember: $seq has $taken right beside AppSearch ($at), where the kit puts its actions"
     for name in "${remember[@]}"; do
-      query "INSERT INTO \`$seq\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('QX_MorvaneSave_$name', '$name', $((at - 1)))"
+      query "INSERT INTO \`$seq\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('QX_MorvaneSave_$name', '${save_condition[$name]}', $((at - 1)))"
       query "INSERT INTO \`$seq\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('QX_MorvaneRestore_$name', 'QX_MORVANE_SAVED_$name', $((at + 1)))"
     done
   done
@@ -375,6 +453,9 @@ if [ "${#remember[@]}" -gt 0 ]; then
   query "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('SecureCustomProperties', '$secure')"
 fi
 
+# Every step passed: the copy takes the package's place, in one rename.
+cp "$package" "$staged" && mv -f "$staged" "$target" || die "cannot put the new package in place of $target"
+
 sets_count="$(wc -l <"$work/QX_MorvaneSet.body")"
 rules_count="$(wc -l <"$work/QX_Morvane.body")"
-echo "add-morvane: $package: $sets_count file sets, $rules_count rules, QX_MorvaneInstall at $sequence${remember[0]+, remembers ${remember[*]}}$([ "$removed" = 0 ] || echo ", RemoveFile rows for $removed created files")"
+echo "add-morvane: $target: $sets_count file sets, $rules_count rules, QX_MorvaneInstall at $sequence${remember[0]+, remembers ${remember[*]}}$([ "$removed" = 0 ] || echo ", RemoveFile rows for $removed created files")"

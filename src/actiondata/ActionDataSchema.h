@@ -69,6 +69,17 @@ struct RuleOption {
     static constexpr std::int32_t MustMatch = 0x100;
 };
 
+// Values of QX_Morvane.FileEncoding: the encoding of a file a content rule
+// creates. Any other value (or none) creates the file as Utf8Bom.
+struct FileEncodingValue {
+    // The ANSI code page of the machine the file is created on.
+    static constexpr std::int32_t Ansi = 0;
+    // UTF-8 with a byte-order mark.
+    static constexpr std::int32_t Utf8Bom = 1;
+    // UTF-16 little-endian with a byte-order mark.
+    static constexpr std::int32_t Utf16LeBom = 2;
+};
+
 // The properties the immediate action writes into the action data, in the
 // order it writes them.
 struct PropertyName {

@@ -4,7 +4,9 @@
 #include "actiondata/ActionDataSchema.h"
 #include "installer/InstallerServices.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <utility>
 
 namespace morvane {
@@ -123,14 +125,41 @@ void WriteRow(const TableDescriptor& table, MSIHANDLE install, const TableRow& r
     }
 }
 
+// The texts of a row's key columns, in order.
+std::vector<std::wstring> KeyTexts(const TableDescriptor& table, const TableRow& row) {
+    std::vector<std::wstring> texts;
+    for (const wchar_t* const* column = table.keyColumns; column != nullptr && *column != nullptr;
+         ++column) {
+        texts.push_back(DatabaseView::FieldOf(row, *column));
+    }
+    return texts;
+}
+
+// The fetched rows in the order they are written, each with its place in
+// the database's result (which names a row without key columns).
+std::vector<std::pair<std::size_t, const TableRow*>> RowsInWritingOrder(
+    const TableDescriptor& table, const std::vector<TableRow>& rows) {
+    std::vector<std::pair<std::size_t, const TableRow*>> ordered;
+    ordered.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) ordered.emplace_back(i + 1, &rows[i]);
+    if (table.inKeyOrder) {
+        std::stable_sort(ordered.begin(), ordered.end(), [&](const auto& a, const auto& b) {
+            const std::vector<std::wstring> left = KeyTexts(table, *a.second);
+            const std::vector<std::wstring> right = KeyTexts(table, *b.second);
+            return std::lexicographical_compare(left.begin(), left.end(), right.begin(),
+                                                right.end(), KeyTextFirst);
+        });
+    }
+    return ordered;
+}
+
 void WriteSection(const TableDescriptor& table, DatabaseView& view, MSIHANDLE install,
                   const RowFilter& filter, SerializedText& out) {
     // A table that is missing or cannot be read simply has no rows.
     view.Query(table.name, table.orderBy, nullptr);
     bool first = true;
-    std::size_t rowNumber = 0;
-    for (const TableRow& row : view.Rows()) {
-        ++rowNumber;
+    for (const auto& [rowNumber, fetched] : RowsInWritingOrder(table, view.Rows())) {
+        const TableRow& row = *fetched;
         if (!PassesRowChecks(table, install, row, filter)) continue;
         if (!first) out.text += kRowSeparator;
         WriteRow(table, install, row, rowNumber, out);
@@ -141,10 +170,12 @@ void WriteSection(const TableDescriptor& table, DatabaseView& view, MSIHANDLE in
 
 }  // namespace
 
+bool KeyTextFirst(const std::wstring& a, const std::wstring& b) { return a < b; }
+
 const TableDescriptor TableDescriptors[] = {
-    {kSetTable, kSetColumns.data(), kNoOrder, nullptr, nullptr, kSetKey},
-    {kRuleTable, kRuleColumns.data(), kByOrder, nullptr, nullptr, kRuleKey},
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kSetTable, kSetColumns.data(), kNoOrder, nullptr, nullptr, kSetKey, true},
+    {kRuleTable, kRuleColumns.data(), kByOrder, nullptr, nullptr, kRuleKey, false},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false},
 };
 
 const wchar_t* const SerializedPropertyNames[] = {

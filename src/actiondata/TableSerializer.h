@@ -44,10 +44,21 @@ struct TableDescriptor {
     // The columns whose values, as fetched, name a row in a report, ended by
     // null; an empty list (or null) names a row by its place in the result.
     const wchar_t* const* keyColumns;
+    // The rows are written in the order of their keyColumns' texts, each
+    // compared code unit by code unit (KeyTextFirst), whatever order the
+    // database returns them in: it sorts strings by its string pool, which
+    // the author neither sees nor controls.
+    bool inKeyOrder = false;
 };
 
-// QX_MorvaneSet, then QX_Morvane, then the entry with the null name. Their
-// column lists follow the field positions of SetField and RuleField.
+// Whether a row whose key text is `a` is written before one whose key text
+// is `b` in a table with inKeyOrder: code unit by code unit, so "B" < "a"
+// and "Conf" < "Make". File sets run in this order of their Key.
+bool KeyTextFirst(const std::wstring& a, const std::wstring& b);
+
+// QX_MorvaneSet (in the order of its Key), then QX_Morvane (in ascending
+// Order), then the entry with the null name. Their column lists follow the
+// field positions of SetField and RuleField.
 extern const TableDescriptor TableDescriptors[];
 
 // The properties of section 0, in order: ProductCode, RollbackDisabled,

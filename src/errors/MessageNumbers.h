@@ -1,6 +1,8 @@
 // The numbers of the package's Error table rows that Morvane reports. Each
-// row's text is in the authoring kit's Error.idt; a package without the row
-// logs the bare number.
+// row's text is in the authoring kit's Error.idt (and its WiX fragment); a
+// package without the row logs the bare number. kAllMessageNumbers is the one
+// list of them: lint asks a package for each, and a unit test keeps the
+// kit's two forms equal to it.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +87,35 @@ struct MessageNumber {
     // over the file's text is more than the update can hold beside the text;
     // the file was left as it was.
     static constexpr std::int32_t RuleTooLarge = 4143;
+};
+
+// Every number above, ascending: each Error row the kit adds.
+inline constexpr std::int32_t kAllMessageNumbers[] = {
+    MessageNumber::CannotRead,
+    MessageNumber::CannotWrite,
+    MessageNumber::RestoreFailed,
+    MessageNumber::RestoreAtRestart,
+    MessageNumber::BehindLink,
+    MessageNumber::FolderNotAbsolute,
+    MessageNumber::ControlCharacter,
+    MessageNumber::NotInCodePage,
+    MessageNumber::RuleMatchedNothing,
+    MessageNumber::CreatedFileAtRestart,
+    MessageNumber::CreatedFileKept,
+    MessageNumber::BackupLeft,
+    MessageNumber::EntryLeft,
+    MessageNumber::BackupMissing,
+    MessageNumber::UntrustedEntry,
+    MessageNumber::EntryKeptForRollback,
+    MessageNumber::EntryKeptForCommit,
+    MessageNumber::RecordNotReadWhole,
+    MessageNumber::CreatedEntryKeptForRollback,
+    MessageNumber::FolderInUse,
+    MessageNumber::ForeignCreatedFile,
+    MessageNumber::FolderNotHeld,
+    MessageNumber::FolderMissing,
+    MessageNumber::InvalidFileName,
+    MessageNumber::RuleFailed,
 };
 
 }  // namespace morvane

@@ -18,9 +18,9 @@ bool ContentRule::Apply(FileEntry& entry, bool existed, std::wstring& text) cons
 
 TextEncoding CreatedFileEncoding(std::int32_t fileEncoding) {
     switch (fileEncoding) {
-        case 0:
+        case FileEncodingValue::Ansi:
             return TextEncoding::Ansi;
-        case 2:
+        case FileEncodingValue::Utf16LeBom:
             return TextEncoding::Utf16LeBom;
         default:
             return TextEncoding::Utf8Bom;

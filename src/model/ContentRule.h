@@ -34,8 +34,8 @@ class ContentRule : public UpdateRule {
     std::int32_t FileEncoding = 0;
 };
 
-// The encoding of a file created by a ContentRule with `fileEncoding`: 0 Ansi,
-// 1 Utf8Bom, 2 Utf16LeBom, any other value Utf8Bom.
+// The encoding of a file created by a ContentRule with `fileEncoding`, one
+// of FileEncodingValue's; any other value gives Utf8Bom.
 TextEncoding CreatedFileEncoding(std::int32_t fileEncoding);
 
 }  // namespace morvane

@@ -69,13 +69,20 @@ void FileSet::ResolveFiles() {
     }
 }
 
-bool FileSet::CreatesMissingFile() const {
-    for (const UpdateRule* rule : Rules) {
-        if (rule->Kind() == RuleKind::Content) {
-            return (rule->Options & RuleOption::CreateIfMissing) != 0;
+bool CreatesMissingFile(const std::vector<std::int32_t>& ruleOptions) {
+    for (const std::int32_t options : ruleOptions) {
+        if (RuleKindOf(options) == RuleKind::Content) {
+            return (options & RuleOption::CreateIfMissing) != 0;
         }
     }
     return false;
+}
+
+bool FileSet::CreatesMissingFile() const {
+    std::vector<std::int32_t> options;
+    options.reserve(Rules.size());
+    for (const UpdateRule* rule : Rules) options.push_back(rule->Options);
+    return morvane::CreatesMissingFile(options);
 }
 
 std::wstring FileSet::FullPath() const {

@@ -17,6 +17,11 @@ namespace morvane {
 // How deep a Recursive set looks below its Directory.
 constexpr int kRecursiveDepth = 100;
 
+// Whether a set whose rules have the Options `ruleOptions`, in the order the
+// set holds them, names one file to create when it is missing: the first
+// content rule among them has CreateIfMissing. False without a content rule.
+bool CreatesMissingFile(const std::vector<std::int32_t>& ruleOptions);
+
 class FileSet {
   public:
     // Fills Files: with CreatesMissingFile, one entry for FullPath (FileName
@@ -32,9 +37,7 @@ class FileSet {
     // out of memory.
     void ResolveFiles();
 
-    // Whether the set names one file to create when it is missing: the first
-    // rule of Rules (load order) whose Kind is 0 has CreateIfMissing. False
-    // without a ContentRule.
+    // CreatesMissingFile of the Options of Rules, in load order.
     bool CreatesMissingFile() const;
 
     // Directory, with a backslash appended when it is non-empty and lacks

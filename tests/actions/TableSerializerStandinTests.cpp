@@ -73,6 +73,22 @@ TEST_F(TableSerializerEdges, EmptyFieldsKeepEveryPosition) {
     EXPECT_EQ(reads.front(), "MsiGetPropertyW UNSET_DIR 0");
 }
 
+// File sets are written in the order of their Key, code unit by code unit,
+// whatever order the database returns them in (here: as inserted), so that
+// a set that makes a file runs before one named after it that changes it.
+TEST_F(TableSerializerEdges, FileSetsAreWrittenInTheOrderOfTheirKey) {
+    AddSetTable();
+    for (const wchar_t* key : {L"Make", L"Conf", L"a", L"B", L"Conf2"}) {
+        standin::InsertRow(session_, L"QX_MorvaneSet", {key, L"C", L"f", MsiCell::Null(), L"", 1});
+    }
+    std::wstring expected;
+    for (const wchar_t* key : {L"B", L"Conf", L"Conf2", L"Make", L"a"}) {
+        if (!expected.empty()) expected += R;
+        expected += std::wstring(key) + F + L"C" + F + L"f" + F + F + F + L"1";
+    }
+    EXPECT_EQ(Narrow(Serialize()), Narrow(expected + S));
+}
+
 TEST_F(TableSerializerEdges, RowsWriteOnlyTheDescriptorsColumnsAndStopWhenTheRowEnds) {
     // More columns than the descriptor: the others are not written.
     standin::CreateTable(session_, L"QX_Morvane",
@@ -133,9 +149,10 @@ TEST_F(TableSerializerEdges, WritingStopsAtTheFirstValueHoldingASeparator) {
     const ColumnDescriptor columns[] = {
         {L"Name", false, false}, {L"Value", false, false}, {nullptr, false, false}};
     const wchar_t* const noOrder[] = {nullptr};
-    const TableDescriptor tables[] = {{L"QX_Pairs", columns, noOrder, nullptr, nullptr, nullptr},
-                                      {L"QX_Pairs", columns, noOrder, nullptr, nullptr, nullptr},
-                                      {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+    const TableDescriptor tables[] = {
+        {L"QX_Pairs", columns, noOrder, nullptr, nullptr, nullptr, false},
+        {L"QX_Pairs", columns, noOrder, nullptr, nullptr, nullptr, false},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false}};
     DatabaseView view(session_);
     const SerializedText result = SerializeTables(tables, view, session_);
     EXPECT_EQ(Narrow(result.refused), "table QX_Pairs, row (2), column Value");

@@ -47,12 +47,13 @@ class TableSerializer : public ::testing::Test {
     std::wstring Set2() const {
         return L"SET2" + F + L"Comp2" + F + L"[TXT].txt" + F + L"*.bak" + F + confDir_ + F + L"3";
     }
-    // An empty Directory stays empty.
+    // A Directory that names no property resolves to empty text.
     std::wstring Set3() const { return L"SET3" + F + L"Nope" + F + L"a.txt" + F + F + F + L"0"; }
-    // In ascending Order, patterns formatted, a null FileEncoding empty; the
+    // In ascending Order, patterns formatted, a null ReplacePattern or
+    // FileEncoding empty; the
     // fields in the order of the descriptor, not of the table's columns.
     std::wstring Rules() const {
-        return L"SET2" + F + F + L"gone" + F + L"1" + F + L"-5" + F + L"2" + R +  //
+        return L"SET2" + F + L"gone" + F + F + L"1" + F + L"-5" + F + L"2" + R +  //
                L"SET1" + F + L"old" + F + L"x[y" + F + L"0" + F + L"1" + F + L"0" + R + L"SET1" +
                F + L"beta" + F + L"new" + F + L"0" + F + L"2" + F;
     }
@@ -110,11 +111,11 @@ TEST_F(TableSerializer, ConditionAndComponentColumnsDecideOverRows) {
         {L"Key", false, false}, {L"Value", false, false}, {nullptr, false, false}};
     const wchar_t* const noOrder[] = {nullptr};
     const TableDescriptor byCondition[] = {
-        {L"QX_CondTest", columns, noOrder, L"Condition", nullptr, nullptr},
-        {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+        {L"QX_CondTest", columns, noOrder, L"Condition", nullptr, nullptr, false},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false}};
     const TableDescriptor byComponent[] = {
-        {L"QX_CondTest", columns, noOrder, nullptr, L"Component", nullptr},
-        {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+        {L"QX_CondTest", columns, noOrder, nullptr, L"Component", nullptr, false},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false}};
     DatabaseView view(Session());
     // Only a true condition keeps a row: not a false, an empty or a malformed
     // one.

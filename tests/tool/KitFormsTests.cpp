@@ -2,17 +2,29 @@
 // IDT files with add-morvane.sh (authoring/tables) define the same columns
 // with the same types, nullability and keys, the same Binary row, actions,
 // sequence number, progress text and Error texts. WiX does not run here, so
-// this is what keeps an edit of one form from leaving the other behind.
+// this is what keeps an edit of one form from leaving the other behind. Both
+// also agree with the engine: the columns it reads, the Error numbers it
+// raises; and the tests' own package defines the tables as the kit does.
 #include <gtest/gtest.h>
 
+#include "actiondata/TableSerializer.h"
+#include "errors/MessageNumbers.h"
+
+#include <algorithm>
+#include <set>
+
 #include <fstream>
-#include <map>
 #include <cctype>
+#include <cstring>
+#include <cwchar>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+using morvane::TableDescriptor;
 
 std::string ReadKitFile(const std::string& relative) {
     std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/authoring/" + relative, std::ios::binary);
@@ -42,8 +54,16 @@ struct Idt {
     std::vector<std::vector<std::string>> rows;
 };
 
-Idt ReadIdt(const std::string& table) {
-    std::vector<std::string> lines = Split(ReadKitFile("tables/" + table + ".idt"), '\n');
+std::string ReadSourceFile(const std::string& relative) {
+    std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    EXPECT_TRUE(in) << relative;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Idt ParseIdt(const std::string& table, const std::string& text) {
+    std::vector<std::string> lines = Split(text, '\n');
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     Idt idt;
     if (lines.size() < 3) {
@@ -57,6 +77,10 @@ Idt ReadIdt(const std::string& table) {
     idt.keys.assign(third.begin() + 1, third.end());
     for (std::size_t i = 3; i < lines.size(); ++i) idt.rows.push_back(Split(lines[i], '\t'));
     return idt;
+}
+
+Idt ReadIdt(const std::string& table) {
+    return ParseIdt(table, ReadKitFile("tables/" + table + ".idt"));
 }
 
 using Attributes = std::map<std::string, std::string>;
@@ -206,6 +230,57 @@ TEST(KitForms, ProgressTextIsTheKits) {
         EXPECT_EQ(Get(texts[i], "Message"), actionText.rows[i].at(1));
         EXPECT_EQ(Get(texts[i], "Template"), actionText.rows[i].at(2));
     }
+}
+
+// Every column the engine reads of the two tables (by the serializer's
+// descriptors, the schema's names) is a column of the kit's definition, and
+// the other way round; the tests' package defines the tables as the kit does.
+TEST(KitForms, TableDefinitionsAreTheEnginesAndTheTestPackages) {
+    for (const TableDescriptor* table = morvane::TableDescriptors; table->name != nullptr;
+         ++table) {
+        const std::string name(table->name, table->name + std::wcslen(table->name));
+        SCOPED_TRACE(name);
+        const Idt kit = ReadIdt(name);
+        std::set<std::string> engine;
+        for (const morvane::ColumnDescriptor* column = table->columns; column->name != nullptr;
+             ++column) {
+            engine.insert(std::string(column->name, column->name + std::wcslen(column->name)));
+        }
+        EXPECT_EQ(std::set<std::string>(kit.columns.begin(), kit.columns.end()), engine);
+        const Idt tests = ParseIdt(name, ReadSourceFile("tests/actions/package/" + name + ".idt"));
+        EXPECT_EQ(tests.columns, kit.columns);
+        EXPECT_EQ(tests.types, kit.types);
+        EXPECT_EQ(tests.keys, kit.keys);
+    }
+}
+
+// The kit's Error rows are the engine's one list of numbers, and that list
+// holds every number MessageNumbers.h defines.
+TEST(KitForms, ErrorRowsAreEveryNumberTheEngineRaises) {
+    std::set<std::string> listed;
+    for (const std::int32_t number : morvane::kAllMessageNumbers) {
+        listed.insert(std::to_string(number));
+    }
+    const std::string header = ReadSourceFile("src/errors/MessageNumbers.h");
+    // Each "static constexpr std::int32_t Name = 4112;" of the header.
+    const std::string lead = "static constexpr std::int32_t ";
+    std::set<std::string> defines;
+    for (std::size_t at = header.find(lead); at != std::string::npos;
+         at = header.find(lead, at + 1)) {
+        const std::size_t equals = header.find(" = ", at);
+        const std::size_t end = header.find(';', equals);
+        if (equals == std::string::npos || end == std::string::npos) break;
+        defines.insert(header.substr(equals + 3, end - equals - 3));
+    }
+    EXPECT_EQ(defines, listed) << "kAllMessageNumbers and the numbers defined differ";
+    std::set<std::string> rows;
+    for (const std::vector<std::string>& row : ReadIdt("Error").rows) rows.insert(row.at(0));
+    EXPECT_EQ(rows, listed) << "tables/Error.idt and the engine's numbers differ";
+    std::set<std::string> fragment;
+    for (const Attributes& error : Elements(ReadKitFile("wix/Morvane.wxs"), "Error")) {
+        fragment.insert(Get(error, "Id"));
+    }
+    EXPECT_EQ(fragment, listed) << "the WiX fragment's Error rows and the engine's numbers differ";
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "errors/MessageNumbers.h"
 #include "lint/Finding.h"
 #include "lint/LintRules.h"
 
@@ -33,8 +35,8 @@ PackageFacts GoodPackage() {
     p.binaries[L"QX_MorvaneDll"] = {true,
                                     {"OnMorvaneCommit", "OnMorvaneConfig", "OnMorvaneInstall",
                                      "OnMorvaneRollback", "TestMorvaneDataReader"}};
-    p.errorNumbers = {4112, 4116, 4117, 4118, 4119, 4120, 4121, 4124, 4125, 4126,
-                      4127, 4128, 4129, 4134, 4136, 4137, 4140, 4158, 4159};
+    p.errorNumbers.insert(std::begin(morvane::kAllMessageNumbers),
+                          std::end(morvane::kAllMessageNumbers));
     p.propertyValues = {{L"INSTALLDIR", L"C:\\App\\"}, {L"PORT", L"8080"}};
     return p;
 }
@@ -451,6 +453,65 @@ TEST(LintRules, WhatTheRulesDidToThePackagesFilesIsChecked) {
         << shown;
     EXPECT_NE(shown.find("QX_Morvane(Settings,1): warning M317: ReplacePattern puts non-ASCII "
                          "text (\"\xE9\") into C:\\App\\settings.ini"),
+              std::string::npos)
+        << shown;
+}
+
+// Sets run in the order of their Key. Two sets of one phase that deal with
+// one file get M350 where the order decides it: the creating set runs after
+// the one that would change its file, or the table's order (sets in
+// PackageFacts are in that order) differs from the Key order.
+TEST(LintRules, SetOrderIsToldWhereItDecidesAFile) {
+    // Make creates app.ini, Conf changes every *.ini of the same folder.
+    const auto sets = [](const std::wstring& maker, const std::wstring& changer, bool makerFirst,
+                         std::int32_t changerOptions = 1) {
+        return [=](PackageFacts& p) {
+            const SetFacts make{maker, L"Core", L"app.ini", L"", L"INSTALLDIR", 1};
+            const SetFacts conf{changer, L"Core", L"*.INI", L"", L"INSTALLDIR", changerOptions};
+            const std::vector<SetFacts> both =
+                makerFirst ? std::vector<SetFacts>{make, conf} : std::vector<SetFacts>{conf, make};
+            p.sets.insert(p.sets.end(), both.begin(), both.end());
+            p.rules.push_back({maker, 1, L"a", L"", L"a", L"", 32, L"0"});
+            p.rules.push_back({changer, 1, L"a", L"b", L"a", L"b", 0, L""});
+        };
+    };
+    const FaultCase cases[] = {
+        {"the maker's Key sorts first, written first", sets(L"10Make", L"20Conf", true), {}},
+        {"the changer's Key sorts first: it finds no file",
+         sets(L"Make", L"Conf", true),
+         {L"M350"}},
+        {"... also when the table had it first", sets(L"Make", L"Conf", false), {L"M350"}},
+        {"the maker now runs first, the table had the changer first",
+         sets(L"10Make", L"20Conf", false),
+         {L"M350"}},
+        {"the changer runs at uninstall only", sets(L"Make", L"Conf", true, 2), {}},
+        {"the changer's mask leaves the file out",
+         [&](PackageFacts& p) {
+             sets(L"Make", L"Conf", true)(p);
+             p.sets.back().excludedFileName = L"app.*";
+         },
+         {}},
+        {"two sets change one file of the package, now in another order",
+         [&](PackageFacts& p) {
+             p.sets.push_back({L"Alpha", L"Core", L"settings.ini", L"", L"INSTALLDIR", 1});
+             p.rules.push_back({L"Alpha", 1, L"a", L"b", L"a", L"b", 0, L""});
+             p.packageRuns[L"Settings"].files = {L"C:\\App\\settings.ini"};
+             p.packageRuns[L"Alpha"].files = {L"C:\\App\\SETTINGS.INI"};
+         },
+         {L"M350"}},
+    };
+    for (const FaultCase& c : cases) {
+        PackageFacts package = GoodPackage();
+        c.fault(package);
+        const auto findings = CheckPackage(package);
+        EXPECT_EQ(Codes(findings), c.codes) << "case: " << c.name << "\n" << Shown(findings);
+    }
+    PackageFacts package = GoodPackage();
+    sets(L"Make", L"Conf", true)(package);
+    const std::string shown = Shown(CheckPackage(package));
+    EXPECT_NE(shown.find("QX_MorvaneSet(Make): warning M350: set Conf (FileName \"*.INI\") runs "
+                         "before this set, which creates app.ini that it would change: sets run "
+                         "in the order of their Key: Conf before Make"),
               std::string::npos)
         << shown;
 }

@@ -83,6 +83,10 @@ inline constexpr FindingKind MatchesNothing{L"M316", Severity::Warning};
 // A rule that puts non-ASCII text into a file of the package read as ANSI:
 // the file takes it only where the machine's code page has each character.
 inline constexpr FindingKind NonAsciiIntoAnsi{L"M317", Severity::Warning};
+// Two sets of one phase deal with one file and their order decides what
+// becomes of it: a set runs before the set that creates the file it would
+// change, or the sets run in another order than earlier versions ran them.
+inline constexpr FindingKind SetOrderMatters{L"M350", Severity::Warning};
 
 // --- notes --------------------------------------------------------------------
 // A pattern uses a property that only a command line or a custom action sets.
@@ -129,6 +133,7 @@ inline constexpr FindingKind kAll[] = {PackageUnreadable,
                                        CreatedFileFolderMissing,
                                        MatchesNothing,
                                        NonAsciiIntoAnsi,
+                                       SetOrderMatters,
                                        UnknownProperty,
                                        PackageFilesUnread};
 

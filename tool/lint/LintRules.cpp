@@ -12,6 +12,7 @@
 #include "matcher/ReplaceFormat.h"
 #include "lint/FindingKinds.h"
 #include "lint/FormatReferences.h"
+#include "lint/SetOrder.h"
 #include "model/FieldNumber.h"
 #include "model/FileSet.h"
 #include "model/ReplaceRule.h"
@@ -78,15 +79,21 @@ const SetFacts* FindSet(const PackageFacts& package, const std::wstring& key) {
     return nullptr;
 }
 
-// As the engine decides it: the set's first content rule (in Order) has
-// CreateIfMissing.
+// As the engine decides it, over the set's rules in Order.
 bool CreatesItsFile(const PackageFacts& package, const SetFacts& set) {
+    std::vector<std::int32_t> options;
     for (const RuleFacts& rule : package.rules) {
-        if (rule.set == set.key && IsContentRule(rule)) {
-            return (rule.options & RuleOption::CreateIfMissing) != 0;
-        }
+        if (rule.set == set.key) options.push_back(rule.options);
     }
-    return false;
+    return CreatesMissingFile(options);
+}
+
+// An Error number or an option bit as a finding's text names it.
+std::wstring Number(std::int32_t number) { return std::to_wstring(number); }
+
+// One bit with its name, as the docs write it: "32 (CreateIfMissing)".
+std::wstring Bit(std::int32_t bit, const wchar_t* name) {
+    return std::to_wstring(bit) + L" (" + name + L")";
 }
 
 // Whether the installation makes the folder `directory` of the Directory
@@ -132,7 +139,8 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
             add(Findings::ControlCharacter,
                 std::wstring(column) +
                     L" holds a NUL, U+0001, U+0002 or U+0003, which the hand-off to the "
-                    L"deferred actions cannot carry: the installation stops (4121)");
+                    L"deferred actions cannot carry: the installation stops (" +
+                    Number(MessageNumber::ControlCharacter) + L")");
         }
     }
     if (package.components.count(set.component) == 0) {
@@ -142,7 +150,9 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
     }
     if ((set.options & (SetOption::ApplyOnInstall | SetOption::ApplyOnUninstall)) == 0) {
         add(Findings::SetNeverRuns,
-            L"Options has neither ApplyOnInstall (1) nor ApplyOnUninstall (2): the set never runs");
+            L"Options has neither ApplyOnInstall (" + Number(SetOption::ApplyOnInstall) +
+                L") nor ApplyOnUninstall (" + Number(SetOption::ApplyOnUninstall) +
+                L"): the set never runs");
     }
     const std::int32_t ruleBits = set.options & (kContentRuleBits | RuleOption::ReplaceContent);
     if (ruleBits != 0) {
@@ -150,7 +160,10 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
             L"Options has " + Bits(ruleBits) +
                 L", a bit of a rule's Options (QX_Morvane), which means nothing to a set: put it "
                 L"on the set's content rule" +
-                (CreatesItsFile(package, set) ? L"" : L" (no rule of the set has 32 now)"));
+                (CreatesItsFile(package, set)
+                     ? L""
+                     : L" (no rule of the set has " + Number(RuleOption::CreateIfMissing) +
+                           L" now)"));
     }
     const std::int32_t unknownBits = set.options & ~kKnownSetBits & ~ruleBits;
     if (unknownBits != 0) {
@@ -168,15 +181,17 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
             add(Findings::CreatedFileNameInvalid,
                 L"FileName " + Quoted(set.fileName) +
                     L" of a set that creates its file must be one file name, with no mask and "
-                    L"none of <>:\"/|?*: the installation reports 4158");
+                    L"none of <>:\"/|?*: the installation reports " +
+                    Number(MessageNumber::InvalidFileName));
         }
         if (package.directories.count(set.directory) != 0 &&
             !FolderIsMade(package, set.directory)) {
             add(Findings::CreatedFileFolderMissing,
                 L"Directory " + Quoted(set.directory) +
                     L" is made by no component and no CreateFolder row: unless it exists on "
-                    L"the machine, the file cannot be created there (4140); give the folder a "
-                    L"component or a CreateFolder row");
+                    L"the machine, the file cannot be created there (" +
+                    Number(MessageNumber::FolderMissing) +
+                    L"); give the folder a component or a CreateFolder row");
         }
     }
     if (HasValue(package, set.directory) &&
@@ -185,7 +200,8 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
             L"Directory " + Quoted(set.directory) + L" is " +
                 Quoted(package.propertyValues.at(set.directory)) +
                 L" before the installation, not an absolute path: the set changes nothing and "
-                L"the installation reports 4120");
+                L"the installation reports " +
+                Number(MessageNumber::FolderNotAbsolute));
     }
     if (package.directories.count(set.directory) == 0 && !HasValue(package, set.directory) &&
         package.propertiesSetAtInstall.count(set.directory) == 0) {
@@ -266,9 +282,13 @@ void CheckReplaceRule(const RuleFacts& rule, std::vector<Finding>& out) {
     };
     if ((rule.options & RuleOption::ReplaceContent) != 0) {
         add(Findings::ReplaceContentAlone,
-            L"Options has ReplaceContent (128) without CreateIfMissing (32) or AppendText (64): "
-            L"the rule is a replace rule, on which 128 has no effect; write 160 to replace the "
-            L"file's text");
+            L"Options has " + Bit(RuleOption::ReplaceContent, L"ReplaceContent") + L" without " +
+                Bit(RuleOption::CreateIfMissing, L"CreateIfMissing") + L" or " +
+                Bit(RuleOption::AppendText, L"AppendText") +
+                L": the rule is a replace rule, on which " + Number(RuleOption::ReplaceContent) +
+                L" has no effect; write " +
+                Number(RuleOption::CreateIfMissing | RuleOption::ReplaceContent) +
+                L" to replace the file's text");
     }
     if (rule.formattedFind.empty()) {
         add(Findings::EmptyFindPattern,
@@ -276,7 +296,8 @@ void CheckReplaceRule(const RuleFacts& rule, std::vector<Finding>& out) {
                                       : L"FindPattern " + Quoted(rule.findPattern) +
                                             L" is empty after the installer's formatting") +
                 L": it would match at every position of the text, so the installation refuses "
-                L"the rule and each file of the set fails with 4159");
+                L"the rule and each file of the set fails with " +
+                Number(MessageNumber::RuleFailed));
         return;
     }
     const ReplaceRule engineRule(rule.set, rule.options, rule.order, rule.formattedFind,
@@ -296,8 +317,10 @@ void CheckReplaceRule(const RuleFacts& rule, std::vector<Finding>& out) {
             L"FindPattern " + Quoted(rule.formattedFind) +
                 L" matches the empty text at every position, so its replacement would go in "
                 L"between every two characters: the installation refuses the rule, and each "
-                L"file of the set fails with 4159 and stays as it was; make the expression "
-                L"match at least one character (\\d+, not \\d*)");
+                L"file of the set fails with " +
+                Number(MessageNumber::RuleFailed) +
+                L" and stays as it was; make the expression match at least one character "
+                L"(\\d+, not \\d*)");
     }
     std::set<std::size_t> missing;
     const ReplaceFormat format(rule.formattedReplace, verdict.groups);
@@ -323,15 +346,20 @@ void CheckContentRule(const PackageFacts& package, const RuleFacts& rule,
     if ((rule.options & kReplaceBits) != 0) {
         add(Findings::ReplaceBitsOnContentRule,
             L"Options has replace-rule bits " + Bits(rule.options & kReplaceBits) +
-                L" on a content rule (32 or 64), where they have no effect");
+                L" on a content rule (" + Number(RuleOption::CreateIfMissing) + L" or " +
+                Number(RuleOption::AppendText) + L"), where they have no effect");
     }
     if ((rule.options & RuleOption::CreateIfMissing) != 0) {
         const std::int32_t encoding = FieldNumber(rule.fileEncoding);
-        if (encoding < 0 || encoding > 2) {
+        if (encoding != FileEncodingValue::Ansi && encoding != FileEncodingValue::Utf8Bom &&
+            encoding != FileEncodingValue::Utf16LeBom) {
             add(Findings::UnknownFileEncoding,
-                L"FileEncoding " + rule.fileEncoding +
-                    L" is not 0 (ANSI), 1 (UTF-8 with mark) or 2 (UTF-16 LE with mark): the "
-                    L"file is created as UTF-8 with a byte-order mark");
+                L"FileEncoding " + rule.fileEncoding + L" is not " +
+                    Number(FileEncodingValue::Ansi) + L" (ANSI), " +
+                    Number(FileEncodingValue::Utf8Bom) + L" (UTF-8 with mark) or " +
+                    Number(FileEncodingValue::Utf16LeBom) +
+                    L" (UTF-16 LE with mark): the file is created as UTF-8 with a byte-order "
+                    L"mark");
         }
     }
     const SetFacts* set = FindSet(package, rule.set);
@@ -362,7 +390,8 @@ void CheckRule(const PackageFacts& package, const RuleFacts& rule, std::vector<F
                            std::wstring(column) +
                                L" holds a NUL, U+0001, U+0002 or U+0003 after the installer's "
                                L"formatting, which the hand-off to the deferred actions cannot "
-                               L"carry: the installation stops (4121)"});
+                               L"carry: the installation stops (" +
+                               Number(MessageNumber::ControlCharacter) + L")"});
         }
     }
     CheckFormatting(package, rule, RuleColumn::FindPattern, rule.findPattern, rule.formattedFind,
@@ -571,19 +600,8 @@ std::vector<Finding> CheckActions(const PackageFacts& package) {
 }
 
 std::vector<Finding> CheckErrorRows(const PackageFacts& package) {
-    static const std::int32_t kNumbers[] = {
-        MessageNumber::CannotRead,       MessageNumber::CannotWrite,
-        MessageNumber::RestoreFailed,    MessageNumber::RestoreAtRestart,
-        MessageNumber::BehindLink,       MessageNumber::FolderNotAbsolute,
-        MessageNumber::ControlCharacter, MessageNumber::CreatedFileAtRestart,
-        MessageNumber::CreatedFileKept,  MessageNumber::BackupLeft,
-        MessageNumber::EntryLeft,        MessageNumber::BackupMissing,
-        MessageNumber::UntrustedEntry,   MessageNumber::ForeignCreatedFile,
-        MessageNumber::InvalidFileName,  MessageNumber::RuleFailed,
-        MessageNumber::FolderMissing,    MessageNumber::FolderInUse,
-        MessageNumber::FolderNotHeld};
     std::vector<Finding> findings;
-    for (const std::int32_t number : kNumbers) {
+    for (const std::int32_t number : kAllMessageNumbers) {
         if (package.errorNumbers.count(number) != 0) continue;
         findings.push_back({Findings::ErrorRowMissing, L"Error", std::to_wstring(number),
                             L"the package has no Error row " + std::to_wstring(number) +
@@ -601,7 +619,8 @@ std::vector<Finding> CheckPackageRuns(const PackageFacts& package) {
 
 std::vector<Finding> CheckPackage(const PackageFacts& package) {
     std::vector<Finding> findings;
-    for (auto part : {CheckSets, CheckRules, CheckActions, CheckErrorRows, CheckPackageRuns}) {
+    for (auto part :
+         {CheckSets, CheckSetOrder, CheckRules, CheckActions, CheckErrorRows, CheckPackageRuns}) {
         std::vector<Finding> more = part(package);
         findings.insert(findings.end(), more.begin(), more.end());
     }

@@ -8,7 +8,8 @@
 
 namespace morvane::tool {
 
-// Every finding about the package: its file sets, then its rules, then the
+// Every finding about the package: its file sets and their order
+// (CheckSetOrder), then its rules, then the
 // custom actions, their place in the sequence, the DLL, the Error rows, and
 // what the rules did to the package's own files.
 std::vector<Finding> CheckPackage(const PackageFacts& package);

@@ -137,4 +137,92 @@ New${t}1${t}made by Morvane${t}${t}32${t}0" || { fail "package builds"; return; 
   check "no custom action crashed" no_crash "$T/stderr"
 }
 
-all_cases+=(kit_refusals kit_remember kit_removes_created kit_created_folder_missing)
+case_kit_remember_default() {
+  # DB_SERVER has a default in the Property table. The command line's value
+  # is remembered and comes back at a repair (not the default); a later
+  # command line wins; the uninstall takes the remembered value away.
+  local dir="$work/packages/default" pkg="$work/packages/default.msi" p="$T/prefix" rc=0
+  mkdir -p "$dir"
+  printf '%s\n' "App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1" >"$dir/sets.rows"
+  printf '%s\n' "$server_rules" >"$dir/rules.rows"
+  { (cd "$here/packages" && wixl -a x86 -o "$pkg" small.wxs) &&
+    msibuild "$pkg" -q "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('DB_SERVER', 'fallback')" &&
+    "$root/authoring/add-morvane.sh" "$pkg" --dll "$dll" --sets "$dir/sets.rows" \
+      --rules "$dir/rules.rows" --remember DB_SERVER >/dev/null &&
+    add_test_actions "$pkg"; } || { fail "package builds"; return; }
+  copy_prefix "$pristine" "$p"
+  msiexec_in "$p" /i "$pkg" /qn /l*v "$T/install.log" DB_SERVER=sql01 || rc=$?
+  check "install with DB_SERVER=sql01 exits 0" exit_is "$rc" 0
+  check "... and writes sql01" app_line "$p" 'name=Server=sql01;'
+  rc=0
+  msiexec_in "$p" /i "$pkg" /qn /l*v "$T/repair.log" REINSTALL=ALL REINSTALLMODE=omus || rc=$?
+  check "a repair without it exits 0" exit_is "$rc" 0
+  check "... and keeps the remembered sql01, not the default" app_line "$p" 'name=Server=sql01;'
+  rc=0
+  msiexec_in "$p" /i "$pkg" /qn /l*v "$T/again.log" REINSTALL=ALL REINSTALLMODE=omus DB_SERVER=sql02 || rc=$?
+  check "a repair with DB_SERVER=sql02 writes sql02" app_line "$p" 'name=Server=sql02;'
+  msiexec_in "$p" /i "$pkg" /qn /l*v "$T/third.log" REINSTALL=ALL REINSTALLMODE=omus || true
+  check "the next repair keeps sql02" app_line "$p" 'name=Server=sql02;'
+  check "the registry holds the remembered value" grep -qa '"DB_SERVER"="sql02"' "$p/system.reg"
+  rc=0
+  msiexec_in "$p" /x "$pkg" /qn /l*v "$T/uninstall.log" || rc=$?
+  check "uninstall exits 0" exit_is "$rc" 0
+  check "the uninstall removed the remembered value" not_grep '"DB_SERVER"=' "$p/system.reg"
+  # Without a command-line value the default is what is written, and kept.
+  local q="$T/prefix-default"
+  copy_prefix "$pristine" "$q"
+  msiexec_in "$q" /i "$pkg" /qn /l*v "$T/install2.log" || true
+  msiexec_in "$q" /i "$pkg" /qn /l*v "$T/repair2.log" REINSTALL=ALL REINSTALLMODE=omus || true
+  check "without a command line the default is written and kept" app_line "$q" 'name=Server=fallback;'
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+not_grep() { ! grep -qa "$1" "$2" || { echo "        $2 holds $1"; return 1; }; }
+
+case_kit_refuses_untouched() {
+  # What the kit refuses leaves the package's bytes as they were: a row the
+  # code page cannot hold (before msibuild could crash on it), a set whose
+  # component is not in the package, a rule of a set that is not in the
+  # rows, two sets or two rules with one key. Each refusal names the line.
+  local dir="$T/rows" pkg="$T/kit.msi" before out rc i
+  mkdir -p "$dir"
+  (cd "$here/packages" && wixl -a x86 -o "$pkg" small.wxs) || { fail "package builds"; return; }
+  before="$(md5sum <"$pkg")"
+  local app="App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1" rule="App${t}1${t}name${t}x${t}0${t}"
+  # sets | rules | extra arguments | what the kit says
+  local -a cases=(
+    "$app|App${t}1${t}name${t}Привет${t}0${t}|--codepage 1252|rules.rows line 2: the row holds a character that code page 1252 lacks"
+    "App${t}Mian${t}app.txt${t}${t}INSTALLDIR${t}1|$rule||sets.rows line 2: Component Mian is not in the package's Component table"
+    "$app|Ghost${t}1${t}name${t}x${t}0${t}||rules.rows line 2: MorvaneSet Ghost is no Key of the sets file"
+    "$app
+$app|$rule||sets.rows line 3: a second file set with the Key App, as line 2 does"
+    "$app|$rule
+App${t}1${t}other${t}y${t}0${t}||rules.rows line 3: a second rule of one set with the MorvaneSet and Order App,1, as line 2 does"
+  )
+  for i in "${!cases[@]}"; do
+    IFS='|' read -r -d '' sets rules extra says <<<"${cases[$i]}" || true
+    says="${says%$'\n'}"
+    printf '# a comment, then the rows\n%s\n' "$sets" >"$dir/sets.rows"
+    printf '# a comment, then the rows\n%s\n' "$rules" >"$dir/rules.rows"
+    rc=0
+    # shellcheck disable=SC2086 # extra holds options
+    out="$("$root/authoring/add-morvane.sh" "$pkg" --dll "$dll" --sets "$dir/sets.rows" --rules "$dir/rules.rows" $extra 2>&1)" || rc=$?
+    check "case $((i + 1)) is refused" exit_is "$rc" 1
+    check "case $((i + 1)): $says" grep -qF "$says" <<<"$out"
+    check "case $((i + 1)): the package's bytes are as they were" test "$(md5sum <"$pkg")" = "$before"
+  done
+  # A failing msibuild (a stand-in that crashes, as msibuild did on a code
+  # page it could not take) leaves the package as it was, too.
+  mkdir -p "$T/bin"
+  printf '#!/bin/sh\ncase "$*" in *QX_Morvane.idt*) kill -SEGV $$ ;; esac\nexec %s "$@"\n' "$(command -v msibuild)" >"$T/bin/msibuild"
+  chmod +x "$T/bin/msibuild"
+  printf '%s\n' "$app" >"$dir/sets.rows"; printf '%s\n' "$rule" >"$dir/rules.rows"
+  rc=0
+  out="$(PATH="$T/bin:$PATH" "$root/authoring/add-morvane.sh" "$pkg" --dll "$dll" --sets "$dir/sets.rows" --rules "$dir/rules.rows" 2>&1)" || rc=$?
+  check "a crashed msibuild fails the kit" exit_is "$rc" 1
+  check "... which says so" grep -qF "msibuild failed (exit 139)" <<<"$out"
+  check "... and the package's bytes are as they were" test "$(md5sum <"$pkg")" = "$before"
+  check "... with no copy left beside it" test -z "$(ls "$T" | grep add-morvane)"
+}
+
+all_cases+=(kit_refusals kit_remember kit_removes_created kit_created_folder_missing kit_remember_default kit_refuses_untouched)
