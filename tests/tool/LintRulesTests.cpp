@@ -402,6 +402,19 @@ TEST(LintRules, WhatTheRulesDidToThePackagesFilesIsChecked) {
         {"a rule matches nothing in the set's only file",
          [&](PackageFacts& p) { p.packageRuns[L"Settings"] = ran(1, 0, false); },
          {L"M316"}},
+        {"... with MustMatch in a StopOnError set: the installation fails",
+         [&](PackageFacts& p) {
+             p.sets[0].options |= 16;
+             Rule(p, 1).options |= 256;
+             p.packageRuns[L"Settings"] = ran(1, 0, false);
+         },
+         {L"M240"}},
+        {"... with MustMatch in a set that goes on: only told",
+         [&](PackageFacts& p) {
+             Rule(p, 1).options |= 256;
+             p.packageRuns[L"Settings"] = ran(1, 0, false);
+         },
+         {L"M316"}},
         {"... where the set also deals with a file of the machine",
          [&](PackageFacts& p) {
              p.packageRuns[L"Settings"] = ran(1, 0, false);

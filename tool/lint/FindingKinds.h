@@ -44,6 +44,10 @@ inline constexpr FindingKind MissingGroup{L"M215", Severity::Error};
 // A regular expression that matches the empty text at every position (the
 // installation's own check): the installation refuses the rule (4159).
 inline constexpr FindingKind MatchesEmptyEverywhere{L"M216", Severity::Error};
+// A MustMatch rule of a StopOnError set that matches nothing in the
+// package's own files, where its set deals with nothing else: the
+// installation fails (4123).
+inline constexpr FindingKind MustMatchFails{L"M240", Severity::Error};
 
 // --- warnings -----------------------------------------------------------------
 // Formatting turns a [...] that is no property reference into something else.
@@ -117,6 +121,7 @@ inline constexpr FindingKind kAll[] = {PackageUnreadable,
                                        ControlCharacter,
                                        MissingGroup,
                                        MatchesEmptyEverywhere,
+                                       MustMatchFails,
                                        FormattingChangesPattern,
                                        UnknownOptionBits,
                                        ReplaceContentAlone,

@@ -553,13 +553,26 @@ void CheckSetRun(const PackageFacts& package, const std::wstring& key, const Set
         if (!IsContentRule(*rule) && ran.matches == 0 && run.onlyPackageFiles &&
             !run.files.empty()) {
             const bool one = run.files.size() == 1;
-            out.push_back({Findings::MatchesNothing, kRuleTable, RuleKey(*rule),
-                           L"FindPattern " + Quoted(rule->formattedFind) +
-                               L" matches nothing in the package's own " + (one ? L"file " : L"") +
-                               FilesShown(run.files) +
-                               (one ? L", the set's only file" : L", the set's only files") +
-                               L": the rule changes nothing; check the pattern against the "
-                               L"text (preview shows what each rule matched)"});
+            const std::wstring where = L"FindPattern " + Quoted(rule->formattedFind) +
+                                       L" matches nothing in the package's own " +
+                                       (one ? L"file " : L"") + FilesShown(run.files) +
+                                       (one ? L", the set's only file" : L", the set's only files");
+            const SetFacts* set = FindSet(package, key);
+            const bool mustMatch = (rule->options & RuleOption::MustMatch) != 0;
+            if (mustMatch && set != nullptr && (set->options & SetOption::StopOnError) != 0) {
+                out.push_back({Findings::MustMatchFails, kRuleTable, RuleKey(*rule),
+                               where + L", and the rule has MustMatch (" +
+                                   Number(RuleOption::MustMatch) +
+                                   L") in a set with StopOnError (" +
+                                   Number(SetOption::StopOnError) + L"): the installation fails (" +
+                                   Number(MessageNumber::RuleMatchedNothing) +
+                                   L") and rolls back; check the pattern against the text "
+                                   L"(preview shows what each rule matched)"});
+            } else {
+                out.push_back({Findings::MatchesNothing, kRuleTable, RuleKey(*rule),
+                               where + L": the rule changes nothing; check the pattern against the "
+                                       L"text (preview shows what each rule matched)"});
+            }
         }
         const std::optional<wchar_t> nonAscii = FirstNonAscii(TextPut(*rule));
         if (nonAscii && !ran.ansiFiles.empty()) {

@@ -22,12 +22,20 @@ struct PlacedSet {
     bool creates;
 };
 
+// Whether the set creates its file at a first installation: it names one
+// file to create, and in the pass over the package's files it dealt with
+// one that is not the package's own (the package's are there before any set
+// runs, whatever their order). Without that pass, every set that names a
+// file to create is taken to create it.
 bool Creates(const PackageFacts& package, const SetFacts& set) {
     std::vector<std::int32_t> options;
     for (const RuleFacts& rule : package.rules) {
         if (rule.set == set.key) options.push_back(rule.options);
     }
-    return CreatesMissingFile(options);
+    if (!CreatesMissingFile(options)) return false;
+    if (package.packageRuns.empty()) return true;
+    const auto run = package.packageRuns.find(set.key);
+    return run != package.packageRuns.end() && !run->second.onlyPackageFiles;
 }
 
 // Whether `name` matches the file mask `mask` (* any run, ? one character),

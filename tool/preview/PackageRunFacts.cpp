@@ -12,9 +12,13 @@ bool ReadAsAnsi(const FileReport& report) {
 }
 
 // A file whose text the rules went through: not one left alone as no text,
-// nor one that failed.
-bool RulesRanOn(const FileReport& report) {
-    return report.outcome != FileOutcome::NotText && report.outcome != FileOutcome::Failed;
+// nor one that failed before every replace rule of the set (`replaceRules`)
+// ran over it. One that failed after (its new text cannot be written in its
+// encoding, say) still tells what each rule matched in it, so a finding
+// about one rule does not hide those about the others.
+bool RulesRanOn(const FileReport& report, std::size_t replaceRules) {
+    if (report.outcome == FileOutcome::NotText) return false;
+    return report.outcome != FileOutcome::Failed || report.effects.matches.size() == replaceRules;
 }
 
 // The package's files read as ANSI in which `order` replaced a match.
@@ -54,7 +58,7 @@ SetRunFacts SetRun(const FileSet& set, const PreviewSetReport& report, const Pat
     for (const PreviewFileReport& file : report.files) {
         const std::wstring shown = paths.Shown(file.path);
         run.onlyPackageFiles = run.onlyPackageFiles && own(shown);
-        if (RulesRanOn(file.report)) run.files.push_back(shown);
+        if (RulesRanOn(file.report, report.totals.matches.size())) run.files.push_back(shown);
     }
     for (const RuleTally& tally : TallyRules(report)) {
         run.rules.push_back(

@@ -125,17 +125,26 @@ case_handoff_secret() {
 }
 
 case_handoff_set_order() {
-  # Sets run in the order of the rows file, not of their keys: a set changes
-  # the file the set before it created, and the appends of four sets land in
-  # their order.
-  build_small order "Zeta${t}Main${t}made.txt${t}${t}OUTSIDEDIR${t}1
+  # Sets run in the order of their keys, not of the rows file (nor of the
+  # installer's string pool): 20Conf, written first, changes the file that
+  # 10Make creates; Alpha runs before Zeta, which creates the file Alpha
+  # would change, so Alpha finds nothing; the appends of four sets land in
+  # the order of their keys. Main is also a component's name, which puts it
+  # first in the string pool.
+  build_small order "20Conf${t}Main${t}made2.txt${t}${t}OUTSIDEDIR${t}1
+10Make${t}Main${t}made2.txt${t}${t}OUTSIDEDIR${t}1
+Zeta${t}Main${t}made.txt${t}${t}OUTSIDEDIR${t}1
 Alpha${t}Main${t}made.txt${t}${t}OUTSIDEDIR${t}1
+Main${t}Main${t}list.txt${t}${t}OUTSIDEDIR${t}1
 M${t}Main${t}list.txt${t}${t}OUTSIDEDIR${t}1
 B${t}Main${t}list.txt${t}${t}OUTSIDEDIR${t}1
 Y${t}Main${t}list.txt${t}${t}OUTSIDEDIR${t}1
 A${t}Main${t}list.txt${t}${t}OUTSIDEDIR${t}1" \
-    "Zeta${t}1${t}port=80${t}${t}32${t}0
+    "20Conf${t}1${t}80${t}8080${t}0${t}
+10Make${t}1${t}port=80${t}${t}32${t}0
+Zeta${t}1${t}port=80${t}${t}32${t}0
 Alpha${t}1${t}80${t}8080${t}0${t}
+Main${t}1${t}5${t}${t}64${t}
 A${t}1${t}4${t}${t}64${t}
 B${t}1${t}2${t}${t}64${t}
 M${t}1${t}1${t}${t}64${t}
@@ -147,9 +156,11 @@ Y${t}1${t}3${t}${t}64${t}" || { fail "package builds"; return; }
   msiexec_in "$p" /i "$work/packages/order.msi" /qn /l*v "$T/install.log" 'OUTSIDEDIR=C:\e2e\' || rc=$?
   check "install exits 0" exit_is "$rc" 0
   printf 'port=8080' >"$T/made.expected"
-  check "the later set changed the file the earlier one created" same_bytes "$dir/made.txt" "$T/made.expected"
-  printf '01234' >"$T/list.expected"
-  check "the appends are in the order of the sets" same_bytes "$dir/list.txt" "$T/list.expected"
+  check "20Conf changed the file 10Make created" same_bytes "$dir/made2.txt" "$T/made.expected"
+  printf 'port=80' >"$T/made.expected"
+  check "Alpha ran before Zeta created its file" same_bytes "$dir/made.txt" "$T/made.expected"
+  printf '042153' >"$T/list.expected"
+  check "the appends are in the order of the keys (A B M Main Y)" same_bytes "$dir/list.txt" "$T/list.expected"
   check "no custom action crashed" no_crash "$T/stderr"
 }
 

@@ -34,9 +34,10 @@ query_pkg() { msibuild "$1" -q "$2" >/dev/null; }
 
 case_tool_lint_findings() {
   # One package, every finding once: rows that are wrong in one way each,
-  # and the actions, the DLL and the Error table spoiled afterwards.
+  # and the actions, the DLL, the Error table and the rows the kit refuses
+  # (a component the package lacks, a rule of no set) spoiled afterwards.
   build_small lintall "Good${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
-NoComp${t}Ghost${t}app.txt${t}${t}INSTALLDIR${t}1
+NoComp${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
 Never${t}Main${t}app.txt${t}${t}INSTALLDIR${t}8
 Bits${t}Main${t}app.txt${t}${t}INSTALLDIR${t}65
 Empty${t}Main${t}*.txt${t}${t}INSTALLDIR${t}1
@@ -52,7 +53,6 @@ Good${t}5${t}a${t}b${t}4${t}
 Good${t}6${t}a${t}b${t}128${t}
 Good${t}7${t}text${t}${t}34${t}
 Good${t}8${t}(x)?${t}y${t}1${t}
-Ghost${t}1${t}a${t}b${t}0${t}
 NoComp${t}1${t}a${t}b${t}0${t}
 Never${t}1${t}a${t}b${t}0${t}
 Bits${t}1${t}a${t}b${t}0${t}
@@ -61,6 +61,8 @@ Create${t}1${t}text${t}${t}32${t}
 Append${t}1${t}text${t}${t}64${t}
 Enc${t}1${t}text${t}${t}32${t}7" || { fail "package builds"; return; }
   local pkg="$work/packages/lintall.msi" bin="$T/binary"
+  query_pkg "$pkg" "UPDATE \`QX_MorvaneSet\` SET \`Component\`='Ghost' WHERE \`Key\`='NoComp'"
+  query_pkg "$pkg" "INSERT INTO \`QX_Morvane\` (\`MorvaneSet\`, \`Order\`, \`FindPattern\`, \`ReplacePattern\`, \`Options\`) VALUES ('Ghost', 1, 'a', 'b', 0)"
   query_pkg "$pkg" "DELETE FROM \`CustomAction\` WHERE \`Action\`='QX_MorvaneCommit'"
   query_pkg "$pkg" "UPDATE \`CustomAction\` SET \`Type\`=1025 WHERE \`Action\`='QX_MorvaneRollback'"
   query_pkg "$pkg" "UPDATE \`CustomAction\` SET \`Type\`=3073, \`Target\`='OnMorvaneConfigs' WHERE \`Action\`='QX_MorvaneConfig'"
@@ -106,6 +108,8 @@ CustomAction(QX_MorvaneInstall) error M211
 InstallExecuteSequence(QX_MorvaneInstall) error M210
 Binary(QX_NotDll) error M212
 Error(4117) warning M310
+QX_MorvaneSet(Empty) warning M350
+QX_MorvaneSet(Enc) warning M350
 END
 )"
   check "lint gives exactly one finding of each kind" same_lines "$(finding_keys <<<"$out")" "$expected"
@@ -113,7 +117,7 @@ END
     grep -qE '^lintall\.msi: QX_Morvane\(Good,1\): error M201: FindPattern does not compile as a regular expression: .+' "$T/lint.txt"
   check "the formatting warning shows the pattern before and after" \
     grep -qF 'FindPattern "v[1-2]" becomes "v' "$T/lint.txt"
-  check "the last line counts them" grep -qx 'lintall.msi: 13 errors, 13 warnings, 0 notes' "$T/lint.txt"
+  check "the last line counts them" grep -qx 'lintall.msi: 13 errors, 15 warnings, 0 notes' "$T/lint.txt"
 
   # QX_MorvaneInstall missing from the sequence, in a package otherwise right.
   build_small lintseq "App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1" \
@@ -291,11 +295,13 @@ case_tool_conventions() {
 
 case_tool_preview_agrees() {
   # A set whose component is not in the Component table never runs at
-  # install (lint: M205), so preview does not run it either.
+  # install (lint: M205), so preview does not run it either. (The kit
+  # refuses such a set: the package is spoiled afterwards.)
   build_small ghost "App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
-Ghost${t}Mian${t}app.txt${t}${t}INSTALLDIR${t}1" \
+Ghost${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1" \
     "App${t}1${t}@NAME@${t}named${t}0${t}
 Ghost${t}1${t}name=${t}ghost=${t}0${t}" || { fail "package builds"; return; }
+  query_pkg "$work/packages/ghost.msi" "UPDATE \`QX_MorvaneSet\` SET \`Component\`='Mian' WHERE \`Key\`='Ghost'"
   local p="$T/prefix" rc=0 out
   copy_prefix "$pristine" "$p"
   out="$(tool_in "$p" preview ghost.msi --out "$T/out")" || rc=$?
@@ -356,5 +362,33 @@ win_below_root() { local p="${1#?:\\}"; printf '%s' "${p//\\//}"; }
 registered() { grep -qiF "Uninstall\\\\$2]" "$1/system.reg" || { echo "        $2 is not registered"; return 1; }; }
 not_registered() { ! grep -qiF "$2" "$1/system.reg" "$1/user.reg" || { echo "        $2 is in the registry"; return 1; }; }
 
-all_cases+=(tool_lint_findings tool_lint_example tool_preview_example tool_preview_target tool_hidden_properties
+case_tool_lint_what_install_does() {
+  # What the installation will do, as lint tells it, each finding on its own:
+  # one rule puts Cyrillic into the ANSI app.txt (M317; the file cannot take
+  # it), while another rule of the same set matches nothing there (M316, not
+  # hidden by the first); and a MustMatch rule of a StopOnError set that
+  # matches nothing is an error (M240), which the installation bears out.
+  build_small lintdoes "App${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
+Stop${t}Main${t}app.txt${t}${t}INSTALLDIR${t}17" \
+    "App${t}1${t}@NAME@${t}Привет${t}0${t}
+App${t}2${t}absent${t}x${t}0${t}
+Stop${t}1${t}nowhere${t}x${t}256${t}" --codepage 1251 || { fail "package builds"; return; }
+  local p="$T/prefix" rc=0 out
+  copy_prefix "$pristine" "$p"
+  out="$(tool_in "$p" lint lintdoes.msi)" || rc=$?
+  printf '%s\n' "$out" >"$T/lint.txt"
+  check "lint exits 1 (an error)" exit_is "$rc" 1
+  check "lint's findings" same_lines "$(finding_keys <<<"$out" | grep -v M310)" "$(sort <<'END'
+QX_Morvane(App,1) warning M317
+QX_Morvane(App,2) warning M316
+QX_Morvane(Stop,1) error M240
+END
+)"
+  rc=0
+  msiexec_in "$p" /i "$work/packages/lintdoes.msi" /qn /l*v "$T/install.log" || rc=$?
+  check "... and the installation fails, as M240 said" exit_is_not "$rc" 0
+  check "no custom action crashed" no_crash "$T/stderr"
+}
+
+all_cases+=(tool_lint_what_install_does tool_lint_findings tool_lint_example tool_preview_example tool_preview_target tool_hidden_properties
   tool_conventions tool_preview_agrees tool_package_files)
