@@ -26,12 +26,16 @@ namespace {
 
 using morvane::TableDescriptor;
 
-std::string ReadKitFile(const std::string& relative) {
-    std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/authoring/" + relative, std::ios::binary);
+std::string ReadSourceFile(const std::string& relative) {
+    std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/" + relative, std::ios::binary);
     EXPECT_TRUE(in) << relative;
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string ReadKitFile(const std::string& relative) {
+    return ReadSourceFile("authoring/" + relative);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -53,14 +57,6 @@ struct Idt {
     std::vector<std::string> keys;
     std::vector<std::vector<std::string>> rows;
 };
-
-std::string ReadSourceFile(const std::string& relative) {
-    std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    EXPECT_TRUE(in) << relative;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Idt ParseIdt(const std::string& table, const std::string& text) {
     std::vector<std::string> lines = Split(text, '\n');
