@@ -89,7 +89,9 @@ struct MessageNumber {
     static constexpr std::int32_t RuleTooLarge = 4143;
 };
 
-// Every number above, ascending: each Error row the kit adds.
+// Every number above, ascending: each Error row the kit adds. A number added
+// above goes here too (a unit test holds this list to the header, the kit's
+// Error.idt and the WiX fragment).
 inline constexpr std::int32_t kAllMessageNumbers[] = {
     MessageNumber::CannotRead,
     MessageNumber::CannotWrite,
@@ -114,6 +116,8 @@ inline constexpr std::int32_t kAllMessageNumbers[] = {
     MessageNumber::ForeignCreatedFile,
     MessageNumber::FolderNotHeld,
     MessageNumber::FolderMissing,
+    MessageNumber::FileTooLarge,
+    MessageNumber::RuleTooLarge,
     MessageNumber::InvalidFileName,
     MessageNumber::RuleFailed,
 };
