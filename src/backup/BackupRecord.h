@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "filesystem/LinkCheck.h"
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 
 namespace morvane {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "backup/BackupRecord.h"
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 
 namespace morvane {
 

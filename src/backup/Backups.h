@@ -17,7 +17,7 @@
 #include "backup/OriginalFile.h"
 #include "errors/Reporter.h"
 #include "filesystem/LinkCheck.h"
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 
 namespace morvane {
 

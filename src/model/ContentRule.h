@@ -2,7 +2,7 @@
 // a file's whole text with its Text.
 #pragma once
 
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 #include "model/UpdateRule.h"
 #include "textfile/TextEncoding.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "actiondata/ActionDataSchema.h"
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 #include "model/UpdateRule.h"
 
 #include <cstdint>

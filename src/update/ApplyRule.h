@@ -1,7 +1,7 @@
 // How the update pass applies a set's rules to a file's text.
 #pragma once
 
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 #include "model/FileSet.h"
 #include "model/ReplaceRule.h"
 #include "model/UpdateRule.h"

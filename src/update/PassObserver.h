@@ -7,7 +7,7 @@
 #pragma once
 
 #include "errors/Reporter.h"
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 #include "model/FileSet.h"
 #include "update/PassReport.h"
 

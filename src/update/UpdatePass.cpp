@@ -19,6 +19,7 @@
 #include "textfile/EncodingFit.h"
 #include "textfile/TextFileReader.h"
 #include "update/ApplyRule.h"
+#include "update/FileUpdate.h"
 #include "update/PassObserver.h"
 #include "update/SetProgress.h"
 #include "update/StreamedRules.h"
@@ -102,35 +103,6 @@ void RunStep(std::int32_t number, const std::wstring& path, Step&& step,
     }
 }
 
-// What one file's update works on, from its read to its write.
-struct FileUpdate {
-    // Whether the file was there when its update began; decided once, by the
-    // read, and handed to every later step.
-    bool existed = false;
-    // An existing file, held open from the read to the write (HeldFile.h).
-    HeldFile file;
-    // The bytes read, when the read kept them (a small file), for the backup.
-    std::vector<unsigned char> bytes;
-    bool bytesKept = false;
-    // The text (empty for a missing file), the detected encoding and whether
-    // the text comes back as the bytes read. The rules are applied to the
-    // text in place, except those left for the write.
-    TextFileContent content;
-    // The rules that a large text goes through only as it is written.
-    RulesLeft left;
-    // Where the file leads (for a missing one, where it must be made): the
-    // held folder's final path and its name, or where the check by name
-    // found it to lead.
-    std::wstring leadsTo;
-    // Its folder was not there when it was to be held: nothing is opened.
-    bool folderMissing = false;
-    // The file holds a NUL byte and is not UTF-16: it is no text file, and
-    // nothing of it is decoded, backed up or written.
-    bool binary = false;
-    // An ASCII file read as ANSI that says it is UTF-8 (SaysItIsUtf8).
-    bool saysUtf8 = false;
-};
-
 // The file, and every folder from the set's Directory down to it, must be no
 // link whenever the file is read, backed up or written: anyone who can write
 // such a folder could have put a link there, leading to a system file. A
@@ -209,9 +181,11 @@ void CheckFileName(const FileEntry& entry) {
 // (in use, no access, too large) fails with 4112, and one whose handle leads
 // elsewhere than `update.leadsTo` or that has more than one name with 4119.
 // A file whose folder is missing (HoldFolders) is not opened at all.
-void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
+void ReadForUpdate(FileUpdate& update) {
+    FileEntry& entry = update.entry;
+    HeldFile& file = update.held.emplace();
     if (update.folderMissing) return;
-    switch (update.file.Open(entry.Path, update.leadsTo)) {
+    switch (file.Open(entry.Path, update.leadsTo)) {
         case HeldOpen::Missing:
             return;
         case HeldOpen::Held:
@@ -221,9 +195,9 @@ void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
         case HeldOpen::LedElsewhere:
             Fail(kBehindLink, entry.Path);
     }
-    const std::uint64_t size = update.file.Facts().size;
+    const std::uint64_t size = file.Facts().size;
     update.existed = true;
-    switch (ReadOpenTextFile(update.file.Handle(), size, update.content, &update.bytes)) {
+    switch (ReadOpenTextFile(file.Handle(), size, update.content, &update.bytes)) {
         case ReadOutcome::Read:
             break;
         case ReadOutcome::Binary:
@@ -240,9 +214,9 @@ void ReadForUpdate(FileEntry& entry, FileUpdate& update) {
                       SaysItIsUtf8(entry.Path, update.content.text);
 }
 
-void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update, RuleEffects& effects) {
-    ApplyRulesBeforeStream(set, entry, update.existed, update.content.text, kStreamedTextLimit,
-                           update.left, &effects);
+void ApplySetRules(const FileSet& set, FileUpdate& update) {
+    ApplyRulesBeforeStream(set, update.entry, update.existed, update.content.text,
+                           kStreamedTextLimit, update.left, &update.report.effects);
 }
 
 // Whether the rules left the file's text as it was. The rules left for the
@@ -250,8 +224,9 @@ void ApplySetRules(const FileSet& set, FileEntry& entry, FileUpdate& update, Rul
 // before anything is written. When they change the text after other rules
 // did, the file counts as changed, without asking whether together they gave
 // the text before back.
-bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedRules& result,
+bool Unchanged(const FileUpdate& update, const StreamedRules& result,
                const TextBeforeRules& before) {
+    const FileEntry& entry = update.entry;
     bool same = true;
     try {
         same = result.LeaveTextAsItIs();
@@ -264,7 +239,7 @@ bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedR
     if (!result.Empty() && !update.left.afterOthers) return true;
     bool readable = true;
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
-    if (before.Unchanged(update.content.text, update.file, encoding, readable)) return true;
+    if (before.Unchanged(update.content.text, *update.held, encoding, readable)) return true;
     if (!readable) Fail(kCannotRead, entry.Path);
     return false;
 }
@@ -275,8 +250,8 @@ bool Unchanged(const FileEntry& entry, const FileUpdate& update, const StreamedR
 // than ASCII. A text that the ANSI code page cannot hold fails the file with
 // 4122: written with a best fit or "?" in place of what the rules put in, it
 // would not say what they asked for.
-TextEncoding EncodingToWrite(const FileEntry& entry, const FileUpdate& update,
-                             const StreamedRules& text) {
+TextEncoding EncodingToWrite(const FileUpdate& update, const StreamedRules& text) {
+    const FileEntry& entry = update.entry;
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
     if (encoding != TextEncoding::Ansi) return encoding;
     const TextFit fit = FitOf(text, !update.saysUtf8);
@@ -292,21 +267,21 @@ TextEncoding EncodingToWrite(const FileEntry& entry, const FileUpdate& update,
 // backed up and written through the handle its read
 // held, which no one else could write, rename or delete meanwhile; a file
 // made by the update must be made where its link check said.
-void WriteUpdate(FileEntry& entry, const TxtManager& manager, const FileSet& set,
-                 FileUpdate& update, const StreamedRules& text, TextEncoding encoding,
-                 UpdateTarget& target) {
+void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& update,
+                 const StreamedRules& text, TextEncoding encoding, UpdateTarget& target) {
+    FileEntry& entry = update.entry;
     if (update.existed) {
+        HeldFile& file = *update.held;
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
         if (!update.content.roundTrips) Fail(kCannotRead, entry.Path);
-        if (!update.file.MakeWritable()) Fail(kCannotWrite, entry.Path);
-        const OriginalFile original{update.file, update.bytes, update.bytesKept};
+        if (!file.MakeWritable()) Fail(kCannotWrite, entry.Path);
+        const OriginalFile original{file, update.bytes, update.bytesKept};
         target.BackUp(entry, manager.ProductCode, original);
         WriteFailure failure;
         WriteMode mode;
-        mode.held = update.file.Handle();
-        if (!target.Write(entry, text, encoding, mode, failure) ||
-            !update.file.RestoreAttributes()) {
+        mode.held = file.Handle();
+        if (!target.Write(entry, text, encoding, mode, failure) || !file.RestoreAttributes()) {
             Fail(failure, entry.Path);
         }
     } else {
@@ -359,8 +334,9 @@ void ReportCaught(Reporter& reporter, const wchar_t* what, const std::wstring& s
 // A failed file's report names, after the file, its set's Key and, when one
 // rule failed it, that rule's Order, so that the author finds the row. What
 // has no report of its own is told as ReportCaught tells it.
-void ReportFileFailure(Reporter& reporter, const FileSet& set, const FileEntry& entry,
-                       const RuleEffects& effects) noexcept {
+void ReportFileFailure(Reporter& reporter, const FileSet& set, const FileUpdate& update) noexcept {
+    const FileEntry& entry = update.entry;
+    const RuleEffects& effects = update.report.effects;
     try {
         Exception caught = CaughtFailure(L"The update of " + entry.Path);
         if (caught.ErrorNumber != 0 && caught.ArgumentCount() == 1) {
@@ -386,8 +362,8 @@ void AddStreamedMatches(const StreamedRules& result, RuleEffects& effects) {
 // How a file whose new text was written came out: created, appended to when
 // appends alone changed it, else changed. A missing file whose set creates
 // nothing is only recorded, and counts as unchanged.
-FileOutcome WrittenOutcome(const FileSet& set, const FileUpdate& update,
-                           const RuleEffects& effects) {
+FileOutcome WrittenOutcome(const FileSet& set, const FileUpdate& update) {
+    const RuleEffects& effects = update.report.effects;
     if (!update.existed)
         return set.CreatesMissingFile() ? FileOutcome::Created : FileOutcome::Unchanged;
     if (effects.appended && !effects.replacedWhole && !effects.AnyMatch()) {
@@ -423,6 +399,12 @@ bool EveryRuleThatMustMatchDid(const FileSet& set, const SetReport& report, Repo
     }
     return matched;
 }
+
+// Lets the file of `update` go when it leaves scope.
+struct LetGo {
+    FileUpdate& update;
+    ~LetGo() { update.held.reset(); }
+};
 
 }  // namespace
 
@@ -508,8 +490,9 @@ bool UpdatePass::UpdateSet(FileSet& set, OwnBackups& backups) {
                 observer_.SetDone(set, setReport);
                 return false;
             }
-            FileReport report;
-            const bool updated = UpdateFile(entry, set, guards, report);
+            FileUpdate update(entry);
+            const bool updated = UpdateFile(update, set, guards);
+            const FileReport& report = update.report;
             observer_.Advanced(progress.NextFile());
             setReport.Add(report);
             if (updated) {
@@ -541,13 +524,15 @@ bool UpdatePass::UpdateSet(FileSet& set, OwnBackups& backups) {
     }
 }
 
-bool UpdatePass::UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& guards,
-                            FileReport& report) {
-    report = FileReport();
+bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& guards) {
+    FileEntry& entry = update.entry;
+    FileReport& report = update.report;
     LinkChecker& links = guards.links;
     try {
+        // The file is let go on every way out of its update, before its
+        // failure is reported and it is restored.
+        const LetGo letGo{update};
         RunStep(kInvalidFileName, entry.Path, [&] { CheckFileName(entry); });
-        FileUpdate update;
         RunStep(kCannotRead, entry.Path, [&] {
             update.leadsTo = HoldFolders(set, entry, guards.folders, update.folderMissing);
         });
@@ -555,18 +540,16 @@ bool UpdatePass::UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& gua
         if (update.leadsTo.empty() && !update.folderMissing) {
             RunStep(kCannotRead, entry.Path, [&] { CheckedFinalPath(set, entry, links, update); });
         }
-        RunStep(kCannotRead, entry.Path, [&] { ReadForUpdate(entry, update); });
+        RunStep(kCannotRead, entry.Path, [&] { ReadForUpdate(update); });
         if (update.binary) {
             report.outcome = FileOutcome::NotText;
             return true;
         }
         std::optional<TextBeforeRules> before;
         RunStep(
-            kCannotRead, entry.Path, [&] { before.emplace(update.content.text); },
-            kFileTooLarge);
+            kCannotRead, entry.Path, [&] { before.emplace(update.content.text); }, kFileTooLarge);
         RunStep(
-            kRuleFailed, entry.Path,
-            [&] { ApplySetRules(set, entry, update, report.effects); }, kRuleTooLarge);
+            kRuleFailed, entry.Path, [&] { ApplySetRules(set, update); }, kRuleTooLarge);
         report.encoding = entry.Encoding;
 
         std::optional<StreamedRules> result;
@@ -575,7 +558,7 @@ bool UpdatePass::UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& gua
             kRuleFailed, entry.Path,
             [&] {
                 result.emplace(update.content.text, update.left.rules);
-                unchanged = Unchanged(entry, update, *result, *before);
+                unchanged = Unchanged(update, *result, *before);
             },
             kRuleTooLarge);
         if (unchanged) {
@@ -585,18 +568,17 @@ bool UpdatePass::UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& gua
         before.reset();
 
         TextEncoding encoding = TextEncoding::Ansi;
-        RunStep(kCannotWrite, entry.Path,
-                [&] { encoding = EncodingToWrite(entry, update, *result); });
+        RunStep(kCannotWrite, entry.Path, [&] { encoding = EncodingToWrite(update, *result); });
         entry.Encoding = encoding;
         report.encoding = encoding;
         RunStep(kCannotWrite, entry.Path,
-                [&] { WriteUpdate(entry, manager_, set, update, *result, encoding, target_); });
+                [&] { WriteUpdate(manager_, set, update, *result, encoding, target_); });
         AddStreamedMatches(*result, report.effects);
-        report.outcome = WrittenOutcome(set, update, report.effects);
+        report.outcome = WrittenOutcome(set, update);
         return true;
     } catch (...) {
         report.outcome = FileOutcome::Failed;
-        ReportFileFailure(observer_, set, entry, report.effects);
+        ReportFileFailure(observer_, set, update);
         return false;
     }
 }

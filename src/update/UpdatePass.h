@@ -6,9 +6,10 @@
 
 #include "backup/OwnBackups.h"
 #include "installer/MsiApi.h"
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 #include "model/FileSet.h"
 #include "model/TxtManager.h"
+#include "update/FileUpdate.h"
 #include "update/PassObserver.h"
 #include "update/UpdateTarget.h"
 
@@ -68,9 +69,9 @@ class UpdatePass {
     // in memory fails with 4142 (or 4143, naming the rule), not as
     // unreadable. A file with a NUL byte
     // that is not UTF-16 is no text file: it is left alone, as NotText, and
-    // the answer is true. How the file came out goes to `report`. Never
-    // raises.
-    bool UpdateFile(FileEntry& entry, const FileSet& set, SetGuards& guards, FileReport& report);
+    // the answer is true. How the file came out goes to update.report; the
+    // file is let go (update.held) before the answer. Never raises.
+    bool UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& guards);
 
     TxtManager& manager_;
     UpdateTarget& target_;

@@ -11,7 +11,7 @@
 #include "backup/OriginalFile.h"
 #include "errors/Exception.h"
 #include "errors/Reporter.h"
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 #include "textfile/TextEncoding.h"
 #include "textfile/TextFileWriter.h"
 #include "textfile/TextPieces.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 #include "model/FileSet.h"
 #include "update/DiskTarget.h"
 #include "update/PassObserver.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/FileEntry.h"
+#include "backup/FileEntry.h"
 
 namespace morvane::test {
 

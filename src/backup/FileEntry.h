@@ -1,5 +1,7 @@
-// One file of a file set, and at the same time one entry of the product's
-// backup record.
+// One entry of the product's backup record: a file, its backup and what
+// rollback holds it to. A file set lists its files as entries, which the
+// update pass fills in as it records them (and, while it works on a file,
+// with the file's encoding).
 #pragma once
 
 #include "textfile/TextEncoding.h"
