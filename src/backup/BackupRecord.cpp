@@ -177,4 +177,11 @@ BackupNameMatch MatchBackupName(const std::wstring& path, const std::wstring& ba
     return between.empty() || numbered ? BackupNameMatch::Made : BackupNameMatch::Foreign;
 }
 
+std::wstring BackupLeadsTo(const std::wstring& fileLeadsTo, const std::wstring& backupPath) {
+    if (fileLeadsTo.empty()) return std::wstring();
+    std::wstring folder = ParentDirectory(fileLeadsTo);
+    AppendBackslash(folder);
+    return folder + FileNameOf(backupPath);
+}
+
 }  // namespace morvane

@@ -102,4 +102,11 @@ enum class BackupNameMatch {
 // otherwise have rollback copy any file over another, and commit delete any.
 BackupNameMatch MatchBackupName(const std::wstring& path, const std::wstring& backupPath);
 
+// Where the backup at `backupPath`, beside a file that leads to
+// `fileLeadsTo`, must lead: the folder that file leads into, under the
+// backup's own name. Empty (not compared) when `fileLeadsTo` is empty: the
+// system gave the file no final path, or an entry of an earlier version kept
+// none.
+std::wstring BackupLeadsTo(const std::wstring& fileLeadsTo, const std::wstring& backupPath);
+
 }  // namespace morvane

@@ -121,16 +121,6 @@ void DroppingEmptyRecordOnFailure(const std::wstring& productCode, Steps&& steps
     }
 }
 
-// Where a backup named `name` in the folder of the file that leads to
-// `fileFinal` must lead: that folder's final path and the name. Empty (not
-// compared) when the system gave the file no final path.
-std::wstring BackupLeadsTo(const std::wstring& fileFinal, const std::wstring& name) {
-    if (fileFinal.empty()) return std::wstring();
-    std::wstring folder = ParentDirectory(fileFinal);
-    AppendBackslash(folder);
-    return folder + name;
-}
-
 // The original's bytes in the new backup, then its last write time and
 // attributes, as a copy by the system would give them (its alternate data
 // streams are not kept: a text file's update reads and writes its main
@@ -167,8 +157,7 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
         std::wstring candidate = BackupNameOf(path, number);
         FileHandle file;
         const Creation made = CreateNewFile(
-            candidate, BackupLeadsTo(original.file.FinalPath(), FileNameOf(candidate)),
-            GENERIC_WRITE, file);
+            candidate, BackupLeadsTo(original.file.FinalPath(), candidate), GENERIC_WRITE, file);
         if (made == Creation::NameTaken) continue;
         if (made == Creation::MadeElsewhere) Fail(entry, MessageNumber::BehindLink);
         if (made != Creation::Created) Fail(entry);

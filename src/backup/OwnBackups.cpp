@@ -1,29 +1,18 @@
 #include "backup/OwnBackups.h"
 
 #include "filesystem/LongPathName.h"
+#include "filesystem/PathCompare.h"
 #include "filesystem/PathUtils.h"
 
 namespace morvane {
 namespace {
-
-// The text in upper case, as the registry compares names. False when the
-// platform would not map it.
-bool Folded(const CaseTable& cases, const std::wstring& text, std::wstring& folded) {
-    folded = text;
-    try {
-        for (wchar_t& c : folded) c = cases.Upper(c);
-    } catch (const CaseMappingFailed&) {
-        return false;
-    }
-    return true;
-}
 
 // The record holds a long backup's path with the long-path prefix, while a
 // set lists its files as its Directory gives them.
 bool PathKey(const CaseTable& cases, const std::wstring& path, std::wstring& key) {
     std::wstring longPath;
     if (!LongPathName(path, longPath)) return false;
-    return Folded(cases, WithoutLongPathPrefix(longPath), key);
+    return UpperCasePath(WithoutLongPathPrefix(longPath), cases, key);
 }
 
 }  // namespace
@@ -42,7 +31,7 @@ void OwnBackups::Add(const std::wstring& backupPath) {
 bool OwnBackups::Names(const std::wstring& path) const {
     if (paths_.empty()) return false;
     std::wstring name;
-    if (!Folded(cases_, FileNameOf(NormalizePath(path)), name) || names_.count(name) == 0)
+    if (!UpperCasePath(FileNameOf(NormalizePath(path)), cases_, name) || names_.count(name) == 0)
         return false;
     std::wstring key;
     return PathKey(cases_, path, key) && paths_.count(key) != 0;

@@ -132,15 +132,6 @@ bool RecordedPathRefused(const std::wstring& path, const std::wstring& leadsTo, 
     return true;
 }
 
-// Where the backup of an entry that kept where its file led must lead: the
-// same folder, under the backup's own name. Empty without it.
-std::wstring BackupLeadsTo(const std::wstring& fileLeadsTo, const std::wstring& backupPath) {
-    if (fileLeadsTo.empty()) return std::wstring();
-    std::wstring folder = ParentDirectory(fileLeadsTo);
-    AppendBackslash(folder);
-    return folder + FileNameOf(backupPath);
-}
-
 // How one try at a recorded file came out.
 enum class Attempt {
     Done,

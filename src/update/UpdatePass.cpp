@@ -36,25 +36,15 @@
 namespace morvane {
 namespace {
 
-constexpr std::int32_t kInvalidFileName = MessageNumber::InvalidFileName;
-constexpr std::int32_t kCannotRead = MessageNumber::CannotRead;
-constexpr std::int32_t kRuleFailed = MessageNumber::RuleFailed;
-constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
-constexpr std::int32_t kBehindLink = MessageNumber::BehindLink;
-constexpr std::int32_t kFolderMissing = MessageNumber::FolderMissing;
-constexpr std::int32_t kNotInCodePage = MessageNumber::NotInCodePage;
-constexpr std::int32_t kFileTooLarge = MessageNumber::FileTooLarge;
-constexpr std::int32_t kRuleTooLarge = MessageNumber::RuleTooLarge;
-
 [[noreturn]] void Fail(std::int32_t number, const std::wstring& path) {
     throw FileFailure(number, path);
 }
 
 // A write that failed, with the number for what it could tell of why.
 [[noreturn]] void Fail(const WriteFailure& failure, const std::wstring& path) {
-    if (failure.ledElsewhere) Fail(kBehindLink, path);
-    if (failure.folderMissing) Fail(kFolderMissing, path);
-    Fail(failure.notHeld ? kNotInCodePage : kCannotWrite, path);
+    if (failure.ledElsewhere) Fail(MessageNumber::BehindLink, path);
+    if (failure.folderMissing) Fail(MessageNumber::FolderMissing, path);
+    Fail(failure.notHeld ? MessageNumber::NotInCodePage : MessageNumber::CannotWrite, path);
 }
 
 // A folder that depends on the current directory or drive (an empty or
@@ -74,7 +64,7 @@ bool HasUsableFolder(const FileSet& set, Reporter& reporter) {
 // False when that fails the set (StopOnError).
 bool ReportUnresolved(const FileSet& set, Reporter& reporter) {
     for (const std::wstring& unresolved : set.Unresolved) {
-        reporter.Report(Exception(kCannotRead, {unresolved.c_str(), nullptr}));
+        reporter.Report(Exception(MessageNumber::CannotRead, {unresolved.c_str(), nullptr}));
     }
     return set.Unresolved.empty() || (set.Options & SetOption::StopOnError) == 0;
 }
@@ -120,15 +110,15 @@ void CheckedFinalPath(const FileSet& set, const FileEntry& entry, LinkChecker& l
             return;
         case LinkCheck::Missing:
             if (!update.leadsTo.empty()) return;
-            if (set.CreatesMissingFile()) Fail(kFolderMissing, entry.Path);
+            if (set.CreatesMissingFile()) Fail(MessageNumber::FolderMissing, entry.Path);
             update.folderMissing = true;
             return;
         case LinkCheck::Link:
-            Fail(kBehindLink, entry.Path);
+            Fail(MessageNumber::BehindLink, entry.Path);
         case LinkCheck::Unknown:
             break;
     }
-    Fail(kCannotRead, entry.Path);
+    Fail(MessageNumber::CannotRead, entry.Path);
 }
 
 // Holds the set's folder and each folder down to the file's (HeldFolders.h)
@@ -149,7 +139,7 @@ std::wstring HoldFolders(const FileSet& set, const FileEntry& entry, HeldFolders
         case FolderHold::Held:
             break;
         case FolderHold::Missing:
-            if (set.CreatesMissingFile()) Fail(kFolderMissing, entry.Path);
+            if (set.CreatesMissingFile()) Fail(MessageNumber::FolderMissing, entry.Path);
             missing = true;
             return std::wstring();
         case FolderHold::NotHeld:
@@ -157,7 +147,7 @@ std::wstring HoldFolders(const FileSet& set, const FileEntry& entry, HeldFolders
         case FolderHold::InUse:
             Fail(MessageNumber::FolderInUse, entry.Path);
         case FolderHold::Link:
-            Fail(kBehindLink, entry.Path);
+            Fail(MessageNumber::BehindLink, entry.Path);
     }
     const std::wstring name = FileNameOf(path);
     // A name given by its 8.3 alias has its long name in the final path.
@@ -171,7 +161,7 @@ std::wstring HoldFolders(const FileSet& set, const FileEntry& entry, HeldFolders
 
 void CheckFileName(const FileEntry& entry) {
     if (!IsValidFileName(FileNameOf(NormalizePath(entry.Path)))) {
-        Fail(kInvalidFileName, entry.Path);
+        Fail(MessageNumber::InvalidFileName, entry.Path);
     }
 }
 
@@ -191,9 +181,9 @@ void ReadForUpdate(FileUpdate& update) {
         case HeldOpen::Held:
             break;
         case HeldOpen::Failed:
-            Fail(kCannotRead, entry.Path);
+            Fail(MessageNumber::CannotRead, entry.Path);
         case HeldOpen::LedElsewhere:
-            Fail(kBehindLink, entry.Path);
+            Fail(MessageNumber::BehindLink, entry.Path);
     }
     const std::uint64_t size = file.Facts().size;
     update.existed = true;
@@ -204,9 +194,9 @@ void ReadForUpdate(FileUpdate& update) {
             update.binary = true;
             return;
         case ReadOutcome::TooLarge:
-            Fail(kFileTooLarge, entry.Path);
+            Fail(MessageNumber::FileTooLarge, entry.Path);
         default:
-            Fail(kCannotRead, entry.Path);
+            Fail(MessageNumber::CannotRead, entry.Path);
     }
     update.bytesKept = update.bytes.size() == size;
     entry.Encoding = update.content.encoding;
@@ -233,14 +223,14 @@ bool Unchanged(const FileUpdate& update, const StreamedRules& result,
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
-        Fail(kRuleFailed, entry.Path);
+        Fail(MessageNumber::RuleFailed, entry.Path);
     }
     if (!same) return false;
     if (!result.Empty() && !update.left.afterOthers) return true;
     bool readable = true;
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
     if (before.Unchanged(update.content.text, *update.held, encoding, readable)) return true;
-    if (!readable) Fail(kCannotRead, entry.Path);
+    if (!readable) Fail(MessageNumber::CannotRead, entry.Path);
     return false;
 }
 
@@ -256,7 +246,7 @@ TextEncoding EncodingToWrite(const FileUpdate& update, const StreamedRules& text
     if (encoding != TextEncoding::Ansi) return encoding;
     const TextFit fit = FitOf(text, !update.saysUtf8);
     if (update.saysUtf8 && fit.nonAscii) return TextEncoding::Utf8;
-    if (!fit.heldByAnsi) Fail(kNotInCodePage, entry.Path);
+    if (!fit.heldByAnsi) Fail(MessageNumber::NotInCodePage, entry.Path);
     return encoding;
 }
 
@@ -274,8 +264,8 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
         HeldFile& file = *update.held;
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
-        if (!update.content.roundTrips) Fail(kCannotRead, entry.Path);
-        if (!file.MakeWritable()) Fail(kCannotWrite, entry.Path);
+        if (!update.content.roundTrips) Fail(MessageNumber::CannotRead, entry.Path);
+        if (!file.MakeWritable()) Fail(MessageNumber::CannotWrite, entry.Path);
         const OriginalFile original{file, update.bytes, update.bytesKept};
         target.BackUp(entry, manager.ProductCode, original);
         WriteFailure failure;
@@ -315,7 +305,7 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
             }
             Fail(failure, entry.Path);
         }
-        if (!identified) Fail(kCannotWrite, entry.Path);
+        if (!identified) Fail(MessageNumber::CannotWrite, entry.Path);
     }
 }
 
@@ -341,7 +331,8 @@ void ReportFileFailure(Reporter& reporter, const FileSet& set, const FileUpdate&
         Exception caught = CaughtFailure(L"The update of " + entry.Path);
         if (caught.ErrorNumber != 0 && caught.ArgumentCount() == 1) {
             caught.AddArgument(set.Key);
-            if ((caught.ErrorNumber == kRuleFailed || caught.ErrorNumber == kRuleTooLarge) &&
+            if ((caught.ErrorNumber == MessageNumber::RuleFailed ||
+                 caught.ErrorNumber == MessageNumber::RuleTooLarge) &&
                 effects.failed != nullptr) {
                 caught.AddArgument(std::to_wstring(effects.failed->Order));
             }
@@ -532,35 +523,38 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
         // The file is let go on every way out of its update, before its
         // failure is reported and it is restored.
         const LetGo letGo{update};
-        RunStep(kInvalidFileName, entry.Path, [&] { CheckFileName(entry); });
-        RunStep(kCannotRead, entry.Path, [&] {
+        RunStep(MessageNumber::InvalidFileName, entry.Path, [&] { CheckFileName(entry); });
+        RunStep(MessageNumber::CannotRead, entry.Path, [&] {
             update.leadsTo = HoldFolders(set, entry, guards.folders, update.folderMissing);
         });
         // The walk by name, where the hold could not tell where the file leads.
         if (update.leadsTo.empty() && !update.folderMissing) {
-            RunStep(kCannotRead, entry.Path, [&] { CheckedFinalPath(set, entry, links, update); });
+            RunStep(MessageNumber::CannotRead, entry.Path,
+                    [&] { CheckedFinalPath(set, entry, links, update); });
         }
-        RunStep(kCannotRead, entry.Path, [&] { ReadForUpdate(update); });
+        RunStep(MessageNumber::CannotRead, entry.Path, [&] { ReadForUpdate(update); });
         if (update.binary) {
             report.outcome = FileOutcome::NotText;
             return true;
         }
         std::optional<TextBeforeRules> before;
         RunStep(
-            kCannotRead, entry.Path, [&] { before.emplace(update.content.text); }, kFileTooLarge);
+            MessageNumber::CannotRead, entry.Path, [&] { before.emplace(update.content.text); },
+            MessageNumber::FileTooLarge);
         RunStep(
-            kRuleFailed, entry.Path, [&] { ApplySetRules(set, update); }, kRuleTooLarge);
+            MessageNumber::RuleFailed, entry.Path, [&] { ApplySetRules(set, update); },
+            MessageNumber::RuleTooLarge);
         report.encoding = entry.Encoding;
 
         std::optional<StreamedRules> result;
         bool unchanged = false;
         RunStep(
-            kRuleFailed, entry.Path,
+            MessageNumber::RuleFailed, entry.Path,
             [&] {
                 result.emplace(update.content.text, update.left.rules);
                 unchanged = Unchanged(update, *result, *before);
             },
-            kRuleTooLarge);
+            MessageNumber::RuleTooLarge);
         if (unchanged) {
             AddStreamedMatches(*result, report.effects);
             return true;
@@ -568,10 +562,11 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
         before.reset();
 
         TextEncoding encoding = TextEncoding::Ansi;
-        RunStep(kCannotWrite, entry.Path, [&] { encoding = EncodingToWrite(update, *result); });
+        RunStep(MessageNumber::CannotWrite, entry.Path,
+                [&] { encoding = EncodingToWrite(update, *result); });
         entry.Encoding = encoding;
         report.encoding = encoding;
-        RunStep(kCannotWrite, entry.Path,
+        RunStep(MessageNumber::CannotWrite, entry.Path,
                 [&] { WriteUpdate(manager_, set, update, *result, encoding, target_); });
         AddStreamedMatches(*result, report.effects);
         report.outcome = WrittenOutcome(set, update);

@@ -3,11 +3,12 @@
 # installed, repaired, rolled back and removed by Wine's msiexec, each in a
 # throw-away copy of one pristine Wine prefix. Every case checks the files
 # byte for byte, the backups, the backup record in the registry and the
-# installer log. The cases run in parallel; the last line says
+# installer log. The cases run in parallel, a few at a time; the last line says
 # "N passed, N failed" and the exit code is non-zero when one failed.
 #
 #   tests/e2e/run.sh [CASE...]      (default: every case; MORVANE_DLL=path picks
-#                                    another build of Morvane.dll)
+#                                    another build of Morvane.dll,
+#                                    MORVANE_E2E_JOBS=n how many run at once)
 #
 # Where Wine's installer differs from Windows, the cases check only what both
 # promise; the differences are written next to the checks.
@@ -545,7 +546,13 @@ started=$SECONDS
 pristine_prefix "$pristine" || { echo "e2e: cannot make the Wine prefix"; echo "0 passed, 1 failed"; exit 1; }
 build_example || { echo "e2e: the example package does not build"; echo "0 passed, 1 failed"; exit 1; }
 
+# At most MORVANE_E2E_JOBS cases (default: the machine's processors, up to
+# 8) run at once: each runs its own Wine server and installations.
+max_jobs="${MORVANE_E2E_JOBS:-$(nproc)}"
+[ "$max_jobs" -gt 8 ] 2>/dev/null && [ -z "${MORVANE_E2E_JOBS:-}" ] && max_jobs=8
+[ "$max_jobs" -ge 1 ] 2>/dev/null || max_jobs=1
 for c in "${cases[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$max_jobs" ]; do wait -n; done
   (
     T="$work/$c"
     mkdir -p "$T"

@@ -1,6 +1,8 @@
 // Paths of a machine taken below a folder by their drive root.
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <string>
 
 #include "preview/DriveRootMap.h"
@@ -8,7 +10,7 @@
 namespace morvane::tool {
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using test::Narrow;
 
 TEST(DriveRootMap, TakesPathsBelowTheFolderByTheirDriveRoot) {
     const struct {

@@ -4,6 +4,8 @@
 // fails here.
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -22,11 +24,7 @@ std::string ReadSourceFile(const std::string& relative) {
     return text.str();
 }
 
-std::string Narrow(const wchar_t* text) {
-    std::string narrow;
-    for (; *text != L'\0'; ++text) narrow += static_cast<char>(*text);
-    return narrow;
-}
+using test::Narrow;
 
 const char* SeverityWord(Severity severity) {
     switch (severity) {

@@ -2,6 +2,8 @@
 // the mask of hidden property values.
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@
 namespace morvane::tool {
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using test::Narrow;
 
 TEST(FormatReferences, TellsPropertiesFromWhatFormattingEats) {
     using K = ReferenceKind;

@@ -2,6 +2,8 @@
 // writes for the same two texts.
 #include <gtest/gtest.h>
 
+#include "support/TestFiles.h"
+
 #include <string>
 
 #include "preview/UnifiedDiff.h"
@@ -9,7 +11,7 @@
 namespace morvane::tool {
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using test::Narrow;
 
 // Lines "1\n" to "n\n".
 std::wstring Numbered(int n) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "filesystem/PathCompare.h"
 #include "filesystem/PathUtils.h"
 #include "text/CaseTable.h"
 #include "model/FileSet.h"
@@ -85,18 +86,13 @@ void CopySetFiles(const FileSet& set, const Staging& staging, const SetFolders& 
 
 }  // namespace
 
-std::wstring PathKey(std::wstring path) {
-    // Windows compares names by their upper case, for every script; the
-    // case table maps as the platform does.
+std::wstring PathKey(const std::wstring& path) {
+    // The tool's one thread keeps what the table mapped for every path.
     static const CaseTable cases;
-    for (wchar_t& c : path) {
-        try {
-            c = cases.Upper(c);
-        } catch (const CaseMappingFailed&) {
-            // The platform refused to map: the unit stands for itself.
-        }
-    }
-    return path;
+    std::wstring key = path;
+    // The platform refused to map: the path stands for itself.
+    UpperCasePath(path, cases, key);
+    return key;
 }
 
 bool StagePackageFiles(MSIHANDLE session, const std::wstring& package, Staging& staging,

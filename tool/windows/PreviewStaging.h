@@ -41,6 +41,6 @@ std::vector<std::wstring> StageSets(TxtManager& manager, const Staging& staging,
                                     PathMap& paths);
 
 // `path` as Windows compares paths: in upper case.
-std::wstring PathKey(std::wstring path);
+std::wstring PathKey(const std::wstring& path);
 
 }  // namespace morvane::tool
