@@ -42,10 +42,4 @@ const std::wstring& ActionDataReader::FindProperty(const ActionDataSection& sect
     return empty;
 }
 
-const std::wstring& ActionDataReader::Property(const std::wstring& name) const {
-    static const ActionDataSection kNoRows;
-    const std::size_t index = ActionDataSectionIndex::Properties;
-    return FindProperty(index < sections_.size() ? sections_[index] : kNoRows, name);
-}
-
 }  // namespace morvane

@@ -33,11 +33,6 @@ class ActionDataReader {
     const std::wstring& FindProperty(const ActionDataSection& section,
                                      const std::wstring& name) const;
 
-    // The property `name` of the properties section (section 0), as
-    // FindProperty finds it; a shared empty text when the data has no such
-    // section.
-    const std::wstring& Property(const std::wstring& name) const;
-
     const std::vector<ActionDataSection>& Sections() const { return sections_; }
     const std::wstring& RawText() const { return raw_; }
     // False when the installer could not give the text: the action then does

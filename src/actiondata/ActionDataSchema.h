@@ -44,6 +44,9 @@ struct SetOption {
     static constexpr std::int32_t KeepBackup = 0x08;
     // A failed file fails the update action instead of being restored.
     static constexpr std::int32_t StopOnError = 0x10;
+    // Each file the set changed or created is given back when its component
+    // is removed: its original, unless a user changed it since.
+    static constexpr std::int32_t GiveBackOnUninstall = 0x200;
 };
 
 // Bits of QX_Morvane.Options (0x04 and the bits above 0x80 are not read).
@@ -89,6 +92,10 @@ struct PropertyName {
     // directory, instead of its own.
     static constexpr const wchar_t* TestFileName = L"QX_TEST_MORVANE_FILE_NAME";
     static constexpr const wchar_t* TestDirectory = L"QX_TEST_MORVANE_DIRECTORY";
+    // Set by the immediate action, and written only when not empty: the Keys
+    // of the sets whose files the run gives back (GiveBackOnUninstall, the
+    // component removed), one per line.
+    static constexpr const wchar_t* GiveBackSets = L"MorvaneGiveBackSets";
 };
 
 // The custom actions of a package that uses Morvane. The immediate one sets

@@ -186,6 +186,24 @@ const wchar_t* const SerializedPropertyNames[] = {
     nullptr,
 };
 
+namespace {
+
+// Only a run that gives sets back carries their list.
+void SerializeGiveBackSets(MSIHANDLE install, SerializedText& output) {
+    const std::wstring value = GetProperty(install, PropertyName::GiveBackSets);
+    if (value.empty()) return;
+    if (CannotBeCarried(value)) {
+        output.refused = L"property " + std::wstring(PropertyName::GiveBackSets);
+        return;
+    }
+    output.text += kRowSeparator;
+    output.text += PropertyName::GiveBackSets;
+    output.text += kFieldSeparator;
+    output.text += value;
+}
+
+}  // namespace
+
 void SerializeProperties(MSIHANDLE install, SerializedText& output) {
     if (output.Refused()) return;
     if (!output.text.empty()) output.text += kSectionSeparator;
@@ -200,6 +218,7 @@ void SerializeProperties(MSIHANDLE install, SerializedText& output) {
         output.text += kFieldSeparator;
         output.text += value;
     }
+    SerializeGiveBackSets(install, output);
 }
 
 SerializedText SerializeActionData(MSIHANDLE install, DatabaseView& view, const RowFilter& filter) {

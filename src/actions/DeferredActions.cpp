@@ -1,7 +1,6 @@
 #include "actions/DeferredActions.h"
 
 #include "actiondata/ActionDataReader.h"
-#include "actiondata/ActionDataSchema.h"
 #include "actions/ExportBoundary.h"
 #include "actions/InstallerObserver.h"
 #include "backup/BackupStore.h"
@@ -10,6 +9,7 @@
 #include "errors/Exception.h"
 #include "report/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
+#include "giveback/GiveBack.h"
 #include "model/TxtManager.h"
 #include "update/DiskTarget.h"
 #include "update/UpdatePass.h"
@@ -21,15 +21,17 @@ namespace {
 
 // What each export is, for its reports.
 struct DeferredKind {
+    int mode;             // LoadMode
     const wchar_t* job;   // what the action does, after "could not"
     const wchar_t* left;  // what stays when it cannot begin
     UINT onFailure;       // its result then
 };
 
-const DeferredKind kApply{L"update the files", L"no file was changed", ERROR_INSTALL_FAILURE};
-const DeferredKind kRollback{L"roll the file updates back",
+const DeferredKind kApply{LoadMode::Apply, L"update the files", L"no file was changed",
+                          ERROR_INSTALL_FAILURE};
+const DeferredKind kRollback{LoadMode::Rollback, L"roll the file updates back",
                              L"the backups and their record are kept", ERROR_SUCCESS};
-const DeferredKind kCommit{L"drop the backups of the file updates",
+const DeferredKind kCommit{LoadMode::Commit, L"drop the backups of the file updates",
                            L"the backups and their record are kept", ERROR_SUCCESS};
 
 void Tell(MSIHANDLE install, const std::wstring& text) {
@@ -37,9 +39,9 @@ void Tell(MSIHANDLE install, const std::wstring& text) {
     reporter.Report(Exception(text));
 }
 
-// The work of an export over its parsed data. The guard and the reader live
-// in this scope and are released in reverse order on every way out, so
-// redirection is switched back on also when something raises.
+// The work of an export. The guard, the reader and the model live in this
+// scope and are released in reverse order on every way out, so redirection
+// is switched back on also when something raises.
 template <typename Work>
 UINT RunDeferredWork(MSIHANDLE install, const DeferredKind& kind, Work work) {
     const RedirectionGuard guard;
@@ -56,7 +58,9 @@ UINT RunDeferredWork(MSIHANDLE install, const DeferredKind& kind, Work work) {
         // nothing to apply, commit or roll back.
         return ERROR_SUCCESS;
     }
-    return work(data, install);
+    TxtManager manager;
+    manager.Load(data, kind.mode);
+    return work(manager, install);
 }
 
 // The shared driver of the three exports: what raises out of the work (no
@@ -79,9 +83,7 @@ UINT RunDeferred(MSIHANDLE install, const DeferredKind& kind, Work work) {
     }
 }
 
-UINT RunUpdatePass(const ActionDataReader& data, MSIHANDLE install) {
-    TxtManager manager;
-    manager.Load(data, LoadMode::Apply);
+UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install) {
     if (manager.ProductCode.empty()) {
         // Without a product code the backups could not be recorded, and a
         // change that rollback cannot undo is not made.
@@ -93,32 +95,44 @@ UINT RunUpdatePass(const ActionDataReader& data, MSIHANDLE install) {
     }
     // The product's record is opened once for the whole pass.
     const HeldRecord record(manager.ProductCode);
+    // The files of the sets being removed are given back before any other
+    // set runs, ApplyOnUninstall ones included.
+    InstallerReporter reporter(install);
+    if (!GiveBackSets(manager, reporter)) return ERROR_INSTALL_FAILURE;
     DiskTarget disk;
     InstallerObserver observer(install);
-    return UpdatePass(manager, disk, observer).Run();
+    const UINT result = UpdatePass(manager, disk, observer).Run();
+    // No commit follows an installation without rollback: the pass ended
+    // the backup record itself, and the give-back store follows it.
+    if (result == ERROR_SUCCESS && !manager.RollbackDisabled.empty()) {
+        CommitGiveBacks(manager.ProductCode, reporter);
+    }
+    return result;
 }
 
-// Rollback and commit end the product's record, which the data's product
-// code names (they need nothing else of it), reporting through the
+// Rollback and commit end the product's record, reporting through the
 // installer. An empty product code would name the parent key of every
 // product's record: never restore from or remove that.
 template <typename Ending>
-UINT EndRecord(const ActionDataReader& data, MSIHANDLE install, Ending ending) {
-    const std::wstring& productCode = data.Property(PropertyName::ProductCode);
-    if (productCode.empty()) return ERROR_SUCCESS;
+UINT EndRecord(const TxtManager& manager, MSIHANDLE install, Ending ending) {
+    if (manager.ProductCode.empty()) return ERROR_SUCCESS;
     InstallerReporter reporter(install);
-    ending(productCode, reporter);
+    ending(manager.ProductCode, reporter);
     return ERROR_SUCCESS;
 }
 
-UINT RollbackRecord(const ActionDataReader& data, MSIHANDLE install) {
-    return EndRecord(data, install,
-                     [](const std::wstring& code, Reporter& to) { Rollback(code, to); });
+UINT RollbackRecord(TxtManager& manager, MSIHANDLE install) {
+    return EndRecord(manager, install, [](const std::wstring& code, Reporter& to) {
+        Rollback(code, to);
+        RollBackGiveBacks(code, to);
+    });
 }
 
-UINT CommitRecord(const ActionDataReader& data, MSIHANDLE install) {
-    return EndRecord(data, install,
-                     [](const std::wstring& code, Reporter& to) { Commit(code, to); });
+UINT CommitRecord(TxtManager& manager, MSIHANDLE install) {
+    return EndRecord(manager, install, [](const std::wstring& code, Reporter& to) {
+        Commit(code, to);
+        CommitGiveBacks(code, to);
+    });
 }
 
 UINT ApplyUpdates(MSIHANDLE install) { return RunDeferred(install, kApply, RunUpdatePass); }

@@ -5,7 +5,7 @@
 #include "actiondata/TableSerializer.h"
 #include "actions/ExportBoundary.h"
 #include "actions/KeepRowForComponentState.h"
-#include "report/InstallerReporter.h"
+#include "report/ErrorReport.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "installer/DatabaseView.h"
@@ -35,18 +35,43 @@ SerializedText BuildActionData(MSIHANDLE install, DatabaseView& view, bool filte
                                filterRows ? RowFilter(KeepRowForComponentState) : RowFilter());
 }
 
+// The ActionData of the installation: with the install-time row filter, and
+// with the Keys of the sets it gives back (GiveBackOnUninstall) in their
+// property. The rows tell which sets those are, and the properties come
+// first in the data, so data that names such a set is made a second time
+// with the property set.
+SerializedText BuildInstallData(MSIHANDLE install, DatabaseView& view) {
+    std::wstring givingBack;
+    const RowFilter filter = [&givingBack](const std::wstring& table, MSIHANDLE handle,
+                                           const TableRow& row) {
+        if (!KeepRowForComponentState(table, handle, row)) return false;
+        if (table == kSetTable && GivesBackForComponentState(handle, row)) {
+            givingBack += DatabaseView::FieldOf(row, SetColumn::Key);
+            givingBack += L'\n';
+        }
+        return true;
+    };
+    SerializedText data = SerializeActionData(install, view, filter);
+    if (data.Refused() || givingBack.empty()) return data;
+    if (MsiSetPropertyW(install, PropertyName::GiveBackSets, givingBack.c_str()) != ERROR_SUCCESS) {
+        data.refused = L"property " + std::wstring(PropertyName::GiveBackSets);
+        return data;
+    }
+    DatabaseView again(install);
+    return BuildActionData(install, again, true);
+}
+
 // Error 4121 naming the refused value's table, row and column or property.
 // It goes to the installer as an error message: the installer logs it and
 // shows it at the user interface level of the installation, where a message
 // box of our own would stop a silent installation.
 void ReportRefusedValue(MSIHANDLE install, const std::wstring& where) {
-    InstallerReporter reporter(install, InstallerReporter::Delivery::ThroughTheInstaller);
-    reporter.Report(Exception(MessageNumber::ControlCharacter, {where.c_str(), nullptr}));
+    LogException(Exception(MessageNumber::ControlCharacter, {where.c_str(), nullptr}), install);
 }
 
 UINT Install(MSIHANDLE install) {
     DatabaseView view(install);
-    const SerializedText data = BuildActionData(install, view, true);
+    const SerializedText data = BuildInstallData(install, view);
     if (data.Refused()) {
         // A value holding a separator would shift every field after it, and
         // the deferred action would apply rules nobody wrote: nothing is

@@ -41,6 +41,24 @@ std::wstring CreatedRemoved(const std::wstring& path) {
     return kPrefix + (L"deleted " + path + L", which the installation had created.");
 }
 
+std::wstring GaveBack(const std::wstring& setKey, const std::wstring& path, GiveBackLine line) {
+    switch (line) {
+        case GiveBackLine::Original:
+            return OfSet(setKey) + L"gave " + path + L" its original back.";
+        case GiveBackLine::AlreadyOriginal:
+            return OfSet(setKey) + path + L" holds its original already; nothing was written.";
+        case GiveBackLine::Merged:
+            return OfSet(setKey) + L"took the installation's change out of " + path +
+                   L", keeping the changes made since.";
+        case GiveBackLine::CreatedDeleted:
+            return OfSet(setKey) + L"deleted " + path +
+                   L", which the installation had created and nobody changed since.";
+        case GiveBackLine::Missing:
+            break;
+    }
+    return OfSet(setKey) + path + L" is gone; nothing was given back or created.";
+}
+
 std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts) {
     const std::size_t files = counts.changed + counts.created + counts.appendedTo +
                               counts.unchanged + counts.notText + counts.failed;

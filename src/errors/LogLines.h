@@ -39,6 +39,15 @@ std::wstring NotText(const std::wstring& setKey, const std::wstring& path);
 std::wstring Restored(const std::wstring& path);
 // A file the update had created, deleted again.
 std::wstring CreatedRemoved(const std::wstring& path);
+// What the uninstall gave back of a file of set `setKey` (GiveBackOnUninstall).
+enum class GiveBackLine {
+    Original,         // it held what the installation left: its original is back
+    AlreadyOriginal,  // it held its original already: nothing written
+    Merged,           // the installation's change taken out, the user's kept
+    CreatedDeleted,   // the installation created it and it was unchanged: deleted
+    Missing,          // it is gone: nothing created
+};
+std::wstring GaveBack(const std::wstring& setKey, const std::wstring& path, GiveBackLine line);
 // The counts of set `setKey` after its last file.
 std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts);
 // The set stopped before `path`, its next file, because the user asked the

@@ -87,6 +87,23 @@ struct MessageNumber {
     // over the file's text is more than the update can hold beside the text;
     // the file was left as it was.
     static constexpr std::int32_t RuleTooLarge = 4143;
+    // [2]: a file the uninstall gives back, [3]: its original, written
+    // beside it. The file changed since the installation where the
+    // installation changed it: it keeps its text.
+    static constexpr std::int32_t GiveBackConflict = 4145;
+    // [2]: a file the installation created. It changed since (or another
+    // file has its name): it stays.
+    static constexpr std::int32_t CreatedFileChangedSince = 4146;
+    // [2]: a file the uninstall gives back, [3]: its kept original. The
+    // original is missing or no longer what the installation found: nothing
+    // is written, and the entry stays in the give-back store.
+    static constexpr std::int32_t OriginalNotKept = 4147;
+    // [2]: the set. The give-back store could not be read whole: what could
+    // not be read is not given back.
+    static constexpr std::int32_t GiveBackStoreUnreadable = 4148;
+    // [2]: a file, [3]: its kept original. Commit could not drop the kept
+    // original, or the file's give-back entry: both stay.
+    static constexpr std::int32_t GiveBackEntryLeft = 4149;
 };
 
 // Every number above, ascending: each Error row the kit adds. A number added
@@ -118,6 +135,11 @@ inline constexpr std::int32_t kAllMessageNumbers[] = {
     MessageNumber::FolderMissing,
     MessageNumber::FileTooLarge,
     MessageNumber::RuleTooLarge,
+    MessageNumber::GiveBackConflict,
+    MessageNumber::CreatedFileChangedSince,
+    MessageNumber::OriginalNotKept,
+    MessageNumber::GiveBackStoreUnreadable,
+    MessageNumber::GiveBackEntryLeft,
     MessageNumber::InvalidFileName,
     MessageNumber::RuleFailed,
 };

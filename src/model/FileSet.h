@@ -58,6 +58,9 @@ class FileSet {
     std::wstring Directory;
     // Column Options (SetOption bits).
     std::int32_t Options = 0;
+    // The run gives the set's files back (GiveBackOnUninstall, its component
+    // removed) instead of applying its rules: the action data names it so.
+    bool GivingBack = false;
     // The set's files: empty until ResolveFiles fills it, once.
     std::vector<FileEntry> Files;
     // What ResolveFiles could not tell, none of it in Files: the pattern of

@@ -28,15 +28,31 @@ TxtManager::~TxtManager() {
 }
 
 void TxtManager::Load(const ActionDataReader& data, int mode) {
-    ProductCode = data.Property(PropertyName::ProductCode);
-    RollbackDisabled = data.Property(PropertyName::RollbackDisabled);
-    const std::wstring directoryOverride = data.Property(PropertyName::TestDirectory);
-    const std::wstring fileNameOverride = data.Property(PropertyName::TestFileName);
+    const ActionDataSection& properties = SectionAt(data, ActionDataSectionIndex::Properties);
+    ProductCode = data.FindProperty(properties, PropertyName::ProductCode);
+    RollbackDisabled = data.FindProperty(properties, PropertyName::RollbackDisabled);
+    const std::wstring directoryOverride =
+        data.FindProperty(properties, PropertyName::TestDirectory);
+    const std::wstring fileNameOverride = data.FindProperty(properties, PropertyName::TestFileName);
     if (mode != LoadMode::Apply) return;
 
     LoadSets(data, SectionAt(data, ActionDataSectionIndex::FileSets), directoryOverride,
              fileNameOverride);
     LoadRules(data, SectionAt(data, ActionDataSectionIndex::Rules));
+    MarkGivingBack(data.FindProperty(properties, PropertyName::GiveBackSets));
+}
+
+void TxtManager::MarkGivingBack(const std::wstring& keys) {
+    std::size_t start = 0;
+    while (start < keys.size()) {
+        std::size_t end = keys.find(L'\n', start);
+        if (end == std::wstring::npos) end = keys.size();
+        const std::wstring key = keys.substr(start, end - start);
+        for (FileSet& set : FileSets) {
+            if (set.Key == key) set.GivingBack = true;
+        }
+        start = end + 1;
+    }
 }
 
 void TxtManager::LoadSets(const ActionDataReader& data, const ActionDataSection& rows,

@@ -57,6 +57,8 @@ class TxtManager {
     void LoadSets(const ActionDataReader& data, const ActionDataSection& rows,
                   const std::wstring& directoryOverride, const std::wstring& fileNameOverride);
     void LoadRules(const ActionDataReader& data, const ActionDataSection& rows);
+    // Marks GivingBack each set whose Key is a line of `keys`.
+    void MarkGivingBack(const std::wstring& keys);
 };
 
 }  // namespace morvane

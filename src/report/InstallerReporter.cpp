@@ -4,13 +4,7 @@
 
 namespace morvane {
 
-void InstallerReporter::Report(const Exception& failure) {
-    if (delivery_ == Delivery::ThroughTheInstaller) {
-        LogException(failure, install_);
-    } else {
-        ReportException(failure, install_);
-    }
-}
+void InstallerReporter::Report(const Exception& failure) { ReportException(failure, install_); }
 
 void InstallerReporter::Inform(const std::wstring& line) { LogInfo(install_, line); }
 

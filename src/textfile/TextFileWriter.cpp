@@ -110,7 +110,14 @@ class EncodingWriter final : public TextSink {
             target_ = file_.Get();
         }
         const unsigned char* mark = MarkOf(encoding_);
-        return mark == nullptr || WriteAll(target_, mark, MarkLengthOf(encoding_));
+        return mark == nullptr || Written(mark, MarkLengthOf(encoding_));
+    }
+
+    // Writes `count` bytes, and hands them on to the mode's `written`.
+    bool Written(const void* bytes, std::size_t count) {
+        if (!WriteAll(target_, bytes, count)) return false;
+        if (mode_.written) mode_.written(bytes, count);
+        return true;
     }
 
     // Converts and writes the pending units; all of them when `last`, else
@@ -126,7 +133,7 @@ class EncodingWriter final : public TextSink {
             return false;
         }
         if (target_ == nullptr && !Open()) return false;
-        if (!WriteAll(target_, bytes.data(), bytes.size())) return false;
+        if (!Written(bytes.data(), bytes.size())) return false;
         pending_.erase(0, count);
         return true;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -58,6 +59,10 @@ struct WriteMode {
     // With `createNew`: where the made file's identity goes, as soon as the
     // file is made (a later failed write leaves it made); null: not asked.
     std::optional<FileIdentity>* made = nullptr;
+    // Given each run of bytes once it is written, in order, the mark first:
+    // what the file holds at the end, for whoever keeps its hash. Empty: not
+    // asked.
+    std::function<void(const void* bytes, std::size_t count)> written;
 };
 
 // Why a write failed, where it can tell.

@@ -1,6 +1,7 @@
 #include "update/DiskTarget.h"
 
 #include "backup/Backups.h"
+#include "backup/GiveBackStore.h"
 
 namespace morvane {
 
@@ -42,6 +43,15 @@ void DiskTarget::FinishWithoutRollback(const std::wstring& productCode, Reporter
 
 void DiskTarget::LeaveWithoutRollback(const std::wstring& productCode, Reporter& reporter) {
     NameEntriesLeft(productCode, reporter);
+}
+
+bool DiskTarget::CommittedGiveBack(const std::wstring& path, const std::wstring& productCode,
+                                   GiveBackEntry& entry) {
+    return LookUpGiveBackEntry(path, productCode, entry);
+}
+
+bool DiskTarget::StageGiveBack(const GiveBackEntry& entry, const std::wstring& productCode) {
+    return StageGiveBackEntry(entry, productCode);
 }
 
 }  // namespace morvane

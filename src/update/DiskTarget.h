@@ -22,6 +22,9 @@ class DiskTarget final : public UpdateTarget {
                  Reporter& reporter) override;
     void FinishWithoutRollback(const std::wstring& productCode, Reporter& reporter) override;
     void LeaveWithoutRollback(const std::wstring& productCode, Reporter& reporter) override;
+    bool CommittedGiveBack(const std::wstring& path, const std::wstring& productCode,
+                           GiveBackEntry& entry) override;
+    bool StageGiveBack(const GiveBackEntry& entry, const std::wstring& productCode) override;
 };
 
 }  // namespace morvane

@@ -20,6 +20,7 @@
 #include "textfile/TextFileReader.h"
 #include "update/ApplyRule.h"
 #include "update/FileUpdate.h"
+#include "update/GiveBackKeeping.h"
 #include "update/PassObserver.h"
 #include "update/SetProgress.h"
 #include "update/StreamedRules.h"
@@ -260,6 +261,7 @@ TextEncoding EncodingToWrite(const FileUpdate& update, const StreamedRules& text
 void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& update,
                  const StreamedRules& text, TextEncoding encoding, UpdateTarget& target) {
     FileEntry& entry = update.entry;
+    GiveBackKeeping keeping(set, entry, manager.ProductCode, target);
     if (update.existed) {
         HeldFile& file = *update.held;
         // Rules change only what they match: bytes that the decoding would
@@ -267,13 +269,16 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
         if (!update.content.roundTrips) Fail(MessageNumber::CannotRead, entry.Path);
         if (!file.MakeWritable()) Fail(MessageNumber::CannotWrite, entry.Path);
         const OriginalFile original{file, update.bytes, update.bytesKept};
+        keeping.BeforeBackUp(entry, original);
         target.BackUp(entry, manager.ProductCode, original);
         WriteFailure failure;
         WriteMode mode;
         mode.held = file.Handle();
+        keeping.Watch(mode);
         if (!target.Write(entry, text, encoding, mode, failure) || !file.RestoreAttributes()) {
             Fail(failure, entry.Path);
         }
+        keeping.Stage(entry);
     } else {
         // A set that creates no file leaves a missing one missing: there is
         // nothing to record, and an entry would have rollback take whatever
@@ -286,6 +291,7 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
         mode.leadsTo = update.leadsTo;
         std::optional<FileIdentity> made;
         mode.made = &made;
+        keeping.Watch(mode);
         WriteFailure failure;
         const bool written = target.Write(entry, text, encoding, mode, failure);
         // The entry keeps which file was made, also when its text did not all
@@ -306,6 +312,7 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
             Fail(failure, entry.Path);
         }
         if (!identified) Fail(MessageNumber::CannotWrite, entry.Path);
+        keeping.Stage(entry);
     }
 }
 
@@ -446,6 +453,8 @@ UINT UpdatePass::UpdateEverySet() {
     try {
         OwnBackups backups(target_.RecordedBackups(manager_.ProductCode));
         for (FileSet& set : manager_.FileSets) {
+            // The give-back runs those sets, before this pass.
+            if (set.GivingBack) continue;
             if (!UpdateSet(set, backups)) return ERROR_INSTALL_FAILURE;
         }
         return ERROR_SUCCESS;

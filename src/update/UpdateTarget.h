@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/GiveBackStore.h"
 #include "backup/OriginalFile.h"
 #include "errors/Exception.h"
 #include "errors/Reporter.h"
@@ -68,6 +69,21 @@ class UpdateTarget {
     // `reporter`. Nothing by default.
     virtual void LeaveWithoutRollback(const std::wstring& productCode, Reporter& reporter) {
         (void)productCode, (void)reporter;
+    }
+    // For a file of a set with GiveBackOnUninstall: the give-back store's
+    // committed entry of `path` (backup/GiveBackStore.h), which a repair
+    // keeps the first original of. False when there is none; by default, for
+    // a target that keeps nothing.
+    virtual bool CommittedGiveBack(const std::wstring& path, const std::wstring& productCode,
+                                   GiveBackEntry& entry) {
+        (void)path, (void)productCode, (void)entry;
+        return false;
+    }
+    // After such a file was written: its entry waits in the store for the
+    // installation's commit. False when it could not. True by default.
+    virtual bool StageGiveBack(const GiveBackEntry& entry, const std::wstring& productCode) {
+        (void)entry, (void)productCode;
+        return true;
     }
 };
 

@@ -125,12 +125,7 @@ TEST(ActionDataReader, FindProperty) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(reader.FindProperty(section, c.property), c.value) << "case: " << c.name;
-        // Property looks in the properties section, which is section 0.
-        EXPECT_EQ(reader.Property(c.property), c.value) << "case: " << c.name;
     }
-    // Unparsed data has no properties section: every property is empty.
-    const ActionDataReader unparsed = ActionDataReader::FromText(L"A" + F + L"first");
-    EXPECT_EQ(unparsed.Property(L"A"), L"");
 }
 
 }  // namespace

@@ -1,0 +1,457 @@
+#include "giveback/GiveBack.h"
+
+#include "actiondata/ActionDataSchema.h"
+#include "backup/BackupRecord.h"
+#include "backup/Backups.h"
+#include "backup/GiveBackStore.h"
+#include "errors/CaughtFailure.h"
+#include "errors/Exception.h"
+#include "errors/LogLines.h"
+#include "errors/MessageNumbers.h"
+#include "filesystem/FileDeletion.h"
+#include "filesystem/FileErrors.h"
+#include "filesystem/HeldFile.h"
+#include "filesystem/HeldFolders.h"
+#include "filesystem/LinkCheck.h"
+#include "filesystem/PathUtils.h"
+#include "hashing/Sha256.h"
+#include "merge/ThreeWayMerge.h"
+#include "textfile/TextEncoder.h"
+#include "textfile/TextFileReader.h"
+#include "textfile/TextFileWriter.h"
+#include "update/ApplyRule.h"
+#include "update/GiveBackKeeping.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvane {
+namespace {
+
+using LogLine::GiveBackLine;
+
+constexpr std::int32_t kCannotRead = MessageNumber::CannotRead;
+constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
+constexpr std::int32_t kBehindLink = MessageNumber::BehindLink;
+// How many names beside a file its original may try.
+constexpr int kBesideNames = 100;
+
+[[noreturn]] void Fail(std::int32_t number, const std::wstring& path,
+                       const std::wstring& second = std::wstring()) {
+    throw FileFailure(number, path, second);
+}
+
+void Warn(Reporter& reporter, std::int32_t number, const std::wstring& path,
+          const std::wstring& second = std::wstring()) {
+    reporter.Report(FileFailure(number, path, second));
+}
+
+// A file as the give-back read it: held from its read to its write.
+struct HeldRead {
+    std::optional<HeldFile> file;
+    TextFileContent content;
+    std::vector<unsigned char> bytes;
+    bool kept = false;
+    bool binary = false;
+    std::wstring hash;
+
+    OriginalFile Original() const { return OriginalFile{*file, bytes, kept}; }
+};
+
+// Opens and reads `path`, which the link check found to lead to `finalPath`,
+// and hashes its bytes. False when it is missing.
+bool OpenAndRead(const std::wstring& path, const std::wstring& finalPath, HeldRead& read) {
+    read.file.emplace();
+    switch (read.file->Open(path, finalPath)) {
+        case HeldOpen::Missing:
+            return false;
+        case HeldOpen::Held:
+            break;
+        case HeldOpen::Failed:
+            Fail(kCannotRead, path);
+        case HeldOpen::LedElsewhere:
+            Fail(kBehindLink, path);
+    }
+    const std::uint64_t size = read.file->Facts().size;
+    switch (ReadOpenTextFile(read.file->Handle(), size, read.content, &read.bytes)) {
+        case ReadOutcome::Read:
+            break;
+        case ReadOutcome::Binary:
+            read.binary = true;
+            break;
+        default:
+            Fail(kCannotRead, path);
+    }
+    read.kept = !read.binary && read.bytes.size() == size;
+    read.hash = read.kept ? Sha256Hex(Sha256Of(read.bytes.data(), read.bytes.size()))
+                          : Sha256HexOfHeld(*read.file, path);
+    return true;
+}
+
+// The hash of `text` written in `encoding` (its mark first); empty when the
+// encoding cannot hold it.
+std::wstring HashOfText(const std::wstring& text, TextEncoding encoding) {
+    Sha256Hasher hasher;
+    if (const unsigned char* mark = MarkOf(encoding)) hasher.Add(mark, MarkLengthOf(encoding));
+    if (!text.empty()) {
+        std::string bytes;
+        if (EncodeUnits(text.data(), text.size(), encoding, bytes) != Conversion::Exact) {
+            return std::wstring();
+        }
+        hasher.Add(bytes.data(), bytes.size());
+    }
+    return Sha256Hex(hasher.Finish());
+}
+
+// The `number`-th name the original of `path` may take beside it:
+// name.ext.orig, then name_1.ext.orig, name_2.ext.orig...
+std::wstring BesideNameOf(const std::wstring& path, int number) {
+    if (number == 0) return path + L".orig";
+    std::wstring name = ParentDirectory(path);
+    AppendBackslash(name);
+    return name + FileStemOf(path) + L"_" + std::to_wstring(number) + L"." + FileExtensionOf(path) +
+           L".orig";
+}
+
+// The give-back of one set's files.
+class SetGiveBack {
+  public:
+    SetGiveBack(const FileSet& set, const TxtManager& manager, Reporter& reporter)
+        : set_(set),
+          productCode_(manager.ProductCode),
+          reporter_(reporter),
+          links_(set.Directory) {}
+
+    // Gives `entry`'s file back. Raises the file's failure; what this file's
+    // own backup in the uninstall's record names is then in Written().
+    void File(const GiveBackEntry& entry);
+
+    // The uninstall's record entry of the file written last (empty BackupPath
+    // before any).
+    const FileEntry& Written() const { return written_; }
+
+  private:
+    // False when the path is missing; raises for a link or a check that
+    // could not be made.
+    bool Check(const std::wstring& path, std::wstring& finalPath) {
+        switch (links_.Check(path, finalPath)) {
+            case LinkCheck::NoLink:
+                return true;
+            case LinkCheck::Missing:
+                return false;
+            case LinkCheck::Link:
+                Fail(kBehindLink, path);
+            case LinkCheck::Unknown:
+                break;
+        }
+        Fail(kCannotRead, path);
+    }
+
+    // False when a folder on the way is not there: the file is missing.
+    bool HoldFolders(const std::wstring& path) {
+        switch (folders_.Hold(set_.Directory, FolderOf(NormalizePath(path)))) {
+            case FolderHold::Held:
+                return true;
+            case FolderHold::Missing:
+                return false;
+            case FolderHold::NotHeld:
+                Fail(MessageNumber::FolderNotHeld, path);
+            case FolderHold::InUse:
+                Fail(MessageNumber::FolderInUse, path);
+            case FolderHold::Link:
+                Fail(kBehindLink, path);
+        }
+        Fail(kCannotRead, path);
+    }
+
+    void Done(const GiveBackEntry& entry, std::optional<GiveBackLine> line) {
+        if (line) reporter_.Inform(LogLine::GaveBack(set_.Key, entry.Path, *line));
+        if (!StageGiveBackDrop(entry.Path, productCode_)) {
+            Warn(reporter_, MessageNumber::GiveBackEntryLeft, entry.Path, entry.BackupPath);
+        }
+    }
+
+    void GiveBackCreated(const GiveBackEntry& entry, HeldRead& current,
+                         const std::wstring& finalPath);
+    std::optional<std::wstring> Merge(const GiveBackEntry& entry, const HeldRead& original,
+                                      const HeldRead& current) const;
+    void WriteOver(const std::wstring& path, HeldRead& current, const std::wstring& text,
+                   TextEncoding encoding);
+    std::wstring WriteBeside(const std::wstring& path, const HeldRead& original);
+
+    const FileSet& set_;
+    const std::wstring& productCode_;
+    Reporter& reporter_;
+    LinkChecker links_;
+    HeldFolders folders_;
+    FileEntry written_;
+};
+
+void SetGiveBack::File(const GiveBackEntry& entry) {
+    written_ = FileEntry();
+    const std::wstring& path = entry.Path;
+    std::wstring finalPath;
+    HeldRead current;
+    if (!HoldFolders(path) || !Check(path, finalPath) || !OpenAndRead(path, finalPath, current)) {
+        Done(entry, GiveBackLine::Missing);
+        return;
+    }
+    if (entry.Created()) {
+        GiveBackCreated(entry, current, finalPath);
+        return;
+    }
+    if (current.hash == entry.OriginalHash) {
+        Done(entry, GiveBackLine::AlreadyOriginal);
+        return;
+    }
+    // The kept original must be what the installation found, else nothing
+    // of it is written anywhere.
+    HeldRead original;
+    std::wstring originalPath;
+    if (!Check(entry.BackupPath, originalPath) ||
+        !OpenAndRead(entry.BackupPath, originalPath, original) ||
+        original.hash != entry.OriginalHash || original.binary || !original.content.roundTrips) {
+        Fail(MessageNumber::OriginalNotKept, path, entry.BackupPath);
+    }
+    if (current.hash == entry.LeftHash) {
+        WriteOver(path, current, original.content.text, original.content.encoding);
+        Done(entry, GiveBackLine::Original);
+        return;
+    }
+    if (const std::optional<std::wstring> merged = Merge(entry, original, current)) {
+        WriteOver(path, current, *merged, current.content.encoding);
+        Done(entry, GiveBackLine::Merged);
+        return;
+    }
+    current.file.reset();
+    const std::wstring beside = WriteBeside(path, original);
+    Warn(reporter_, MessageNumber::GiveBackConflict, path, beside);
+    Done(entry, std::nullopt);
+}
+
+void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, HeldRead& current,
+                                  const std::wstring& finalPath) {
+    // Exactly the bytes the installation wrote: nothing of anyone's is lost.
+    // The file is deleted by the identity of the handle just hashed, not by
+    // the one recorded when it was made: a rolled-back uninstall made it
+    // again as a copy, with an identity of its own.
+    const FileIdentity made = current.file->Facts().identity;
+    if (current.hash != entry.LeftHash) {
+        Warn(reporter_, MessageNumber::CreatedFileChangedSince, entry.Path);
+        Done(entry, std::nullopt);
+        return;
+    }
+    // Its backup in the uninstall's record makes it again at rollback.
+    written_.Path = entry.Path;
+    CreateBackup(written_, productCode_, current.Original());
+    current.file.reset();
+    switch (DeleteFileLeadingTo(entry.Path, finalPath, &made)) {
+        case Deletion::Deleted:
+            Done(entry, GiveBackLine::CreatedDeleted);
+            return;
+        case Deletion::AnotherFile:
+            Warn(reporter_, MessageNumber::CreatedFileChangedSince, entry.Path);
+            Done(entry, std::nullopt);
+            return;
+        case Deletion::LedElsewhere:
+            Fail(kBehindLink, entry.Path);
+        case Deletion::Failed:
+            break;
+    }
+    Fail(kCannotWrite, entry.Path);
+}
+
+// The user's text with the installation's change taken out, when the set's
+// rules still turn the original into exactly what the installation left
+// (its hash), and the merge finds the changes apart.
+std::optional<std::wstring> SetGiveBack::Merge(const GiveBackEntry& entry, const HeldRead& original,
+                                               const HeldRead& current) const {
+    if (current.binary || !current.content.roundTrips) return std::nullopt;
+    std::wstring left = original.content.text;
+    FileEntry file;
+    file.Path = entry.Path;
+    file.Encoding = original.content.encoding;
+    try {
+        ApplyRules(set_, file, true, left);
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (HashOfText(left, original.content.encoding) != entry.LeftHash) return std::nullopt;
+    return MergeThreeWays(original.content.text, left, current.content.text);
+}
+
+void SetGiveBack::WriteOver(const std::wstring& path, HeldRead& current, const std::wstring& text,
+                            TextEncoding encoding) {
+    if (!current.file->MakeWritable()) Fail(kCannotWrite, path);
+    written_.Path = path;
+    CreateBackup(written_, productCode_, current.Original());
+    WriteMode mode;
+    mode.held = current.file->Handle();
+    WriteFailure failure;
+    const WholeText source(text);
+    if (!WriteTextFile(path, source, encoding, mode, failure) ||
+        !current.file->RestoreAttributes()) {
+        Fail(failure.notHeld ? MessageNumber::NotInCodePage : kCannotWrite, path);
+    }
+}
+
+std::wstring SetGiveBack::WriteBeside(const std::wstring& path, const HeldRead& original) {
+    for (int number = 0; number < kBesideNames; ++number) {
+        const std::wstring candidate = BesideNameOf(path, number);
+        std::wstring finalPath;
+        if (Check(candidate, finalPath)) continue;
+        FileEntry made;
+        made.Path = candidate;
+        made.LeadsTo = finalPath;
+        RecordCreatedFile(made, productCode_);
+        WriteMode mode;
+        mode.createNew = true;
+        mode.leadsTo = finalPath;
+        std::optional<FileIdentity> identity;
+        mode.made = &identity;
+        WriteFailure failure;
+        const WholeText source(original.content.text);
+        const bool written =
+            WriteTextFile(candidate, source, original.content.encoding, mode, failure);
+        const bool identified = !identity || RecordCreatedIdentity(made, productCode_, *identity);
+        if (!written) {
+            if (failure.nameTaken) {
+                ForgetCreatedFile(made, productCode_);
+                continue;
+            }
+            Fail(failure.ledElsewhere ? kBehindLink : kCannotWrite, candidate);
+        }
+        if (!identified) Fail(kCannotWrite, candidate);
+        return candidate;
+    }
+    Fail(kCannotWrite, path);
+}
+
+// A failed file's report names its set after the file.
+void ReportFileFailure(Reporter& reporter, const FileSet& set, const std::wstring& path) noexcept {
+    try {
+        Exception caught = CaughtFailure(L"The give-back of " + path);
+        if (caught.ErrorNumber != 0 && caught.ArgumentCount() == 1) caught.AddArgument(set.Key);
+        reporter.Report(caught);
+    } catch (...) {
+    }
+}
+
+// One set's files; false when one failed.
+bool GiveBackSet(const FileSet& set, const TxtManager& manager, Reporter& reporter) {
+    bool whole = true;
+    const std::vector<GiveBackEntry> entries = ReadGiveBackEntries(manager.ProductCode, &whole);
+    if (!whole) {
+        reporter.Report(
+            Exception(MessageNumber::GiveBackStoreUnreadable, {set.Key.c_str(), nullptr}));
+    }
+    SetGiveBack pass(set, manager, reporter);
+    bool failed = !whole;
+    for (const GiveBackEntry& entry : entries) {
+        if (entry.SetKey != set.Key) continue;
+        try {
+            pass.File(entry);
+        } catch (...) {
+            ReportFileFailure(reporter, set, entry.Path);
+            failed = true;
+            // Without StopOnError the uninstall goes on: a file left half
+            // written gets its text back from its own backup at once.
+            if ((set.Options & SetOption::StopOnError) == 0 &&
+                IsBackupPath(pass.Written().BackupPath)) {
+                RestoreFile(pass.Written(), manager.ProductCode, reporter);
+            }
+        }
+    }
+    return !failed;
+}
+
+}  // namespace
+
+bool GiveBackSets(const TxtManager& manager, Reporter& reporter) {
+    try {
+        for (const FileSet& set : manager.FileSets) {
+            if (!set.GivingBack) continue;
+            if (!GiveBackSet(set, manager, reporter) &&
+                (set.Options & SetOption::StopOnError) != 0) {
+                return false;
+            }
+        }
+        return true;
+    } catch (...) {
+        try {
+            reporter.Report(CaughtFailure(L"The give-back of the files"));
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+namespace {
+
+// Deletes the kept original of a file given back; false when it stays.
+bool DeleteKeptOriginal(const GiveBackEntry& entry) {
+    if (entry.Created()) return true;
+    std::wstring finalPath;
+    switch (CheckForLinks(entry.BackupPath, std::wstring(), finalPath)) {
+        case LinkCheck::Missing:
+            return true;
+        case LinkCheck::NoLink:
+            break;
+        case LinkCheck::Link:
+        case LinkCheck::Unknown:
+            return false;
+    }
+    if (MatchBackupName(entry.Path, entry.BackupPath) != BackupNameMatch::Made) return false;
+    return DeleteFileLeadingTo(entry.BackupPath, finalPath) == Deletion::Deleted ||
+           IsNotFound(GetLastError());
+}
+
+}  // namespace
+
+void CommitGiveBacks(const std::wstring& productCode, Reporter& reporter) noexcept {
+    if (productCode.empty()) return;
+    try {
+        for (const PendingGiveBack& pending : ReadPendingGiveBacks(productCode)) {
+            GiveBackEntry committed;
+            const bool known = LookUpGiveBackEntry(pending.Path, productCode, committed);
+            if (pending.drop && known && !DeleteKeptOriginal(committed)) {
+                Warn(reporter, MessageNumber::GiveBackEntryLeft, pending.Path,
+                     committed.BackupPath);
+                DropPending(pending.Path, productCode);
+                continue;
+            }
+            if (!CarryOutPending(pending, productCode)) {
+                Warn(reporter, MessageNumber::GiveBackEntryLeft, pending.Path,
+                     pending.drop ? committed.BackupPath : pending.entry.BackupPath);
+            }
+        }
+        RemoveEmptyGiveBackStore(productCode);
+    } catch (...) {
+        try {
+            reporter.Report(CaughtFailure(L"The commit of the give-back store"));
+        } catch (...) {
+        }
+    }
+}
+
+void RollBackGiveBacks(const std::wstring& productCode, Reporter& reporter) noexcept {
+    if (productCode.empty()) return;
+    try {
+        for (const PendingGiveBack& pending : ReadPendingGiveBacks(productCode)) {
+            if (!DropPending(pending.Path, productCode)) {
+                Warn(reporter, MessageNumber::GiveBackEntryLeft, pending.Path,
+                     pending.entry.BackupPath);
+            }
+        }
+        RemoveEmptyGiveBackStore(productCode);
+    } catch (...) {
+        try {
+            reporter.Report(CaughtFailure(L"The rollback of the give-back store"));
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,42 @@
+// The give-back at uninstall, and its end at the uninstall's commit or
+// rollback. For each file that a set with GiveBackOnUninstall changed or
+// created (the give-back store, backup/GiveBackStore.h) and whose set's
+// component is being removed:
+// - it holds what the installation left: its original comes back, byte for
+//   byte;
+// - it holds its original already: nothing is written;
+// - it was created by the installation and holds exactly what it wrote: it
+//   is deleted (the very file whose bytes were compared, by its identity);
+//   changed since: it stays (4146);
+// - it changed since: the installation's change is taken out of it by a
+//   three-way merge of lines (merge/ThreeWayMerge.h) when the user's changes
+//   touch other lines; otherwise it keeps its text, its original is written
+//   beside it as name.ext.orig (name_1.ext.orig... when taken) and 4145
+//   names both;
+// - it is missing: nothing is created.
+// Every write goes through the checks of an update (the folders held, links
+// refused, one handle from the read to the write) and has its own backup and
+// entry in the uninstall's backup record, so the uninstall's rollback gives
+// it back too. The kept original and the store's entry go only at the
+// uninstall's commit.
+#pragma once
+
+#include "errors/Reporter.h"
+#include "model/TxtManager.h"
+
+namespace morvane {
+
+// Gives back the files of every set of `manager` marked GivingBack, set by
+// set, one log line per file. A file that fails is reported (with its set's
+// Key) and its entry stays; the answer is false when that happened in a set
+// with StopOnError (the action then fails). Never raises.
+bool GiveBackSets(const TxtManager& manager, Reporter& reporter);
+
+// At commit: carries out what the installation or uninstall staged in the
+// product's give-back store, deleting the kept original of each file given
+// back; what cannot be ended stays (4149). At rollback: drops what was
+// staged. Then the store's keys go when they are empty. Never raise.
+void CommitGiveBacks(const std::wstring& productCode, Reporter& reporter) noexcept;
+void RollBackGiveBacks(const std::wstring& productCode, Reporter& reporter) noexcept;
+
+}  // namespace morvane

@@ -1,0 +1,244 @@
+// GiveBackOnUninstall through the deferred exports on the stand-in: an
+// installation and its commit, what a user does to the file meanwhile, then
+// the uninstall's give-back with its commit or rollback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actions/DeferredActions.h"
+#include "backup/GiveBackStore.h"
+#include "model/FileSet.h"
+#include "model/UpdateRule.h"
+#include "standin/MsiControl.h"
+#include "support/ActionDataText.h"
+#include "support/TestFiles.h"
+#include "support/TestRegistry.h"
+
+using morvane::RuleOption;
+using morvane::SetOption;
+using namespace morvane::test;
+
+namespace {
+
+const std::wstring kProduct = L"{22222222-2222-3333-4444-555555555555}";
+const std::string kOriginal = "[Log]\r\nLevel=debug\r\nSize=10\r\n\r\n[Paths]\r\nHome=C:\\x\r\n";
+const std::string kLeft = "[Log]\r\nLevel=warning\r\nSize=10\r\n\r\n[Paths]\r\nHome=C:\\x\r\n";
+
+struct ActionRun {
+    UINT result = 0;
+    std::vector<standin::LoggedMessage> messages;
+
+    // The lines of what was done, and the numbers of what went wrong.
+    std::wstring Lines() const {
+        std::wstring lines;
+        for (const auto& m : messages) {
+            if ((m.type & 0xFF000000) == INSTALLMESSAGE_INFO) lines += m.text + L"\n";
+        }
+        return lines;
+    }
+    std::vector<std::wstring> Numbers() const {
+        std::vector<std::wstring> numbers;
+        for (const auto& m : messages) {
+            if ((m.type & 0xFF000000) == INSTALLMESSAGE_ERROR) numbers.push_back(m.fields.at(1));
+        }
+        return numbers;
+    }
+};
+
+ActionRun RunAs(standin::ScriptActionKind kind, const std::wstring& data) {
+    const MSIHANDLE session = standin::CreateSession();
+    standin::RunAsScriptAction(session, data, kind);
+    ActionRun run;
+    switch (kind) {
+        case standin::ScriptActionKind::Deferred:
+            run.result = OnMorvaneConfig(session);
+            break;
+        case standin::ScriptActionKind::Rollback:
+            run.result = OnMorvaneRollback(session);
+            break;
+        case standin::ScriptActionKind::Commit:
+            run.result = OnMorvaneCommit(session);
+            break;
+    }
+    run.messages = standin::MessagesOf(session);
+    return run;
+}
+
+class GiveBackFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DeleteRegistryTree(L"Software\\Velmora");
+        dir = NewTestDirectory();
+        file = dir + L"settings.ini";
+        made = dir + L"made.txt";
+        WriteBytes(file, kOriginal);
+        sets = {
+            {L"Shared", L"settings.ini", L"", dir,
+             SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall},
+            {L"Made", L"made.txt", L"", dir,
+             SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall},
+        };
+        rules = {
+            {L"Shared", L"Level=debug", L"Level=warning", 0, 1, 0},
+            {L"Made", L"made by the installation\r\n", L"", RuleOption::CreateIfMissing, 1, 0},
+        };
+    }
+    void TearDown() override { DeleteRegistryTree(L"Software\\Velmora"); }
+
+    std::wstring InstallData() const { return ActionDataText(sets, rules, kProduct); }
+    // The uninstall's data: the same sets, named as given back.
+    std::wstring UninstallData() const {
+        const std::wstring data = ActionDataText(sets, rules, kProduct);
+        const std::size_t sections = data.find(L'\x03');
+        return data.substr(0, sections) + L'\x02' +
+               RowText({L"MorvaneGiveBackSets", L"Shared\nMade\n"}) + data.substr(sections);
+    }
+    void InstallAndCommit() {
+        ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+        ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+        ASSERT_EQ(ReadBytes(file), kLeft);
+        ASSERT_TRUE(FileExists(dir + L"settings.ini.back")) << "the original is kept";
+        ASSERT_EQ(morvane::ReadGiveBackEntries(kProduct).size(), 2u);
+    }
+    ActionRun Uninstall() { return RunAs(standin::ScriptActionKind::Deferred, UninstallData()); }
+    ActionRun Commit() { return RunAs(standin::ScriptActionKind::Commit, UninstallData()); }
+
+    std::wstring dir, file, made;
+    std::vector<SetRow> sets;
+    std::vector<RuleRow> rules;
+};
+
+// Each outcome of the changed file: what it holds after the uninstall and
+// its commit, the log line or error that says so, and what lies beside it.
+TEST_F(GiveBackFixture, EachOutcomeOfAChangedFile) {
+    struct Case {
+        const char* name;
+        const char* userText;  // null: the file was deleted; "": left as installed
+        std::string after;
+        const wchar_t* line;
+        const wchar_t* number;
+        std::string beside;  // settings.ini.orig
+    };
+    const std::string userEdit =
+        "[Log]\r\nLevel=warning\r\nSize=10\r\n\r\n[Paths]\r\nHome=D:\\mine\r\n";
+    const std::string merged =
+        "[Log]\r\nLevel=debug\r\nSize=10\r\n\r\n[Paths]\r\nHome=D:\\mine\r\n";
+    const std::string sameLine = "[Log]\r\nLevel=error\r\nSize=10\r\n\r\n[Paths]\r\nHome=C:\\x\r\n";
+    const Case cases[] = {
+        {"left as installed", "", kOriginal, L"gave ", nullptr, ""},
+        {"the original already", kOriginal.c_str(), kOriginal, L"holds its original already",
+         nullptr, ""},
+        {"edited elsewhere", userEdit.c_str(), merged, L"took the installation's change out",
+         nullptr, ""},
+        {"edited on the same line", sameLine.c_str(), sameLine, nullptr, L"4145", kOriginal},
+        {"deleted", nullptr, "", L"is gone", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        InstallAndCommit();
+        if (c.userText == nullptr) {
+            RemoveFile(file);
+        } else if (*c.userText != '\0') {
+            WriteBytes(file, c.userText);
+        }
+        const ActionRun run = Uninstall();
+        EXPECT_EQ(run.result, 0u) << "case: " << c.name;
+        EXPECT_EQ(Commit().result, 0u) << "case: " << c.name;
+        if (c.userText == nullptr) {
+            EXPECT_FALSE(FileExists(file)) << "case: " << c.name;
+        } else {
+            EXPECT_EQ(ReadBytes(file), c.after) << "case: " << c.name;
+        }
+        if (c.line != nullptr) {
+            EXPECT_NE(run.Lines().find(c.line), std::wstring::npos) << "case: " << c.name << "\n"
+                                                                    << Narrow(run.Lines());
+        }
+        const std::vector<std::wstring> numbers = run.Numbers();
+        if (c.number != nullptr) {
+            ASSERT_EQ(numbers.size(), 1u) << "case: " << c.name;
+            EXPECT_EQ(numbers[0], c.number) << "case: " << c.name;
+        } else {
+            EXPECT_TRUE(numbers.empty()) << "case: " << c.name << " " << Narrow(numbers.at(0));
+        }
+        EXPECT_EQ(FileExists(dir + L"settings.ini.orig"), !c.beside.empty()) << "case: " << c.name;
+        if (!c.beside.empty()) {
+            EXPECT_EQ(ReadBytes(dir + L"settings.ini.orig"), c.beside) << "case: " << c.name;
+        }
+        // The kept original, the uninstall's own backups and the store are gone.
+        for (const std::wstring& name : EntriesOf(dir)) {
+            EXPECT_EQ(name.find(L".back"), std::wstring::npos)
+                << "case: " << c.name << " left " << Narrow(name);
+        }
+        EXPECT_FALSE(RegistryKeyExists(L"Software\\Velmora")) << "case: " << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(GiveBackFixture, ACreatedFileGoesUnlessChangedSince) {
+    InstallAndCommit();
+    ASSERT_TRUE(FileExists(made));
+    ActionRun run = Uninstall();
+    ASSERT_EQ(Commit().result, 0u);
+    EXPECT_FALSE(FileExists(made));
+    EXPECT_NE(run.Lines().find(L"deleted " + made), std::wstring::npos) << Narrow(run.Lines());
+
+    SetUp();
+    InstallAndCommit();
+    WriteBytes(made, "the user's own notes\r\n");
+    run = Uninstall();
+    ASSERT_EQ(Commit().result, 0u);
+    EXPECT_EQ(ReadBytes(made), "the user's own notes\r\n");
+    ASSERT_EQ(run.Numbers(), std::vector<std::wstring>{L"4146"});
+}
+
+// An uninstall that fails after the give-back rolls it back: the files hold
+// what the installation left, the kept original and the store stay, and a
+// later uninstall still gives them back.
+TEST_F(GiveBackFixture, AFailedUninstallRollsTheGiveBackBack) {
+    InstallAndCommit();
+    ASSERT_EQ(Uninstall().result, 0u);
+    ASSERT_EQ(ReadBytes(file), kOriginal);
+    ASSERT_FALSE(FileExists(made));
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Rollback, UninstallData()).result, 0u);
+    EXPECT_EQ(ReadBytes(file), kLeft);
+    EXPECT_TRUE(FileExists(made));
+    EXPECT_TRUE(FileExists(dir + L"settings.ini.back"));
+    EXPECT_EQ(morvane::ReadGiveBackEntries(kProduct).size(), 2u);
+    EXPECT_TRUE(morvane::ReadPendingGiveBacks(kProduct).empty());
+
+    ASSERT_EQ(Uninstall().result, 0u);
+    ASSERT_EQ(Commit().result, 0u);
+    EXPECT_EQ(ReadBytes(file), kOriginal);
+    EXPECT_FALSE(FileExists(made));
+    EXPECT_FALSE(RegistryKeyExists(L"Software\\Velmora"));
+}
+
+// A repair between keeps the first original; what it left is the new
+// "left", so the uninstall after it gives the first original back.
+TEST_F(GiveBackFixture, ARepairKeepsTheFirstOriginal) {
+    InstallAndCommit();
+    WriteBytes(file, "[Log]\r\nLevel=debug\r\nSize=20\r\n");
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+    ASSERT_EQ(ReadBytes(file), "[Log]\r\nLevel=warning\r\nSize=20\r\n");
+    morvane::GiveBackEntry entry;
+    ASSERT_TRUE(morvane::LookUpGiveBackEntry(file, kProduct, entry));
+    EXPECT_EQ(entry.BackupPath, dir + L"settings.ini.back");
+    EXPECT_EQ(ReadBytes(entry.BackupPath), kOriginal);
+
+    ASSERT_EQ(Uninstall().result, 0u);
+    ASSERT_EQ(Commit().result, 0u);
+    EXPECT_EQ(ReadBytes(file), kOriginal);
+}
+
+// A package without the option behaves as before: nothing is kept past commit.
+TEST_F(GiveBackFixture, WithoutTheOptionNothingIsKept) {
+    for (SetRow& set : sets) set.options = SetOption::ApplyOnInstall;
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+    EXPECT_FALSE(FileExists(dir + L"settings.ini.back"));
+    EXPECT_FALSE(RegistryKeyExists(L"Software\\Velmora"));
+}
+
+}  // namespace
