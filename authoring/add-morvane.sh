@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Adds Morvane to an existing installation package (.msi, built by any tool):
-# the QX_MorvaneSet and QX_Morvane tables filled with the author's rows,
+# the QX_MorvaneSet and QX_Morvane tables filled with the author's rows
+# (and QX_MorvaneOrigin, where each was written, which lint names),
 # Morvane's Error texts (tables/Error.idt), the ActionText row of the update
 # action (tables/ActionText.idt), Morvane.dll as a Binary row, the four
 # CustomAction rows and the immediate action in the InstallExecuteSequence.
@@ -37,7 +38,7 @@ kit="$(cd "$(dirname "$0")" && pwd)"
 tables="$kit/tables"
 
 die() { echo "add-morvane: $*" >&2; exit 1; }
-usage_text() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; }
+usage_text() { sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; }
 usage() { usage_text >&2; exit 2; }
 
 package="" dll="" sets="" rules="" sequence=4001 codepage=""
@@ -257,8 +258,17 @@ if [ -n "$codepage" ]; then
   import_idt _ForceCodepage.idt
 fi
 
+# Where each row was written (the rows file and its line), for lint to name
+# it so: a set by its Key, a rule by "MorvaneSet,Order".
+origin_rows() { # table rows-file fields-of-the-key
+  numbered "$1" | LC_ALL=C awk -F'\t' -v OFS='\t' -v t="$1" -v src="$2" -v n="$3" '
+    { key = $2; for (i = 2; i <= n; i++) key = key "," $(i + 1); print t, key, src ":" $1 }'
+}
+{ cat "$tables/QX_MorvaneOrigin.idt"; origin_rows QX_MorvaneSet "$sets" 1; origin_rows QX_Morvane "$rules" 2; } \
+  >"$work/QX_MorvaneOrigin.idt"
+
 # The two authoring tables: replaced as a whole, then the long texts.
-import_idt QX_MorvaneSet.idt QX_Morvane.idt
+import_idt QX_MorvaneSet.idt QX_Morvane.idt QX_MorvaneOrigin.idt
 for q in "${updates[@]}"; do query "$q"; done
 
 # Binary: msibuild replaces a whole table, so the rows already there go out

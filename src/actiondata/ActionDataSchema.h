@@ -32,6 +32,17 @@ struct RuleColumn {
     static constexpr const wchar_t* FileEncoding = L"FileEncoding";
 };
 
+// The authoring kit's table of where each row of the two tables was written:
+// the rows file and its line ("rules.rows:12"), by the row's table and key
+// (a set's Key; a rule's "MorvaneSet,Order"). Only lint reads it; a package
+// without it (one made with the WiX fragment, say) names rows by their key.
+constexpr const wchar_t* kOriginTable = L"QX_MorvaneOrigin";
+struct OriginColumn {
+    static constexpr const wchar_t* Table = L"Table";
+    static constexpr const wchar_t* Row = L"Row";
+    static constexpr const wchar_t* Origin = L"Origin";
+};
+
 // Bits of QX_MorvaneSet.Options (no other bit is read).
 struct SetOption {
     // The install-time filter keeps the set when its component is installed.

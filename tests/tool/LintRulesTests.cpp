@@ -362,6 +362,52 @@ TEST(LintRules, FindingsNameTheirRowAndShowWhatFormattingDid) {
     EXPECT_GT(compile.size(), compile.find(L"expression: ") + 12);
 }
 
+// A row the kit wrote is named by its rows file and line, where the package
+// carries them; a row without an origin by the package and its key.
+TEST(LintRules, FindingsNameTheRowsFileLineWhereThePackageCarriesIt) {
+    PackageFacts package = GoodPackage();
+    Rule(package, 1).formattedFind = L"Port=(+)";
+    package.sets.push_back({L"Other", L"Nope", L"a.txt", L"", L"INSTALLDIR", 1});
+    package.rules.push_back({L"Other", 1, L"a", L"b", L"a", L"b", 0, L""});
+    package.origins[{L"QX_Morvane", L"Settings,2"}] = L"my-rules.rows:12";
+    const std::string shown = Shown(CheckPackage(package));
+    EXPECT_NE(shown.find("\nmy-rules.rows:12: QX_Morvane(Settings,2): error M201: "),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("p.msi: QX_MorvaneSet(Other): error M205: "), std::string::npos) << shown;
+}
+
+// A property the package does not set, near one it has: the near name comes
+// first, before the advice to remember the misspelt one.
+TEST(LintRules, AMisspeltPropertyGetsTheNearestNameThePackageHas) {
+    struct Case {
+        const char* name;
+        std::wstring used;
+        std::string says;  // empty: no "did you mean"
+    } const cases[] = {
+        {"a letter left out", L"[DB_SERVR]", "(did you mean [DB_SERVER]?)"},
+        {"letter case", L"[db_server]", "(did you mean [DB_SERVER]?)"},
+        {"two letters swapped", L"[DB_SERVRE]", "(did you mean [DB_SERVER]?)"},
+        {"a directory", L"[INSTALDIR]", "(did you mean [INSTALLDIR]?)"},
+        {"nothing near", L"[COMPANY]", ""},
+        {"a short name is not matched loosely", L"[AB]", ""},
+    };
+    for (const Case& c : cases) {
+        PackageFacts package = GoodPackage();
+        package.propertyTableNames = {L"DB_SERVER", L"ProductName", L"AC"};
+        Rule(package, 1).replacePattern = L"x=" + c.used;
+        Rule(package, 1).formattedReplace = L"x=";
+        const std::string shown = Shown(CheckPackage(package));
+        const std::size_t remember = shown.find("--remember");
+        ASSERT_NE(remember, std::string::npos) << "case: " << c.name << "\n" << shown;
+        if (c.says.empty()) {
+            EXPECT_EQ(shown.find("did you mean"), std::string::npos) << "case: " << c.name;
+        } else {
+            EXPECT_LT(shown.find(c.says), remember) << "case: " << c.name << "\n" << shown;
+        }
+    }
+}
+
 TEST(LintRules, BitsAndRemediesAreWrittenAsTheDocsWriteThem) {
     PackageFacts package = GoodPackage();
     package.sets[0].options = 1 | 32 | 1024;

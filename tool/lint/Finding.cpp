@@ -30,7 +30,7 @@ std::wstring Counted(std::size_t count, const wchar_t* one, const wchar_t* many)
 
 std::wstring FormatFinding(const std::wstring& package, const Finding& finding,
                            bool warningsAreErrors) {
-    std::wstring line = package + L": ";
+    std::wstring line = (finding.origin.empty() ? package : finding.origin) + L": ";
     if (!finding.table.empty()) line += finding.table + L"(" + finding.row + L"): ";
     line += SeverityText(PrintedSeverity(finding, warningsAreErrors));
     line += L" ";

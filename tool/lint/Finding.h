@@ -24,10 +24,15 @@ struct Finding {
     std::wstring table;
     std::wstring row;
     std::wstring text;
+    // Where the author wrote the row ("rules.rows:12"), when the package
+    // carries it; empty otherwise.
+    std::wstring origin{};
 };
 
 // "Product.msi: QX_Morvane(Configs,2): error M201: text", or without the row
-// part when the finding has no table. With `warningsAreErrors` a warning is
+// part when the finding has no table; a finding with an origin begins with
+// it in place of the package ("rules.rows:12: QX_Morvane(Configs,2): ..."),
+// as compilers name a source line. With `warningsAreErrors` a warning is
 // printed as an error.
 std::wstring FormatFinding(const std::wstring& package, const Finding& finding,
                            bool warningsAreErrors);

@@ -12,6 +12,7 @@
 #include "matcher/ReplaceFormat.h"
 #include "lint/FindingKinds.h"
 #include "lint/FormatReferences.h"
+#include "lint/NearestName.h"
 #include "lint/SetOrder.h"
 #include "model/FieldNumber.h"
 #include "model/FileSet.h"
@@ -214,6 +215,24 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
 
 // --- rules ----------------------------------------------------------------------
 
+// " (did you mean [DB_SERVER]?)" for the references in `unknown` ("[NAME]")
+// whose name is near one the package knows (its Property table, its
+// directories, what it sets at install); with several references each
+// names the one it is for ("[DB_SERVER] for [DB_SERVR]").
+std::wstring DidYouMean(const PackageFacts& package, const std::vector<std::wstring>& unknown) {
+    std::set<std::wstring> known = package.propertyTableNames;
+    known.insert(package.directories.begin(), package.directories.end());
+    known.insert(package.propertiesSetAtInstall.begin(), package.propertiesSetAtInstall.end());
+    std::vector<std::wstring> near;
+    for (const std::wstring& reference : unknown) {
+        const std::wstring nearest = NearestName(reference.substr(1, reference.size() - 2), known);
+        if (nearest.empty()) continue;
+        near.push_back(L"[" + nearest + L"]" + (unknown.size() == 1 ? L"" : L" for " + reference));
+    }
+    if (near.empty()) return {};
+    return L" (did you mean " + Joined(near) + L"?)";
+}
+
 // What formatting does to one column: [...] groups that are no property
 // reference, and properties that have no value before the installation.
 void CheckFormatting(const PackageFacts& package, const RuleFacts& rule, const wchar_t* column,
@@ -248,6 +267,7 @@ void CheckFormatting(const PackageFacts& package, const RuleFacts& rule, const w
                            L" is no property reference; write a bracket meant as itself as "
                            L"[\\[] or [\\]]"});
     }
+    const std::wstring nearNames = DidYouMean(package, unknown);
     const SetFacts* set = FindSet(package, rule.set);
     const bool runsAtRepair = set != nullptr && (set->options & SetOption::ApplyOnInstall) != 0;
     if (!unknown.empty() && runsAtRepair) {
@@ -257,7 +277,8 @@ void CheckFormatting(const PackageFacts& package, const RuleFacts& rule, const w
         }
         out.push_back({Findings::EmptyAtRepair, kRuleTable, RuleKey(rule),
                        std::wstring(column) + L" uses " + Joined(unknown) +
-                           L", which the package does not set: a repair or an upgrade runs the "
+                           L", which the package does not set" + nearNames +
+                           L": a repair or an upgrade runs the "
                            L"set again without the first installation's command line and "
                            L"writes it as empty text; give it a value in the Property table, "
                            L"or keep the command line's value with add-morvane.sh" +
@@ -265,7 +286,8 @@ void CheckFormatting(const PackageFacts& package, const RuleFacts& rule, const w
     } else if (!unknown.empty()) {
         out.push_back({Findings::UnknownProperty, kRuleTable, RuleKey(rule),
                        std::wstring(column) + L" uses " + Joined(unknown) +
-                           L", which the package does not set: only the command line or a "
+                           L", which the package does not set" + nearNames +
+                           L": only the command line or a "
                            L"custom action gives it a value, so lint read it as empty"});
     }
     if (!atInstall.empty()) {
@@ -590,6 +612,15 @@ void CheckSetRun(const PackageFacts& package, const std::wstring& key, const Set
     }
 }
 
+// Each finding about a row the package says where the author wrote gets
+// that origin.
+void NameOrigins(const PackageFacts& package, std::vector<Finding>& findings) {
+    for (Finding& finding : findings) {
+        const auto found = package.origins.find({finding.table, finding.row});
+        if (found != package.origins.end()) finding.origin = found->second;
+    }
+}
+
 }  // namespace
 
 std::vector<Finding> CheckSets(const PackageFacts& package) {
@@ -637,6 +668,7 @@ std::vector<Finding> CheckPackage(const PackageFacts& package) {
         std::vector<Finding> more = part(package);
         findings.insert(findings.end(), more.begin(), more.end());
     }
+    NameOrigins(package, findings);
     return findings;
 }
 

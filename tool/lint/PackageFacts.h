@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane::tool {
@@ -92,6 +93,11 @@ struct PackageFacts {
     // Properties that the package sets while it runs (a custom action that
     // sets a property or a directory, a search): known only at install time.
     std::set<std::wstring> propertiesSetAtInstall;
+    // The names of the Property table's rows.
+    std::set<std::wstring> propertyTableNames;
+    // Where the author wrote each row, by table and row key as findings name
+    // them (kOriginTable); empty when the package does not carry it.
+    std::map<std::pair<std::wstring, std::wstring>, std::wstring> origins;
     // The sets that took part in the pass over the package's own files, by
     // key; empty when those files could not be read.
     std::map<std::wstring, SetRunFacts> packageRuns;

@@ -142,6 +142,14 @@ void ReadErrorNumbers(DatabaseView& view, PackageFacts& facts) {
     }
 }
 
+void ReadOrigins(DatabaseView& view, PackageFacts& facts) {
+    view.Query(kOriginTable);
+    for (const TableRow& row : view.Rows()) {
+        facts.origins[{Field(row, OriginColumn::Table), Field(row, OriginColumn::Row)}] =
+            Field(row, OriginColumn::Origin);
+    }
+}
+
 // The session's value of every property a pattern or a set refers to.
 void ReadPropertyValues(MSIHANDLE session, PackageFacts& facts) {
     std::set<std::wstring> names;
@@ -174,6 +182,8 @@ PackageFacts ReadPackageFacts(MSIHANDLE session) {
     ReadActions(view, facts);
     ReadBinaries(view, database.Get(), facts);
     ReadErrorNumbers(view, facts);
+    ReadKeys(view, L"Property", L"Property", facts.propertyTableNames);
+    ReadOrigins(view, facts);
     ReadPropertyValues(session, facts);
     return facts;
 }

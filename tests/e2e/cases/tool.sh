@@ -13,8 +13,9 @@ tool_in() {
     "$root/scripts/morvane.sh" "$@" 2>>"${E2E_STDERR:-/dev/null}")
 }
 
-# "Table(Row) severity Code" of each finding line, sorted.
-finding_keys() { sed -n 's/^[^:]*: \([^ ]*([^)]*)\): \([a-z]*\) \(M[0-9]*\): .*/\1 \2 \3/p' | sort; }
+# "Table(Row) severity Code" of each finding line, sorted (a line begins with
+# the package, or with the rows file and line the row was written on).
+finding_keys() { sed -n 's/^[^ ]*: \([A-Za-z_]*([^)]*)\): \([a-z]*\) \(M[0-9]*\): .*/\1 \2 \3/p' | sort; }
 
 same_lines() { # found expected
   [ "$1" = "$2" ] && return 0
@@ -114,7 +115,9 @@ END
 )"
   check "lint gives exactly one finding of each kind" same_lines "$(finding_keys <<<"$out")" "$expected"
   check "the compile error gives the library's reason" \
-    grep -qE '^lintall\.msi: QX_Morvane\(Good,1\): error M201: FindPattern does not compile as a regular expression: .+' "$T/lint.txt"
+    grep -qE '^[^ ]*/lintall/rules\.rows:1: QX_Morvane\(Good,1\): error M201: FindPattern does not compile as a regular expression: .+' "$T/lint.txt"
+  check "a row the kit did not write is named by the package and its key" \
+    grep -qE '^lintall\.msi: QX_Morvane\(Ghost,1\): error M204: ' "$T/lint.txt"
   check "the formatting warning shows the pattern before and after" \
     grep -qF 'FindPattern "v[1-2]" becomes "v' "$T/lint.txt"
   check "the last line counts them" grep -qx 'lintall.msi: 13 errors, 15 warnings, 0 notes' "$T/lint.txt"
@@ -372,7 +375,9 @@ case_tool_lint_what_install_does() {
 Stop${t}Main${t}app.txt${t}${t}INSTALLDIR${t}17" \
     "App${t}1${t}@NAME@${t}Привет${t}0${t}
 App${t}2${t}absent${t}x${t}0${t}
+App${t}3${t}name=${t}name=[DB_SERVR]${t}0${t}
 Stop${t}1${t}nowhere${t}x${t}256${t}" --codepage 1251 || { fail "package builds"; return; }
+  query_pkg "$work/packages/lintdoes.msi" "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('DB_SERVER', 'sql01')"
   local p="$T/prefix" rc=0 out
   copy_prefix "$pristine" "$p"
   out="$(tool_in "$p" lint lintdoes.msi)" || rc=$?
@@ -381,9 +386,13 @@ Stop${t}1${t}nowhere${t}x${t}256${t}" --codepage 1251 || { fail "package builds"
   check "lint's findings" same_lines "$(finding_keys <<<"$out" | grep -v M310)" "$(sort <<'END'
 QX_Morvane(App,1) warning M317
 QX_Morvane(App,2) warning M316
+QX_Morvane(App,3) warning M314
 QX_Morvane(Stop,1) error M240
 END
 )"
+  check "a misspelt property gets the near name before the --remember advice" \
+    grep -qF 'uses [DB_SERVR], which the package does not set (did you mean [DB_SERVER]?): a repair' "$T/lint.txt"
+  check "findings name the rows file and line" grep -qE '/lintdoes/rules\.rows:3: QX_Morvane\(App,3\): warning M314' "$T/lint.txt"
   rc=0
   msiexec_in "$p" /i "$work/packages/lintdoes.msi" /qn /l*v "$T/install.log" || rc=$?
   check "... and the installation fails, as M240 said" exit_is_not "$rc" 0
