@@ -38,7 +38,7 @@ bool StreamedRules::SendTo(TextSink& sink) const {
     return true;
 }
 
-bool StreamedRules::LeaveTextAsItIs() const {
+bool StreamedRules::LeavesTextAsItIs() const {
     if (rules_.empty()) return true;
     ComparingSink compared(text_);
     return SendTo(compared) && compared.Same();

@@ -44,13 +44,13 @@ class StreamedRules final : public TextSource {
     // Whether the result is the text unit for unit. Goes through the whole
     // result, so that every letter the rules fold has been mapped once
     // before the result is written. Raises as SendTo raises.
-    bool LeaveTextAsItIs() const;
+    bool LeavesTextAsItIs() const;
 
     // The rules, in order.
     const std::vector<const ReplaceRule*>& Rules() const { return rules_; }
     // Per rule, in order, how many matches it replaced in the last pass that
     // went through the whole result (SendTo that answered true, or
-    // LeaveTextAsItIs); zeros before any such pass.
+    // LeavesTextAsItIs); zeros before any such pass.
     const std::vector<std::size_t>& Matches() const { return matches_; }
 
   private:

@@ -220,7 +220,7 @@ bool Unchanged(const FileUpdate& update, const StreamedRules& result,
     const FileEntry& entry = update.entry;
     bool same = true;
     try {
-        same = result.LeaveTextAsItIs();
+        same = result.LeavesTextAsItIs();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {
