@@ -546,6 +546,23 @@ started=$SECONDS
 pristine_prefix "$pristine" || { echo "e2e: cannot make the Wine prefix"; echo "0 passed, 1 failed"; exit 1; }
 build_example || { echo "e2e: the example package does not build"; echo "0 passed, 1 failed"; exit 1; }
 
+# Runs case $1 in folder $2: its output, Wine's stderr and its result (0 when
+# every check passed).
+run_case() {
+  local c="$1" T="$2"
+  : >"$T/stderr"
+  failures=0
+  "case_$c" >"$T/output" 2>&1
+  [ "$failures" = 0 ]
+  echo $? >"$T/result"
+}
+
+# True when Wine's stderr shows a fault at an address above 4 GB: a 64-bit
+# Wine process, never the 32-bit custom action.
+wine_crashed_outside_the_dll() {
+  grep -qE 'Unhandled page fault .* at address 0*[1-9A-Fa-f][0-9A-Fa-f]{8}\b' "$1"
+}
+
 # At most MORVANE_E2E_JOBS cases (default: the machine's processors, up to
 # 8) run at once: each runs its own Wine server and installations.
 max_jobs="${MORVANE_E2E_JOBS:-$(nproc)}"
@@ -557,10 +574,15 @@ for c in "${cases[@]}"; do
     T="$work/$c"
     mkdir -p "$T"
     export E2E_STDERR="$T/stderr"
-    : >"$E2E_STDERR"
-    "case_$c" >"$T/output" 2>&1
-    [ "$failures" = 0 ]
-    echo $? >"$T/result"
+    run_case "$c" "$T"
+    if [ "$(cat "$T/result")" != 0 ] && wine_crashed_outside_the_dll "$T/stderr"; then
+      # Wine itself sometimes faults at an address above 4 GB, where no code
+      # of the 32-bit DLL can be: run the case once more and say so.
+      mv "$T/output" "$T/output.first" && mv "$T/stderr" "$T/stderr.first"
+      run_case "$c" "$T"
+      { echo "  note  ran twice: the first run hit Wine's own fault ($(grep -m1 -oE 'at address [0-9A-F]+' "$T/stderr.first"))"
+        cat "$T/output"; } >"$T/output.both" && mv "$T/output.both" "$T/output"
+    fi
     rm -rf "$T"/prefix*
   ) &
 done
