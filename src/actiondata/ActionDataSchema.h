@@ -60,8 +60,9 @@ struct SetOption {
     static constexpr std::int32_t GiveBackOnUninstall = 0x200;
 };
 
-// Bits of QX_Morvane.Options (0x04 and the bits above 0x80 are not read).
-// 0x01 to 0x10 act only in a ReplaceRule, 0x20 to 0x80 only in a ContentRule.
+// Bits of QX_Morvane.Options (0x04 and the bits above 0x8000 are not read).
+// 0x01 to 0x10 act only in a ReplaceRule, 0x20 to 0x80 only in a ContentRule;
+// 0x200 to 0x2000 make a replace rule a path rule and say what it does.
 struct RuleOption {
     // FindPattern is an ECMAScript regular expression, not plain text.
     static constexpr std::int32_t RegularExpression = 0x01;
@@ -81,6 +82,28 @@ struct RuleOption {
     // A replace rule that matches in none of its set's files is an error
     // (4123), which fails the set with StopOnError.
     static constexpr std::int32_t MustMatch = 0x100;
+    // FindPattern is an XML path and ReplacePattern the new value of what it
+    // selects (an attribute, or an element's text); RegularExpression,
+    // MatchCase and WholeWord mean nothing then.
+    static constexpr std::int32_t XmlPath = 0x200;
+    // FindPattern is a JSON Pointer and ReplacePattern the new value,
+    // written as a JSON string.
+    static constexpr std::int32_t JsonPath = 0x400;
+    // With JsonPath: ReplacePattern is JSON text (a number, true, an
+    // object...), checked before anything is written.
+    static constexpr std::int32_t JsonText = 0x800;
+    // With a path bit: what the path names is created where it is missing
+    // (an attribute, a last child element, a member or an array item).
+    static constexpr std::int32_t CreatePath = 0x1000;
+    // With a path bit: what the path names is deleted.
+    static constexpr std::int32_t DeletePath = 0x2000;
+    // In a text rule: the values of the properties formatted into
+    // ReplacePattern are escaped for XML ('&', '<', '>', both quotes).
+    static constexpr std::int32_t EscapeXml = 0x4000;
+    // In a text rule: the values of the properties formatted into
+    // ReplacePattern are escaped for a JSON string ('"', '\', control
+    // characters).
+    static constexpr std::int32_t EscapeJson = 0x8000;
 };
 
 // Values of QX_Morvane.FileEncoding: the encoding of a file a content rule
@@ -93,6 +116,9 @@ struct FileEncodingValue {
     // UTF-16 little-endian with a byte-order mark.
     static constexpr std::int32_t Utf16LeBom = 2;
 };
+
+// The bits that make a replace rule a path rule.
+inline constexpr std::int32_t kPathRuleBits = RuleOption::XmlPath | RuleOption::JsonPath;
 
 // The properties the immediate action writes into the action data, in the
 // order it writes them.

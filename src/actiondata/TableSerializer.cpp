@@ -2,7 +2,12 @@
 
 #include "actiondata/ActionDataFormat.h"
 #include "actiondata/ActionDataSchema.h"
+#include "installer/EscapedFormatting.h"
 #include "installer/InstallerServices.h"
+#include "structured/JsonDocument.h"
+#include "structured/XmlEdit.h"
+
+#include <cwchar>
 
 #include <algorithm>
 #include <array>
@@ -104,6 +109,45 @@ std::wstring ValueName(const TableDescriptor& table, const TableRow& row, std::s
     return L"table " + std::wstring(table.name) + L", row (" + key + L"), column " + column;
 }
 
+// A property's value escaped for XML, wherever in a document it goes: an
+// attribute in either quote or element content.
+std::wstring EscapedForXml(const std::wstring& value) {
+    std::wstring out;
+    for (const wchar_t c : EscapeXmlAttribute(value, L'"')) {
+        if (c == L'\'') {
+            out += L"&apos;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A property's value escaped for the inside of a JSON string.
+std::wstring EscapedForJson(const std::wstring& value) {
+    const std::wstring quoted = JsonStringOf(value);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+// The value of a formatted column. A rule's ReplacePattern with EscapeXml or
+// EscapeJson has the values of its references escaped; every other value is
+// formatted as it is.
+std::wstring FormattedValue(const TableDescriptor& table, const ColumnDescriptor& column,
+                            const TableRow& row, MSIHANDLE install, const std::wstring& value) {
+    if (std::wcscmp(table.name, kRuleTable) == 0 &&
+        std::wcscmp(column.name, RuleColumn::ReplacePattern) == 0) {
+        const std::int32_t options = static_cast<std::int32_t>(
+            std::wcstol(DatabaseView::FieldOf(row, RuleColumn::Options).c_str(), nullptr, 10));
+        if ((options & RuleOption::EscapeXml) != 0) {
+            return FormatTextEscaped(install, value, EscapedForXml);
+        }
+        if ((options & RuleOption::EscapeJson) != 0) {
+            return FormatTextEscaped(install, value, EscapedForJson);
+        }
+    }
+    return FormatText(install, value);
+}
+
 // Appends the row's fields to `out.text`, stopping at a value that holds a
 // separator.
 void WriteRow(const TableDescriptor& table, MSIHANDLE install, const TableRow& row,
@@ -114,7 +158,7 @@ void WriteRow(const TableDescriptor& table, MSIHANDLE install, const TableRow& r
          column != nullptr && column->name != nullptr && written < row.size(); ++column) {
         std::wstring value = DatabaseView::FieldOf(row, column->name);
         if (column->directory && !value.empty()) value = GetProperty(install, value);
-        if (column->format) value = FormatText(install, value);
+        if (column->format) value = FormattedValue(table, *column, row, install, value);
         if (CannotBeCarried(value)) {
             out.refused = ValueName(table, row, rowNumber, column->name);
             return;

@@ -78,6 +78,17 @@ struct MessageNumber {
     static constexpr std::int32_t InvalidFileName = 4158;
     // [2]: the file. A rule could not be applied to it.
     static constexpr std::int32_t RuleFailed = 4159;
+    // [2]: the file, [3]: its set, [4]: the rule's Order, [5] and [6]: the
+    // line and column, [7]: what is wrong. A path rule's file is not
+    // well-formed XML or JSON; it was left as it was.
+    static constexpr std::int32_t NotWellFormed = 4150;
+    // As 4150: the file's DTD declares entities, which no rule reads past.
+    static constexpr std::int32_t DeclaresEntities = 4151;
+    // As 4150: the file nests elements, objects or arrays too deep.
+    static constexpr std::int32_t NestsTooDeep = 4152;
+    // As 4150: what the rule's path matched cannot take its edit (the text
+    // of an element that holds elements, the root deleted...).
+    static constexpr std::int32_t PathCannotEdit = 4153;
     // [2]: the file to create. The folder it goes in does not exist.
     static constexpr std::int32_t FolderMissing = 4140;
     // [2]: the file ([3]: its set). Its text is more than the update can
@@ -140,6 +151,10 @@ inline constexpr std::int32_t kAllMessageNumbers[] = {
     MessageNumber::OriginalNotKept,
     MessageNumber::GiveBackStoreUnreadable,
     MessageNumber::GiveBackEntryLeft,
+    MessageNumber::NotWellFormed,
+    MessageNumber::DeclaresEntities,
+    MessageNumber::NestsTooDeep,
+    MessageNumber::PathCannotEdit,
     MessageNumber::InvalidFileName,
     MessageNumber::RuleFailed,
 };

@@ -2,6 +2,8 @@
 
 #include "matcher/EmptyMatchCheck.h"
 #include "matcher/RuleMatcher.h"
+#include "model/PathRule.h"
+#include "structured/StructuredFailure.h"
 #include "text/CaseTable.h"
 
 #include <new>
@@ -26,8 +28,9 @@ MatchFlags ReplaceRule::Flags() const {
 bool ReplaceRule::Refused() const {
     if (!refused_) {
         // Plain text that is not empty matches only where it occurs.
-        refused_ = FindPattern.empty() || ((Options & RuleOption::RegularExpression) != 0 &&
-                                           MatchesEmptyEverywhere(FindPattern, Flags()));
+        refused_ = FindPattern.empty() ||
+                   (!IsPathRule(*this) && (Options & RuleOption::RegularExpression) != 0 &&
+                    MatchesEmptyEverywhere(FindPattern, Flags()));
     }
     return *refused_;
 }
@@ -39,6 +42,15 @@ bool ReplaceRule::Apply(std::wstring& text) const {
 
 bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
     matches = 0;
+    if (IsPathRule(*this)) {
+        // The edit leaves the text as it was when it raises.
+        try {
+            matches = ApplyPathRule(*this, text);
+        } catch (const StructuredFailure&) {
+            return false;
+        }
+        return true;
+    }
     try {
         const CaseTable table;
         const MatchFlags options = Flags();

@@ -37,7 +37,9 @@ class ReplaceRule : public UpdateRule {
     // call. Answers false, with `text` unchanged, when the pattern is not a
     // valid expression or the replace cannot finish within its stack and
     // step limits. Raises std::bad_alloc when memory runs out, which is no
-    // fault of the rule; nothing else. A Refused rule is applied like any other:
+    // fault of the rule; nothing else. A path rule (IsPathRule,
+    // model/PathRule.h) edits the document instead, as ApplyPathRule does, and
+    // answers false where that raises. A Refused rule is applied like any other:
     // the update pass asks Refused first.
     bool Apply(std::wstring& text) const;
     // The same, counting: on true `matches` is the number of matches
@@ -49,7 +51,8 @@ class ReplaceRule : public UpdateRule {
     // it is a regular expression that matches the empty text everywhere
     // (MatchesEmptyEverywhere). Either would put ReplacePattern in between
     // every two characters. Decided at the first call, for every file the
-    // rule is applied to; the fields must not change after it. Never raises.
+    // rule is applied to; the fields must not change after it. A path rule is
+    // refused for an empty FindPattern alone. Never raises.
     bool Refused() const;
 
     // Column FindPattern, after the installer's formatting.

@@ -88,7 +88,14 @@ class JsonEditor {
             // After the last member, led as it is led: a comma, then the
             // whitespace before it.
             const JsonValue& last = At(parent.lastChild);
-            splices.push_back({last.end, last.end, L"," + SpaceBefore(StartOf(last)) + piece});
+            std::wstring space = SpaceBefore(StartOf(last));
+            // One item written close to its bracket says nothing of how
+            // items are parted: as elsewhere in the document.
+            if (space.empty() && parent.childCount == 1 &&
+                text_.find(L", ") != std::wstring::npos) {
+                space = L" ";
+            }
+            splices.push_back({last.end, last.end, L"," + space + piece});
             return;
         }
         const std::wstring lineEnd = LineEndOf(text_);

@@ -3,7 +3,9 @@
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "model/ContentRule.h"
+#include "model/PathRule.h"
 #include "model/ReplaceRule.h"
+#include "update/PathRuleStep.h"
 #include "update/StreamedRules.h"
 
 #include <new>
@@ -46,7 +48,11 @@ void ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstr
                 break;
             case RuleKind::Replace:
                 if (const auto* replace = dynamic_cast<const ReplaceRule*>(&rule)) {
-                    applied = !replace->Refused() && ApplyReplaceRule(*replace, text, effects);
+                    if (IsPathRule(*replace) && !replace->Refused()) {
+                        ApplyPathRuleStep(*replace, entry, text, effects);
+                    } else {
+                        applied = !replace->Refused() && ApplyReplaceRule(*replace, text, effects);
+                    }
                 }
                 break;
             default:

@@ -21,7 +21,7 @@ namespace morvane {
 // in memory beside the text, 4143. With `effects`, what the rule did
 // is added there (its matches, an append, a whole new text; the rule itself
 // as `failed` when it failed). A Refused ReplaceRule fails every file, its
-// text untouched.
+// text untouched. A path rule fails the file as ApplyPathRuleStep says.
 void ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
                RuleEffects* effects = nullptr);
 

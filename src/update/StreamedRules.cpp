@@ -11,7 +11,7 @@ const ReplaceRule* AsStreamableRule(const UpdateRule& rule) {
     if (rule.Kind() != RuleKind::Replace) return nullptr;
     const auto* replace = dynamic_cast<const ReplaceRule*>(&rule);
     if (replace == nullptr || (replace->Options & RuleOption::RegularExpression) != 0 ||
-        replace->FindPattern.empty()) {
+        (replace->Options & kPathRuleBits) != 0 || replace->FindPattern.empty()) {
         return nullptr;
     }
     const ReplaceFormat format(replace->ReplacePattern, 0);

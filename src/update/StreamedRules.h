@@ -21,7 +21,7 @@ namespace morvane {
 constexpr std::size_t kStreamedTextLimit = std::size_t{8} << 20;
 
 // `rule` as a rule that a text can go through a piece at a time: a
-// ReplaceRule of plain text (not empty) whose replacement uses neither "$`"
+// ReplaceRule of plain text (not empty, not a path) whose replacement uses neither "$`"
 // nor "$'", which stand for text already passed on or still to come; null
 // for any other rule.
 const ReplaceRule* AsStreamableRule(const UpdateRule& rule);

@@ -2,6 +2,7 @@
 // missing tables, empty fields, rows with fewer or more columns than the
 // descriptor, and installer calls that fail.
 #include "actiondata/ActionDataFormat.h"
+#include "actiondata/ActionDataSchema.h"
 #include "actiondata/TableSerializer.h"
 #include "installer/DatabaseView.h"
 
@@ -107,6 +108,35 @@ TEST_F(TableSerializerEdges, RowsWriteOnlyTheDescriptorsColumnsAndStopWhenTheRow
     standin::InsertRow(session_, L"QX_MorvaneSet", {L"K", L"C", 1});
     EXPECT_EQ(Narrow(Serialize()), Narrow(L"K" + F + L"C" + F + S + L"A" + F + L"x" + F + L"y" + F +
                                           L"0" + F + L"1" + F + L"0"));
+}
+
+TEST_F(TableSerializerEdges, EscapeBitsEscapeTheFormattedValuesOfReplacePatternOnly) {
+    AddRuleTable();
+    ASSERT_EQ(MsiSetPropertyW(session_, L"COMPANY", L"M\u00fcller & S\u00f6hne \"1\" <[X]>\n"),
+              ERROR_SUCCESS);
+    const std::wstring pattern = L"<add value=\"[COMPANY]\" & [\\[]k[\\]] />";
+    standin::InsertRow(session_, L"QX_Morvane", {L"A", 1, L"[COMPANY]", pattern, 0, 0});
+    standin::InsertRow(session_, L"QX_Morvane",
+                       {L"A", 2, L"[COMPANY]", pattern, RuleOption::EscapeXml, 0});
+    standin::InsertRow(session_, L"QX_Morvane",
+                       {L"A", 3, L"[COMPANY]", pattern, RuleOption::EscapeJson, 0});
+    const std::wstring company = L"M\u00fcller & S\u00f6hne \"1\" <[X]>\n";
+    const auto row = [&](const wchar_t* order, const std::wstring& replace, std::int32_t options) {
+        return L"A" + F + company + F + replace + F + std::to_wstring(options) + F + order + F +
+               L"0";
+    };
+    // The pattern's own text (its '&', its escaped brackets) stays as written;
+    // FindPattern is never escaped.
+    EXPECT_EQ(
+        Narrow(Serialize()),
+        Narrow(S + row(L"1", L"<add value=\"" + company + L"\" & [k] />", 0) + R +
+               row(L"2",
+                   L"<add value=\"M\u00fcller &amp; S\u00f6hne &quot;1&quot; "
+                   L"&lt;[X]&gt;&#10;\" & [k] />",
+                   RuleOption::EscapeXml) +
+               R +
+               row(L"3", L"<add value=\"M\u00fcller & S\u00f6hne \\\"1\\\" <[X]>\\n\" & [k] />",
+                   RuleOption::EscapeJson)));
 }
 
 TEST_F(TableSerializerEdges, FailedInstallerCallsGiveEmptyTexts) {

@@ -49,6 +49,13 @@ inline constexpr FindingKind MatchesEmptyEverywhere{L"M216", Severity::Error};
 // installation fails (4123).
 inline constexpr FindingKind MustMatchFails{L"M240", Severity::Error};
 
+// A path rule's FindPattern that is not a path the rules accept.
+inline constexpr FindingKind PathDoesNotParse{L"M232", Severity::Error};
+// XmlPath with JsonPath, or CreatePath with DeletePath, on one rule.
+inline constexpr FindingKind PathBitsClash{L"M233", Severity::Error};
+// A JSON path rule with JsonText whose value is not one JSON value.
+inline constexpr FindingKind JsonTextInvalid{L"M234", Severity::Error};
+
 // --- warnings -----------------------------------------------------------------
 // Formatting turns a [...] that is no property reference into something else.
 inline constexpr FindingKind FormattingChangesPattern{L"M301", Severity::Warning};
@@ -92,6 +99,13 @@ inline constexpr FindingKind NonAsciiIntoAnsi{L"M317", Severity::Warning};
 // change, or the sets run in another order than earlier versions ran them.
 inline constexpr FindingKind SetOrderMatters{L"M350", Severity::Warning};
 
+// A path rule's bits, or bits of a path rule on another rule, that have no
+// effect.
+inline constexpr FindingKind PathBitsWithoutEffect{L"M330", Severity::Warning};
+// A text rule that formats a property into an XML or JSON file without
+// escaping it.
+inline constexpr FindingKind UnescapedValueIntoMarkup{L"M331", Severity::Warning};
+
 // --- notes --------------------------------------------------------------------
 // A pattern uses a property that only a command line or a custom action sets.
 inline constexpr FindingKind UnknownProperty{L"M401", Severity::Note};
@@ -121,6 +135,9 @@ inline constexpr FindingKind kAll[] = {PackageUnreadable,
                                        ControlCharacter,
                                        MissingGroup,
                                        MatchesEmptyEverywhere,
+                                       PathDoesNotParse,
+                                       PathBitsClash,
+                                       JsonTextInvalid,
                                        MustMatchFails,
                                        FormattingChangesPattern,
                                        UnknownOptionBits,
@@ -138,6 +155,8 @@ inline constexpr FindingKind kAll[] = {PackageUnreadable,
                                        CreatedFileFolderMissing,
                                        MatchesNothing,
                                        NonAsciiIntoAnsi,
+                                       PathBitsWithoutEffect,
+                                       UnescapedValueIntoMarkup,
                                        SetOrderMatters,
                                        UnknownProperty,
                                        PackageFilesUnread};

@@ -13,6 +13,7 @@
 #include "lint/FindingKinds.h"
 #include "lint/FormatReferences.h"
 #include "lint/NearestName.h"
+#include "lint/PathRuleChecks.h"
 #include "lint/SetOrder.h"
 #include "model/FieldNumber.h"
 #include "model/FileSet.h"
@@ -30,7 +31,9 @@ constexpr std::int32_t kReplaceBits = RuleOption::RegularExpression | RuleOption
                                       RuleOption::WholeWord | RuleOption::FirstOnly |
                                       RuleOption::MustMatch;
 constexpr std::int32_t kKnownRuleBits =
-    kReplaceBits | kContentRuleBits | RuleOption::ReplaceContent;
+    kReplaceBits | kContentRuleBits | RuleOption::ReplaceContent | kPathRuleBits |
+    RuleOption::JsonText | RuleOption::CreatePath | RuleOption::DeletePath | RuleOption::EscapeXml |
+    RuleOption::EscapeJson;
 // The flag of a custom action's type that keeps its data out of the log.
 constexpr std::int32_t kHideTarget = 0x2000;
 
@@ -46,7 +49,14 @@ std::wstring Bits(std::int32_t bits) {
         {RuleOption::CreateIfMissing, L"CreateIfMissing"},
         {RuleOption::AppendText, L"AppendText"},
         {RuleOption::ReplaceContent, L"ReplaceContent"},
-        {RuleOption::MustMatch, L"MustMatch"}};
+        {RuleOption::MustMatch, L"MustMatch"},
+        {RuleOption::XmlPath, L"XmlPath"},
+        {RuleOption::JsonPath, L"JsonPath"},
+        {RuleOption::JsonText, L"JsonText"},
+        {RuleOption::CreatePath, L"CreatePath"},
+        {RuleOption::DeletePath, L"DeletePath"},
+        {RuleOption::EscapeXml, L"EscapeXml"},
+        {RuleOption::EscapeJson, L"EscapeJson"}};
     std::wstring text;
     const auto value = static_cast<std::uint32_t>(bits);
     for (int shift = 0; shift < 32; ++shift) {
@@ -423,8 +433,13 @@ void CheckRule(const PackageFacts& package, const RuleFacts& rule, std::vector<F
     } else {
         CheckFormatting(package, rule, RuleColumn::ReplacePattern, rule.replacePattern,
                         rule.formattedReplace, out);
-        CheckReplaceRule(rule, out);
+        if (IsPathRuleRow(rule)) {
+            CheckPathRule(rule, out);
+        } else {
+            CheckReplaceRule(rule, out);
+        }
     }
+    CheckPathBitsOfOtherRules(package, rule, out);
 }
 
 // --- custom actions -------------------------------------------------------------

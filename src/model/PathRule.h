@@ -1,0 +1,26 @@
+// Replace rules whose FindPattern is a path (Options XmlPath or JsonPath):
+// what they ask of a document, and their edit of a file's text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "model/ReplaceRule.h"
+#include "structured/StructuredEdit.h"
+
+namespace morvane {
+
+// Whether `rule` is a path rule: its Options hold XmlPath or JsonPath.
+bool IsPathRule(const UpdateRule& rule);
+
+// The edit the rule's row describes: its path, value, action (DeletePath,
+// else CreatePath, else a set), FirstOnly and JsonText.
+StructuredEdit PathEditOf(const ReplaceRule& rule);
+
+// Applies the path rule to `text` and returns how many values it set,
+// created or deleted. Raises StructuredFailure (InvalidPath also for a row
+// with both path bits, or with both CreatePath and DeletePath), with `text`
+// unchanged.
+std::size_t ApplyPathRule(const ReplaceRule& rule, std::wstring& text);
+
+}  // namespace morvane
