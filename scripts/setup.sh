@@ -11,6 +11,7 @@ packages=(
   libboost1.81-dev
   xxd
   clang-14 libclang-rt-14-dev
+  libxml2-dev nlohmann-json3-dev
 )
 
 SUDO=""

@@ -39,6 +39,7 @@ class JsonEditor {
     const JsonValue& At(std::size_t index) const { return doc_.Values()[index]; }
     // Where a member begins: its key, or the item itself.
     std::size_t StartOf(const JsonValue& value) const {
+        if (value.parent == kNoJsonValue) return value.start;
         return At(value.parent).kind == JsonKind::Object ? value.keyStart : value.start;
     }
 
