@@ -115,6 +115,14 @@ std::wstring BesideNameOf(const std::wstring& path, int number) {
            L".orig";
 }
 
+// The folder whose links the system made, above which nothing is checked:
+// the set's Directory, or none when the uninstall does not know it (a
+// property given on the installation's command line only), so that the
+// whole path of each file is checked then.
+std::wstring TrustedFolderOf(const FileSet& set) {
+    return IsFullyQualifiedPath(set.Directory) ? set.Directory : std::wstring();
+}
+
 // The give-back of one set's files.
 class SetGiveBack {
   public:
@@ -122,7 +130,8 @@ class SetGiveBack {
         : set_(set),
           productCode_(manager.ProductCode),
           reporter_(reporter),
-          links_(set.Directory) {}
+          top_(TrustedFolderOf(set)),
+          links_(top_) {}
 
     // Gives `entry`'s file back. Raises the file's failure; what this file's
     // own backup in the uninstall's record names is then in Written().
@@ -151,7 +160,7 @@ class SetGiveBack {
 
     // False when a folder on the way is not there: the file is missing.
     bool HoldFolders(const std::wstring& path) {
-        switch (folders_.Hold(set_.Directory, FolderOf(NormalizePath(path)))) {
+        switch (folders_.Hold(top_, FolderOf(NormalizePath(path)))) {
             case FolderHold::Held:
                 return true;
             case FolderHold::Missing:
@@ -184,6 +193,7 @@ class SetGiveBack {
     const FileSet& set_;
     const std::wstring& productCode_;
     Reporter& reporter_;
+    const std::wstring top_;
     LinkChecker links_;
     HeldFolders folders_;
     FileEntry written_;
