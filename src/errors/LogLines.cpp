@@ -65,7 +65,12 @@ std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts) {
     return OfSet(setKey) + Count(files, files == 1 ? L"file: " : L"files: ") +
            Count(counts.changed, L"changed, ") + Count(counts.created, L"created, ") +
            Count(counts.appendedTo, L"appended to, ") + Count(counts.unchanged, L"unchanged, ") +
-           Count(counts.notText, L"not text, ") + Count(counts.failed, L"failed.");
+           Count(counts.notText, L"not text, ") + Count(counts.failed, L"failed.") +
+           (counts.rulesUnmatched == 0
+                ? std::wstring()
+                : L" " + Count(counts.rulesUnmatched, counts.rulesUnmatched == 1
+                                                          ? L"rule with MustMatch failed."
+                                                          : L"rules with MustMatch failed."));
 }
 
 std::wstring StoppedByCancel(const std::wstring& setKey, const std::wstring& path) {

@@ -385,14 +385,15 @@ SetReport EmptySetReport(const FileSet& set) {
 
 // Reports 4123 (the set's Key, the rule's Order) for each replace rule with
 // MustMatch that matched in none of the set's files (RulesThatMatchedNothing:
-// not when a file failed); false when one did.
-bool EveryRuleThatMustMatchDid(const FileSet& set, const SetReport& report, Reporter& reporter) {
+// not when a file failed), counting them in the report; false when one did.
+bool EveryRuleThatMustMatchDid(const FileSet& set, SetReport& report, Reporter& reporter) {
     bool matched = true;
     for (const ReplaceRule* rule : report.RulesThatMatchedNothing()) {
         if ((rule->Options & RuleOption::MustMatch) == 0) continue;
         const std::wstring order = std::to_wstring(rule->Order);
         reporter.Report(Exception(MessageNumber::RuleMatchedNothing,
                                   {set.Key.c_str(), order.c_str(), nullptr}));
+        ++report.rulesUnmatched;
         matched = false;
     }
     return matched;

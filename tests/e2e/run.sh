@@ -390,7 +390,7 @@ Outside${t}1${t}before${t}after${t}0${t}" || { fail "package builds"; return; }
   msiexec_in "$p" /i "$work/packages/stop.msi" /qn /l*v "$T/install.log" 'OUTSIDEDIR=C:\e2e\' || rc=$?
   check "install fails" exit_is_not "$rc" 0
   check "log: the 4159 message names the file" log_has "$T/install.log" \
-    'An update rule could not be applied to the file C:\\Program Files \(x86\)\\Morvane E2E\\app\.txt\.'
+    'An update rule could not be applied to the file C:\\Program Files \(x86\)\\Morvane E2E\\app\.txt: a regular expression that does not compile'
   check "log: the update action failed" log_has "$T/install.log" 'Action ended [0-9:]+: QX_MorvaneConfig\. Return value 3\.|Action ended [0-9:]+: QX_MorvaneConfig\. Return value 0\.'
   check "outside.txt is back, byte for byte" same_bytes "$outside/outside.txt" "$T/outside.orig"
   check "no backup beside outside.txt" no_backups_but "$outside"
@@ -410,7 +410,7 @@ Outside${t}1${t}before${t}after${t}0${t}" || { fail "package builds"; return; }
   msiexec_in "$p" /i "$work/packages/go.msi" /qn /l*v "$T/go.log" 'OUTSIDEDIR=C:\e2e\' || rc=$?
   check "without StopOnError the install exits 0" exit_is "$rc" 0
   check "without StopOnError: the 4159 message is logged" log_has "$T/go.log" \
-    'An update rule could not be applied to the file C:\\Program Files \(x86\)\\Morvane E2E\\app\.txt\.'
+    'An update rule could not be applied to the file C:\\Program Files \(x86\)\\Morvane E2E\\app\.txt: a regular expression that does not compile'
   check "without StopOnError: the failed app.txt is as installed" same_bytes \
     "$(host_path "$p" "$small_dir\\app.txt")" "$here/packages/small/app.txt"
   printf 'after\r\n' >"$T/outside.after"

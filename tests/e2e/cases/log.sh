@@ -72,6 +72,8 @@ App${t}3${t}nor this${t}y${t}0${t}" || { fail "$name: package builds"; return; }
     check "$name: log: the rule without MustMatch is told" morvane_line "$T/$name.log" \
       "Morvane: set App: rule 3 matched in none of the set's files."
     check "$name: log: rule 2 has no line of its own" log_lacks "$T/$name.log" 'Morvane: set App: rule 2'
+    check "$name: log: the set's line counts the failed rule" morvane_line "$T/$name.log" \
+      "Morvane: set App: 1 file: 1 changed, 0 created, 0 appended to, 0 unchanged, 0 not text, 0 failed. 1 rule with MustMatch failed."
   done
   check "with StopOnError the install fails" exit_is_not "${exit_of[must_stop]}" 0
   check "with StopOnError: the update action failed" log_has "$T/must_stop.log" \
