@@ -23,7 +23,7 @@ class InstallerObserver final : public PassObserver {
     void FileBegins(const FileSet& set, const FileEntry& entry) override;
     void Advanced(int ticks) override;
     void FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report) override;
-    // A rule with MustMatch that matched nothing has its error (4123)
+    // A rule with MustMatch that matched nothing has its error (RuleMatchedNothing)
     // already; the others get a line.
     void SetDone(const FileSet& set, const SetReport& report) override;
     bool CancelAsked() override { return messages_.CancelAsked(); }

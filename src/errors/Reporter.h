@@ -1,6 +1,8 @@
 // Where code that must not depend on the installer sends what it could not
-// do. The backups report through one; the exports hand them one that writes
-// to the installer (InstallerReporter), and tests one that keeps the reports.
+// do and what it did. The update pass, rollback and commit are each given
+// one when they begin and say everything through it: the exports hand them
+// one that writes to the installer (InstallerReporter, or the pass's
+// InstallerObserver), a preview and the tests one that keeps the reports.
 //
 // How a failure travels inside the engine (src/update, src/backup): always
 // as an Exception, an Error table number with its fields (FileFailure for
@@ -9,8 +11,8 @@
 // running out of memory (CaughtFailure). A failure of a step that owns a
 // file (one file's update) is raised to that step, which reports it once and
 // answers with its own failure value; where the work goes on past a failure
-// (rollback and commit, entry by entry), it is handed to the Reporter (or
-// the update pass's target) where it is found. Bools and enums tell only
+// (rollback and commit, entry by entry), it is handed to the Reporter where
+// it is found. Bools and enums tell only
 // outcomes that are not failures: a file left alone, a lookup that found
 // nothing, an entry given back or left to the next restart. Below the
 // engine, the wrappers of the platform (filesystem, registry, the record

@@ -43,14 +43,14 @@ class UpdatePass {
     // Resolves the set's files if that has not been done, then updates each
     // in turn, except the files that `backups` names, which are left as they
     // are; each backup an update makes joins `backups`. A set whose Directory
-    // is not a fully qualified path changes nothing: it is reported (4120)
+    // is not a fully qualified path changes nothing: it is reported (FolderNotAbsolute)
     // and fails the action only with StopOnError. A search of its folders
     // that failed, and a file whose exclusion could not be checked, is
-    // reported (4112) and fails the action only with StopOnError; what it
+    // reported (CannotRead) and fails the action only with StopOnError; what it
     // stands for is not updated. A failed file fails the set when it has
     // StopOnError; otherwise it is restored on the spot and the set goes on.
     // After the set's last file each replace rule with MustMatch that
-    // matched in none of its files (and no file failed) is reported (4123),
+    // matched in none of its files (and no file failed) is reported (RuleMatchedNothing),
     // which fails the set with StopOnError. When the observer says the user
     // asked to cancel (CancelAsked, asked as each file begins), the set stops
     // before that file (StoppedByCancel, SetDone) and fails the action.
@@ -66,11 +66,10 @@ class UpdatePass {
     // A file that fails is reported once, naming it, its set and, when a rule
     // failed it, the rule; the answer is then false. A readable file whose
     // text, or a rule's result beside it, is more than the process can hold
-    // in memory fails with 4142 (or 4143, naming the rule), not as
-    // unreadable. A file with a NUL byte
-    // that is not UTF-16 is no text file: it is left alone, as NotText, and
-    // the answer is true. How the file came out goes to update.report; the
-    // file is let go (update.held) before the answer. Never raises.
+    // in memory fails as FileTooLarge (or RuleTooLarge, naming the rule), not
+    // as unreadable. A file with a NUL byte that is not UTF-16 is no text
+    // file: it is left alone, as NotText, and the answer is true. How the file came out goes to
+    // update.report; the file is let go (update.held) before the answer. Never raises.
     bool UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& guards);
 
     TxtManager& manager_;

@@ -1,8 +1,9 @@
 // What the update pass does to the machine. The pass decides, from the files
 // as they are and the rules, what each file becomes; a target carries that
-// out (what the pass says meanwhile goes to its PassObserver). The installation's target is the
-// disk with the backups next to each file and the product's record in the registry (DiskTarget); a
-// preview keeps the same steps for itself and changes nothing of the machine.
+// out; what the pass says meanwhile goes to its PassObserver. The
+// installation's target is the disk with the backups next to each file and
+// the product's record in the registry (DiskTarget); a preview keeps the same
+// steps for itself and changes nothing of the machine.
 #pragma once
 
 #include <string>
@@ -29,13 +30,13 @@ class UpdateTarget {
     // Before an existing file is written: its backup and its record entry,
     // made from the file as its update read it and holds it. On success
     // entry.BackupPath names the backup. When the file must not be written,
-    // raises its failure (an Exception naming the file: 4119 for a backup
-    // that was made elsewhere than beside the file, a folder swapped for a
-    // link, and deleted again; else 4116).
+    // raises its failure, an Exception naming the file: BehindLink for a
+    // backup made elsewhere than beside the file (a folder swapped for a
+    // link; deleted again), else CannotWrite.
     virtual void BackUp(FileEntry& entry, const std::wstring& productCode,
                         const OriginalFile& original) = 0;
     // Before a missing file is created: its record entry ("*"). Raises the
-    // file's failure (4116) when the file must not be created.
+    // file's failure (CannotWrite) when the file must not be created.
     virtual void RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
     // The file's new text in `encoding`, written as `mode` says (a file to
     // create where its link check said, or one that exists, through the
