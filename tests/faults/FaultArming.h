@@ -59,10 +59,17 @@ inline std::vector<Call> PhaseCalls() {
 // of a failed release (a file open without sharing, for one), which nothing
 // the product does could change.
 inline bool ReleasesOnly(const std::string& function) {
-    static const std::set<std::string> kReleases = {
-        "CloseHandle",    "FindClose",    "RegCloseKey",
-        "MsiCloseHandle", "MsiViewClose", "LocalFree",
-        "SysFreeString",  "FreeLibrary",  "Wow64RevertWow64FsRedirection"};
+    static const std::set<std::string> kReleases = {"CloseHandle",
+                                                    "FindClose",
+                                                    "RegCloseKey",
+                                                    "MsiCloseHandle",
+                                                    "MsiViewClose",
+                                                    "LocalFree",
+                                                    "SysFreeString",
+                                                    "FreeLibrary",
+                                                    "Wow64RevertWow64FsRedirection",
+                                                    "BCryptDestroyHash",
+                                                    "BCryptCloseAlgorithmProvider"};
     return kReleases.count(function) != 0;
 }
 
