@@ -19,6 +19,8 @@ const wchar_t* const kBackupSuffix = L".back";
 const wchar_t* const kLeadsToMarker = L"|>";
 // Before the identity of a file the update made.
 const wchar_t* const kCreatedAsMarker = L"|#";
+// Before the SHA-256 of the bytes a backup holds.
+const wchar_t* const kHoldsMarker = L"|=";
 constexpr std::size_t kVolumeDigits = 8;
 constexpr std::size_t kIndexDigits = 16;
 
@@ -93,10 +95,11 @@ bool IsBackupPath(const std::wstring& backupPath) {
 }
 
 std::wstring RecordDataOf(const std::wstring& backupPath, bool keep, const std::wstring& leadsTo,
-                          const std::wstring& createdAs) {
+                          const std::wstring& createdAs, const std::wstring& holds) {
     std::wstring data = keep && IsBackupPath(backupPath) ? backupPath + kKeepMarker : backupPath;
     if (!createdAs.empty() && backupPath == kCreatedFileMarker)
         data += kCreatedAsMarker + createdAs;
+    if (!holds.empty() && IsBackupPath(backupPath)) data += kHoldsMarker + holds;
     if (!leadsTo.empty()) data += kLeadsToMarker + leadsTo;
     return data;
 }
@@ -114,6 +117,8 @@ FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data) {
             entry.LeadsTo = pieces[i].substr(1);
         } else if (!pieces[i].empty() && pieces[i][0] == kCreatedAsMarker[1]) {
             entry.CreatedAs = pieces[i].substr(1);
+        } else if (!pieces[i].empty() && pieces[i][0] == kHoldsMarker[1]) {
+            entry.BackupHolds = pieces[i].substr(1);
         } else {
             entry.KeepBackup = true;
         }

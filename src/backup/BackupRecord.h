@@ -9,9 +9,10 @@
 // its data the backup file's path (followed by the keep marker "|1" when the
 // backup survives commit) or the created-file marker "*" (followed, once the
 // update made the file, by "|#" and the made file's identity,
-// FileEntry::CreatedAs), then "|>" and where the file led when the entry was
-// written (FileEntry::LeadsTo), when the system told. Entries of earlier
-// versions end before those parts.
+// FileEntry::CreatedAs), then, for a backup, "|=" and the SHA-256 of the
+// bytes it holds (FileEntry::BackupHolds), then "|>" and where the file led
+// when the entry was written (FileEntry::LeadsTo), when the system told.
+// Entries of earlier versions end before those parts.
 #pragma once
 
 #include <string>
@@ -56,16 +57,19 @@ bool IsBackupPath(const std::wstring& backupPath);
 // The data of the entry of a file whose BackupPath is `backupPath`: the
 // path, with the keep marker when `keep` and it names a backup (a
 // created-file marker never carries it), `createdAs` behind its marker when
-// it is not empty and the entry is a created-file marker, then `leadsTo`
+// it is not empty and the entry is a created-file marker, `holds` behind its
+// marker when it is not empty and the entry names a backup, then `leadsTo`
 // behind its marker when it is not empty.
 std::wstring RecordDataOf(const std::wstring& backupPath, bool keep,
                           const std::wstring& leadsTo = std::wstring(),
-                          const std::wstring& createdAs = std::wstring());
+                          const std::wstring& createdAs = std::wstring(),
+                          const std::wstring& holds = std::wstring());
 
 // The entry named `name` holding `data`: Path is the name, BackupPath the
 // data up to the first "|" (empty for empty data), LeadsTo what follows
-// "|>", CreatedAs what follows "|#", KeepBackup set when the data holds any
-// other "|" part (the keep marker). No encoding.
+// "|>", CreatedAs what follows "|#", BackupHolds what follows "|=",
+// KeepBackup set when the data holds any other "|" part (the keep marker).
+// No encoding.
 FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data);
 
 // A file's identity as a created-file entry keeps it (FileEntry::CreatedAs):

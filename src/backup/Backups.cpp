@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "backup/BackupDigest.h"
 #include "backup/BackupRecord.h"
 #include "backup/BackupStore.h"
 #include "backup/FreshBackup.h"
@@ -89,11 +90,14 @@ void KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& r
                   const std::wstring& productCode) {
     const bool marksKept =
         entry.KeepBackup && !recorded.KeepBackup && IsBackupPath(recorded.BackupPath);
-    if (marksKept && !WriteRecord(name, RecordDataOf(recorded.BackupPath, true, recorded.LeadsTo),
+    if (marksKept && !WriteRecord(name,
+                                  RecordDataOf(recorded.BackupPath, true, recorded.LeadsTo,
+                                               std::wstring(), recorded.BackupHolds),
                                   productCode)) {
         Fail(entry);
     }
     entry.BackupPath = recorded.BackupPath;
+    entry.BackupHolds = recorded.BackupHolds;
     entry.LeadsTo = recorded.LeadsTo;
     entry.CreatedAs = recorded.CreatedAs;
 }
@@ -124,8 +128,10 @@ void DroppingEmptyRecordOnFailure(const std::wstring& productCode, Steps&& steps
 // The original's bytes in the new backup, then its last write time and
 // attributes, as a copy by the system would give them (its alternate data
 // streams are not kept: a text file's update reads and writes its main
-// stream only).
-bool FillBackup(const OriginalFile& original, const FileHandle& backup) {
+// stream only). `holds` becomes the SHA-256 of those bytes: of the bytes the
+// read kept, or of the original read once more through its handle, which no
+// other process can write while the update holds it.
+bool FillBackup(const OriginalFile& original, const FileHandle& backup, std::wstring& holds) {
     if (original.bytesKept) {
         const std::vector<unsigned char>& bytes = original.bytes;
         DWORD written = 0;
@@ -134,8 +140,14 @@ bool FillBackup(const OriginalFile& original, const FileHandle& backup) {
                                written != bytes.size())) {
             return false;
         }
-    } else if (!original.file.Rewind() || !CopyBytes(original.file.Handle(), backup.Get())) {
-        return false;
+        holds = DigestTextOf(bytes);
+    } else {
+        Sha256Digest digest{};
+        if (!original.file.Rewind() || !CopyBytes(original.file.Handle(), backup.Get()) ||
+            !original.file.Rewind() || !DigestOfFile(original.file.Handle(), digest)) {
+            return false;
+        }
+        holds = Sha256Hex(digest);
     }
     FILE_BASIC_INFO basic{};
     basic.LastWriteTime.QuadPart = static_cast<std::int64_t>(
@@ -162,8 +174,14 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
         if (made == Creation::MadeElsewhere) Fail(entry, MessageNumber::BehindLink);
         if (made != Creation::Created) Fail(entry);
         bool filled = false;
+        std::wstring holds;
         try {
-            filled = FillBackup(original, file);
+            filled = FillBackup(original, file, holds);
+        } catch (const Exception&) {
+            // The digest could not be computed: a backup its entry cannot
+            // vouch for is no backup, and the file is not written.
+            DiscardNewFile(file);
+            Fail(entry);
         } catch (...) {
             DiscardNewFile(file);
             throw;
@@ -172,7 +190,7 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
             DiscardNewFile(file);
             Fail(entry);
         }
-        return FreshBackup(std::move(candidate), std::move(file));
+        return FreshBackup(std::move(candidate), std::move(file), std::move(holds));
     }
     Fail(entry);
 }
@@ -193,11 +211,13 @@ void BackUpWith(FileEntry& entry, const std::wstring& productCode, const FileIde
         if (UseEarlierEntry(entry, name, productCode, existing)) return;
         FreshBackup backup = make(name);
         std::wstring backupPath = backup.Path();
-        const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup, entry.LeadsTo);
+        const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup, entry.LeadsTo,
+                                               std::wstring(), backup.Holds());
         // Without its record entry a backup is of no use to rollback, and a
         // file changed without one could not be given back: the owner deletes
         // it.
         if (!WriteRecord(name, data, productCode)) Fail(entry);
+        entry.BackupHolds = backup.Holds();
         backup.Recorded();
         entry.BackupPath.swap(backupPath);
     });

@@ -37,7 +37,9 @@ struct InUseRetry {
 // directory, named stem.extension.back, or stem_1.extension.back, stem_2...
 // when the name is taken, with the original's last write time and
 // attributes, and it is recorded (with "|1" when
-// entry.KeepBackup, and entry.LeadsTo set to where the original leads). On success entry.BackupPath
+// entry.KeepBackup, entry.LeadsTo set to where the original leads, and the
+// SHA-256 of the bytes it holds, entry.BackupHolds, which a failed hash
+// fails the file with 4116). On success entry.BackupPath
 // is the backup's path, or "*" for a standing created-file entry. The backup is created exclusively
 // and must lead to the folder the original's handle leads to, so that it goes through no link
 // swapped in since the original's check. When the file must not be written, raises the file's
@@ -105,6 +107,9 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 // - a message for a created file that could not be deleted (left to the
 //   next restart when it is in use, else kept recorded), and for a backup or
 //   entry left over after a file was given back;
+// - 4129 (file, backup) for a backup whose bytes are not the ones the update
+//   backed up (the digest its entry keeps; an entry without one is not
+//   checked): neither file is touched, the entry goes;
 // - 4136 (file) for a created-file entry whose file is not the one the
 //   update made (its identity, FileEntry::CreatedAs): the file is left, the
 //   entry goes.

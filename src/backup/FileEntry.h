@@ -35,6 +35,12 @@ struct FileEntry {
     // by then. Empty until the file is made, and in entries of earlier
     // versions, which rollback deletes by their name.
     std::wstring CreatedAs;
+    // For a file with a backup: the SHA-256 of the bytes the backup holds, as
+    // the record keeps it (Sha256Hex, hashing/Sha256.h), so that rollback
+    // gives back only those bytes.
+    // Empty in entries of earlier versions, which keep the checks of the
+    // backup's name alone.
+    std::wstring BackupHolds;
 };
 
 }  // namespace morvane

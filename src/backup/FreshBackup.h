@@ -14,8 +14,8 @@ namespace morvane {
 class FreshBackup {
   public:
     FreshBackup() = default;
-    FreshBackup(std::wstring path, FileHandle file)
-        : path_(std::move(path)), file_(std::move(file)) {}
+    FreshBackup(std::wstring path, FileHandle file, std::wstring holds)
+        : path_(std::move(path)), file_(std::move(file)), holds_(std::move(holds)) {}
     ~FreshBackup();
     FreshBackup(const FreshBackup&) = delete;
     FreshBackup& operator=(const FreshBackup&) = delete;
@@ -24,6 +24,8 @@ class FreshBackup {
 
     // Empty when no backup was made.
     const std::wstring& Path() const { return path_; }
+    // The SHA-256 of the bytes written to it (Sha256Hex).
+    const std::wstring& Holds() const { return holds_; }
 
     // The record names the backup now: it stays, and its handle closes.
     void Recorded();
@@ -31,6 +33,7 @@ class FreshBackup {
   private:
     std::wstring path_;
     FileHandle file_;
+    std::wstring holds_;
 };
 
 }  // namespace morvane

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/BackupDigest.h"
 #include "backup/BackupRecord.h"
 #include "backup/BackupStore.h"
 #include "backup/Backups.h"
@@ -16,6 +17,7 @@
 #include "filesystem/FileCopy.h"
 #include "filesystem/FileDeletion.h"
 #include "filesystem/FileErrors.h"
+#include "filesystem/FileHandle.h"
 #include "filesystem/HeldFolders.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/LongPathName.h"
@@ -231,6 +233,51 @@ Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs
     Keep(MessageNumber::CreatedFileKept, path);
 }
 
+// What the check of a backup's bytes against the SHA-256 its entry keeps
+// found.
+enum class BackupBytes {
+    Recorded,      // the bytes the update put there, or an entry without a
+                   // digest (an earlier version's), which is not checked
+    Other,         // other bytes: not the update's backup
+    Missing,       // not there by its name
+    LedElsewhere,  // the open led elsewhere than its check had found
+    Unknown,       // it cannot be told: the open or a read failed
+};
+
+// Opens the backup for reading, sharing only reads (no process can write or
+// delete it for as long as `held` lives, so the bytes hashed are the ones the
+// copy then meets), checks the handle against where its check found the
+// backup, and compares the digest of its bytes with `holds`.
+BackupBytes CheckBackupBytes(const std::wstring& backup, const CheckedPath& checked,
+                             const std::wstring& holds, FileHandle& held) {
+    if (holds.empty()) return BackupBytes::Recorded;
+    Sha256Digest recorded{};
+    if (!Sha256FromHex(holds, recorded)) return BackupBytes::Other;
+    held = FileHandle(::CreateFileW(backup.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held.IsValid()) {
+        return IsNotFound(GetLastError()) ? BackupBytes::Missing : BackupBytes::Unknown;
+    }
+    FileFacts facts;
+    switch (HandleIsTheFile(held.Get(), checked.finalPath, facts)) {
+        case LinkCheck::NoLink:
+            break;
+        case LinkCheck::Link:
+            return BackupBytes::LedElsewhere;
+        default:
+            return BackupBytes::Unknown;
+    }
+    Sha256Digest digest{};
+    try {
+        if (!DigestOfFile(held.Get(), digest)) return BackupBytes::Unknown;
+    } catch (const Exception&) {
+        // The system's hash failed: the backup is told as one that cannot
+        // be checked, and named with its file.
+        return BackupBytes::Unknown;
+    }
+    return digest == recorded ? BackupBytes::Recorded : BackupBytes::Other;
+}
+
 // A backup its name does not find: lost (reported, 4128, and the entry goes)
 // only when it is gone from its held folder; else it stays recorded.
 Ending BackupNotThere(const std::wstring& path, const std::wstring& backup, Reporter& reporter,
@@ -246,10 +293,29 @@ Ending BackupNotThere(const std::wstring& path, const std::wstring& backup, Repo
 // moved over it at the next restart, when `mayWaitForRestart` (the entry can
 // be forgotten, so no commit deletes the move's source).
 Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const std::wstring& backup,
-                      const CheckedPath& checkedBackup, Reporter& reporter, const InUseRetry& retry,
-                      bool mayWaitForRestart, HeldFolders& folders) {
+                      const std::wstring& holds, const CheckedPath& checkedBackup,
+                      Reporter& reporter, const InUseRetry& retry, bool mayWaitForRestart,
+                      HeldFolders& folders) {
     // Nothing to give the file back from: it stays as the update left it.
     if (checkedBackup.missing) return BackupNotThere(path, backup, reporter, folders);
+    // Only the bytes the update backed up go back: another file under the
+    // backup's name (planted, or changed since) is left, and so is the
+    // file, with the entry forgotten (4129). The backup stays held, unshared
+    // for writing, until the copy is done.
+    FileHandle held;
+    switch (CheckBackupBytes(backup, checkedBackup, holds, held)) {
+        case BackupBytes::Recorded:
+            break;
+        case BackupBytes::Other:
+            ReportUntrustedEntry(reporter, path, backup);
+            return Ending::Unrecorded;
+        case BackupBytes::Missing:
+            return BackupNotThere(path, backup, reporter, folders);
+        case BackupBytes::LedElsewhere:
+            Keep(MessageNumber::BehindLink, backup);
+        case BackupBytes::Unknown:
+            Keep(MessageNumber::RestoreFailed, path, backup);
+    }
     bool ledElsewhere = false;
     const CopyEnd from{backup, checkedBackup.finalPath, checkedBackup.missing};
     const CopyEnd to{path, file.finalPath, file.missing};
@@ -342,15 +408,15 @@ bool EndBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& folder
 // or whose deletion raises, is recorded again for the next rollback or
 // commit; only when that fails too is it left unrecorded, and said so.
 void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
-                     const std::wstring& leadsTo, const CheckedPath& backup,
-                     const std::wstring& recordName, const std::wstring& productCode,
-                     Reporter& reporter, HeldFolders& folders) {
+                     const std::wstring& leadsTo, const std::wstring& holds,
+                     const CheckedPath& backup, const std::wstring& recordName,
+                     const std::wstring& productCode, Reporter& reporter, HeldFolders& folders) {
     if (!DeleteRecord(recordName, productCode)) {
         ReportEntryLeft(reporter, path);
         return;
     }
     if (!IsBackupPath(backupPath)) return;
-    const std::wstring data = RecordDataOf(backupPath, keepBackup, leadsTo);
+    const std::wstring data = RecordDataOf(backupPath, keepBackup, leadsTo, std::wstring(), holds);
     bool dropped = false;
     try {
         const Attempt outcome = DeleteRecordedFile(backupPath, backup, reporter);
@@ -405,14 +471,14 @@ bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
     if (backupPath == kCreatedFileMarker) {
         ending = DeleteCreatedFile(path, entry.CreatedAs, file, reporter, retry, folders);
     } else if (IsBackupPath(backupPath)) {
-        ending = CopyBackupBack(path, file, backupPath, backup, reporter, retry,
+        ending = CopyBackupBack(path, file, backupPath, entry.BackupHolds, backup, reporter, retry,
                                 recordName != nullptr, folders);
     }
     if (ending == Ending::Unseen) return false;
     if (recordName == nullptr) return true;
     if (ending == Ending::GivenBack) {
-        ForgetGivenBack(path, backupPath, entry.KeepBackup, leadsTo, backup, *recordName,
-                        productCode, reporter, folders);
+        ForgetGivenBack(path, backupPath, entry.KeepBackup, leadsTo, entry.BackupHolds, backup,
+                        *recordName, productCode, reporter, folders);
         return true;
     }
     if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, path);

@@ -40,7 +40,7 @@ void FileSet::ResolveFiles() {
     const bool keepBackup = (Options & SetOption::KeepBackup) != 0;
     if (CreatesMissingFile()) {
         Files.push_back(FileEntry{FullPath(), std::wstring(), keepBackup, std::nullopt,
-                                  std::wstring(), std::wstring()});
+                                  std::wstring(), std::wstring(), std::wstring()});
         return;
     }
     const int depth = (Options & SetOption::Recursive) != 0 ? kRecursiveDepth : 0;
@@ -65,7 +65,7 @@ void FileSet::ResolveFiles() {
             continue;
         }
         Files.push_back(FileEntry{std::move(path), std::wstring(), keepBackup, std::nullopt,
-                                  std::wstring(), std::wstring()});
+                                  std::wstring(), std::wstring(), std::wstring()});
     }
 }
 

@@ -68,7 +68,8 @@ std::vector<std::wstring> ErrorsOf(MSIHANDLE session) {
     return errors;
 }
 
-// The text of the record entry for `path`, up to its terminator.
+// The text of the record entry for `path`, up to its terminator, without the
+// digest of a backup's bytes (the backup tests check it).
 std::wstring RecordData(const std::wstring& path) {
     standin::RegistryValue value;
     if (!standin::GetRegistryValue(kRecordKey, path, value)) return L"(none)";
@@ -78,6 +79,8 @@ std::wstring RecordData(const std::wstring& path) {
         if (unit == 0) break;
         text += unit;
     }
+    const std::size_t digest = text.find(L"|=");
+    if (digest != std::wstring::npos) text.erase(digest, 2 + 64);
     return text;
 }
 

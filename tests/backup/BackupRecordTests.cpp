@@ -65,6 +65,25 @@ TEST(BackupRecord, ACreatedFileEntryKeepsTheMadeFilesIdentity) {
     }
 }
 
+// A backup's entry keeps the digest of the bytes it holds beside its keep
+// marker and where its file led, and reads all three back; the keep marker
+// is not taken from it. A created-file entry never carries one.
+TEST(BackupRecord, ABackupEntryKeepsTheDigestOfItsBytes) {
+    const std::wstring holds(64, L'a');
+    const std::wstring data =
+        RecordDataOf(L"C:\\app\\a.txt.back", false, L"D:\\real\\a.txt", std::wstring(), holds);
+    EXPECT_EQ(Narrow(data), "C:\\app\\a.txt.back|=" + std::string(64, 'a') + "|>D:\\real\\a.txt");
+    const FileEntry entry = RecordEntryOf(L"C:\\app\\a.txt", data);
+    EXPECT_EQ(Narrow(entry.BackupPath), "C:\\app\\a.txt.back");
+    EXPECT_FALSE(entry.KeepBackup);
+    EXPECT_EQ(Narrow(entry.BackupHolds), Narrow(holds));
+    EXPECT_EQ(Narrow(entry.LeadsTo), "D:\\real\\a.txt");
+    EXPECT_TRUE(RecordEntryOf(L"C:\\app\\a.txt", RecordDataOf(L"C:\\app\\a.txt.back", true, L"",
+                                                              std::wstring(), holds))
+                    .KeepBackup);
+    EXPECT_EQ(Narrow(RecordDataOf(L"*", false, L"", std::wstring(), holds)), "*");
+}
+
 // Rollback and commit trust an entry's backup only when BackupNameOf could
 // have named it from the file's name.
 TEST(BackupRecord, ABackupNameIsKnownOnlyInTheFilesFolderAndFromItsName) {

@@ -7,6 +7,7 @@
 #include "filesystem/HeldFile.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/Win32Api.h"
+#include "hashing/Sha256.h"
 #include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
 #include "support/TestCreatedFiles.h"
@@ -65,8 +66,13 @@ class BackupsTest : public ::testing::Test {
         }
         test::DeleteRegistryTree(kVelmora);
     }
+    // The entry's data without the digest of the backup's bytes, which the
+    // test of a kept backup checks on its own.
     std::wstring Recorded(const std::wstring& path) {
-        return test::RegistryText(kProductKey, path);
+        std::wstring data = test::RegistryText(kProductKey, path);
+        const std::size_t digest = data.find(L"|=");
+        if (digest != std::wstring::npos) data.erase(digest, 2 + 64);
+        return data;
     }
 
     std::wstring dir_;
@@ -237,7 +243,8 @@ TEST_F(BackupsTest, KeptBackupIsMarkedInTheRecordOnly) {
     FileEntry entry = EntryFor(path, true);
     ASSERT_NO_THROW(CreateBackup(entry, kProduct));
     EXPECT_EQ(entry.BackupPath, dir_ + L"kept.txt.back");
-    EXPECT_EQ(Recorded(path), dir_ + L"kept.txt.back|1");
+    EXPECT_EQ(test::RegistryText(kProductKey, path),
+              dir_ + L"kept.txt.back|1|=" + Sha256Hex(Sha256Of("original", 8)));
     // Restoring on the spot uses the path alone and gives the content back.
     Update(path, "changed");
     test::KeptReports reports;
@@ -246,6 +253,36 @@ TEST_F(BackupsTest, KeptBackupIsMarkedInTheRecordOnly) {
     EXPECT_FALSE(FileExists(entry.BackupPath));
     // The file is as it was: nothing is left for rollback.
     EXPECT_TRUE(test::RegistryValueNames(kProductKey).empty());
+}
+
+// A backup that holds other bytes than the update backed up (planted under
+// the backup's name, or changed since) is not given back: rollback leaves
+// the file as the update left it and the backup as it is, says so (4129) and
+// forgets the entry. An entry of an earlier version, which keeps no digest,
+// has its backup given back by its name's checks alone, as before.
+TEST_F(BackupsTest, RollbackGivesBackOnlyTheBytesBackedUp) {
+    for (const bool digestKept : {true, false}) {
+        const std::string name = digestKept ? "digest kept" : "an earlier entry without a digest";
+        test::DeleteRegistryTree(kVelmora);
+        const std::wstring path = dir_ + (digestKept ? L"new.txt" : L"old.txt");
+        WriteBytes(path, "original");
+        FileEntry entry = EntryFor(path);
+        ASSERT_NO_THROW(CreateBackup(entry, kProduct)) << name;
+        Update(path, "updated");
+        WriteBytes(entry.BackupPath, "planted");
+        if (!digestKept) {
+            ASSERT_TRUE(WriteRecord(path, Recorded(path), kProduct)) << name;
+        }
+
+        test::KeptReports reports;
+        Rollback(kProduct, reports);
+        EXPECT_EQ(reports.Numbers(),
+                  digestKept ? std::vector<std::int32_t>{4129} : std::vector<std::int32_t>{})
+            << name;
+        EXPECT_TRUE(test::RegistryValueNames(kProductKey).empty()) << name;
+        EXPECT_EQ(ReadBytes(path), digestKept ? "updated" : "planted") << name;
+        EXPECT_EQ(FileExists(entry.BackupPath), digestKept) << name;
+    }
 }
 
 TEST_F(BackupsTest, DirectoryOf248CharactersGetsTheLongPathPrefix) {
