@@ -55,6 +55,11 @@ void ForgetAttributes(const struct stat& st);
 
 std::wstring Text(LPCWSTR s);
 
+// The identity of the object whose owner an open handle tells: the link
+// itself for one opened on a link with FILE_FLAG_OPEN_REPARSE_POINT, else
+// what it is open on. False for a handle that is not an open file.
+bool OwnedObjectOf(HANDLE handle, dev_t& device, ino_t& inode);
+
 // The host path of what an open file handle is open on, links resolved.
 // False for a handle that is not an open file.
 bool ResolvedHostPathOf(HANDLE handle, std::string& host);

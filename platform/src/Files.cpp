@@ -18,6 +18,7 @@
 #include "standin/DriveMap.h"
 #include "standin/Faults.h"
 #include "standin/FilesControl.h"
+#include "standin/Security.h"
 
 namespace standin::files {
 namespace {
@@ -48,6 +49,10 @@ struct OpenFile {
     int fd;
     OpenInstance instance;
     bool deleteOnClose = false;
+    // Opened with FILE_FLAG_OPEN_REPARSE_POINT on a link: the link's own
+    // identity, whose owner the handle tells (Security.cpp).
+    bool onLink = false;
+    FileKey link{};
 };
 
 struct State {
@@ -153,6 +158,16 @@ bool HasForbiddenCharacter(const std::wstring& path, std::size_t from) {
 std::recursive_mutex& FilesMutex() { return S().mutex; }
 
 std::wstring Text(LPCWSTR s) { return s == nullptr ? std::wstring() : std::wstring(s); }
+
+bool OwnedObjectOf(HANDLE handle, dev_t& device, ino_t& inode) {
+    std::lock_guard<std::recursive_mutex> lock(S().mutex);
+    const OpenFile* file = Find(handle);
+    if (file == nullptr) return false;
+    const FileKey key = file->onLink ? file->link : file->instance.key;
+    device = key.dev;
+    inode = key.ino;
+    return true;
+}
 
 bool ResolvedHostPathOf(HANDLE handle, std::string& host) {
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
@@ -385,7 +400,14 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
     }
     const std::uintptr_t id = S().nextHandle;
     S().nextHandle += 4;
-    S().handles[id] = OpenFile{fd, {KeyOf(st), dwDesiredAccess, dwShareMode}};
+    OpenFile opened{fd, {KeyOf(st), dwDesiredAccess, dwShareMode}};
+    struct stat own;
+    if (t.isLink && (dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) &&
+        lstat(t.host.c_str(), &own) == 0) {
+        opened.onLink = true;
+        opened.link = KeyOf(own);
+    }
+    S().handles[id] = opened;
     // Like Windows: success on an existing file under CREATE_ALWAYS or
     // OPEN_ALWAYS says so in the last error.
     const bool always =
@@ -493,6 +515,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
         return Fail(standin::FailureError(ERROR_INVALID_HANDLE), FALSE);
     // Thread handles belong to the thread stand-in (standin/Threads.h).
     if (standin::CloseThreadHandle(hObject)) return TRUE;
+    if (standin::CloseTokenHandle(hObject)) return TRUE;
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     const auto it = S().handles.find(reinterpret_cast<std::uintptr_t>(hObject));
     if (it == S().handles.end()) return Fail(ERROR_INVALID_HANDLE, FALSE);

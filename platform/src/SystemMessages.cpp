@@ -6,6 +6,7 @@
 #include <string>
 
 #include "standin/Faults.h"
+#include "standin/Security.h"
 #include "standin/SystemMessagesControl.h"
 
 namespace {
@@ -108,7 +109,7 @@ HLOCAL WINAPI LocalFree(HLOCAL memory) {
     if (memory == nullptr) return nullptr;
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.blocks.erase(memory) == 0) {
+    if (s.blocks.erase(memory) == 0 && !standin::FreeSecurityDescriptor(memory)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return memory;
     }

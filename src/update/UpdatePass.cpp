@@ -14,6 +14,7 @@
 #include "filesystem/HeldFile.h"
 #include "filesystem/HeldFolders.h"
 #include "filesystem/LinkCheck.h"
+#include "filesystem/LinkOwners.h"
 #include "filesystem/PathUtils.h"
 #include "textfile/DeclaredUtf8.h"
 #include "textfile/EncodingFit.h"
@@ -408,11 +409,14 @@ struct LetGo {
 }  // namespace
 
 // The pass over one set: the links below its folder are looked for by
-// `links`, and its folders held by `folders`.
+// `links`, and its folders held by `folders`; `refusedLink` is a link above
+// its folder that no trusted account made (LinkOwners.h), which fails every
+// file of the set.
 struct UpdatePass::SetGuards {
     explicit SetGuards(const std::wstring& directory) : links(directory) {}
     LinkChecker links;
     HeldFolders folders;
+    std::wstring refusedLink;
 };
 
 UpdatePass::UpdatePass(TxtManager& manager, UpdateTarget& target, PassObserver& observer)
@@ -474,6 +478,13 @@ bool UpdatePass::UpdateSet(FileSet& set, OwnBackups& backups) {
         if (set.Files.empty()) set.ResolveFiles();
         if (!ReportUnresolved(set, observer_)) return false;
         SetGuards guards(set.Directory);
+        // The folders above the set's are looked at once for the set: a link
+        // there that no trusted account made is named once, and each file
+        // of the set fails behind it.
+        if (TrustOfLinksAbove(set.Directory, guards.refusedLink) != LinkTrust::Trusted) {
+            observer_.Report(Exception(MessageNumber::BehindLink,
+                                       {guards.refusedLink.c_str(), set.Key.c_str(), nullptr}));
+        }
         SetReport setReport = EmptySetReport(set);
         SetProgress progress(set.Files.size());
         for (FileEntry& entry : set.Files) {
@@ -534,6 +545,7 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
         // failure is reported and it is restored.
         const LetGo letGo{update};
         RunStep(MessageNumber::InvalidFileName, entry.Path, [&] { CheckFileName(entry); });
+        if (!guards.refusedLink.empty()) Fail(MessageNumber::BehindLink, entry.Path);
         RunStep(MessageNumber::CannotRead, entry.Path, [&] {
             update.leadsTo = HoldFolders(set, entry, guards.folders, update.folderMissing);
         });

@@ -17,6 +17,7 @@
 #include "standin/FilesControl.h"
 #include "standin/MsiControl.h"
 #include "standin/RegistryControl.h"
+#include "standin/SecurityControl.h"
 #include "support/TestLinks.h"
 #include "support/TestFiles.h"
 #include "support/TestReporter.h"
@@ -208,16 +209,69 @@ TEST_F(LinkedTree, AFolderThatIsALinkIsLeftAlone) {
     }
 }
 
-TEST_F(LinkedTree, LinksAboveTheSetsFolderAreTheSystemsOwn) {
-    // ...\via leads to the tree; a set in a folder below it changes its files.
+// A link above the set's folder is followed only when the system, the
+// administrators or the account the update runs as made it. One that
+// another user made (a junction in a shared data folder that any user could
+// make first), or whose owner cannot be read, fails every file of the set:
+// the link is named once (4119), then each file, and nothing changes. Wine
+// does not tell who made a link (a handle on a host link tells the owner of
+// what it leads to), so this is shown on the stand-in only.
+TEST_F(LinkedTree, LinksAboveTheSetsFolderAreFollowedOnlyWhenATrustedAccountMadeThem) {
+    // ...\via leads to the tree.
     const std::wstring via = tree.substr(0, tree.size() - 5) + L"via";
     MakeLink(via, tree.substr(0, tree.size() - 1));
-    MSIHANDLE session = 0;
-    EXPECT_EQ(Config({{L"S", L"b.txt", L"", via + L"\\sub\\", kOnInstall}},
-                     {{L"S", L"b", L"B", 0, 1, 0}}, session),
-              0u);
-    EXPECT_TRUE(ErrorsOf(session).empty()) << Show(ErrorsOf(session));
-    EXPECT_EQ(ReadBytes(tree + L"sub\\b.txt"), "B");
+    const struct {
+        const char* name;
+        standin::Owner owner;
+        const wchar_t* folder;  // the set's, below the link
+        const wchar_t* file;
+        bool ownerUnread;  // the owner's query fails
+        bool followed;
+    } cases[] = {
+        {"the update's own account", standin::Owner::TheProcess, L"\\sub\\", L"b.txt", false, true},
+        {"the system", standin::Owner::System, L"\\sub\\", L"b.txt", false, true},
+        {"the administrators", standin::Owner::Administrators, L"\\sub\\", L"b.txt", false, true},
+        {"another user", standin::Owner::AnotherUser, L"\\sub\\", L"b.txt", false, false},
+        {"another user, two folders up", standin::Owner::AnotherUser, L"\\sub\\deep\\", L"c.txt",
+         false, false},
+        {"an owner that cannot be read", standin::Owner::System, L"\\sub\\", L"b.txt", true, false},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        const std::wstring real = tree + std::wstring(c.folder).substr(1);
+        const std::wstring first(c.file, c.file + 1);
+        // Two files of the set: its links above are looked at once.
+        const std::wstring names[] = {first + L".txt", first + L"2.txt"};
+        for (const std::wstring& name : names) {
+            WriteBytes(real + name, Narrow(first));
+            DeleteFileW((real + name + L".back").c_str());
+        }
+        ASSERT_TRUE(standin::SetOwner(via, c.owner)) << c.name;
+        if (c.ownerUnread) standin::FailCall("GetSecurityInfo", 1, 1, ERROR_ACCESS_DENIED);
+        const std::wstring dir = via + c.folder;
+        standin::ClearCallLog();
+        MSIHANDLE session = 0;
+        EXPECT_EQ(Config({{L"S", first + L"*.txt", L"", dir, kOnInstall}},
+                         {{L"S", L"b", L"B", 0, 1, 0}, {L"S", L"c", L"C", 0, 2, 0}}, session),
+                  0u)
+            << c.name;
+        standin::ClearFaults();
+        EXPECT_EQ(standin::CallsOf("GetSecurityInfo").size(), 1u) << c.name;
+        std::vector<std::wstring> expected;
+        if (!c.followed) expected = {L"4119|" + via + L"|S"};
+        for (const std::wstring& name : names) {
+            EXPECT_EQ(ReadBytes(real + name),
+                      c.followed ? first == L"b" ? "B" : "C" : Narrow(first))
+                << c.name;
+            if (c.followed) continue;
+            expected.push_back(L"4119|" + dir + name + L"|S");
+            EXPECT_FALSE(FileExists(real + name + L".back")) << c.name;
+        }
+        EXPECT_EQ(ErrorsOf(session), expected) << c.name << ": " << Show(ErrorsOf(session));
+        if (!c.followed) {
+            EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << c.name;
+        }
+    }
 }
 
 // A link that leads nowhere looks like no file at all, until a file is made
@@ -374,9 +428,9 @@ TEST_F(LinkedTree, AFolderAwayAtItsHoldFailsTheFileItCreates) {
         EXPECT_EQ(Config({{L"S", L"new.txt", L"", dir, c.options}}, {c.rule}, session), 0u)
             << c.name;
         standin::ClearFaults();
-        // The hold decides: nothing is looked up by name after it, and the
-        // file is not opened.
-        EXPECT_TRUE(standin::CallsOf("GetFileAttributesW").empty()) << c.name;
+        // The hold decides: nothing below the folders above the set's is
+        // looked up by name after it, and the file is not opened.
+        EXPECT_TRUE(standin::CallsOf("GetFileAttributesW " + Narrow(base)).empty()) << c.name;
         EXPECT_TRUE(standin::CallsOf("CreateFileW " + Narrow(dir + L"new.txt")).empty()) << c.name;
         EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"})) << c.name;
         EXPECT_FALSE(FileExists(moved + L"\\new.txt")) << c.name;

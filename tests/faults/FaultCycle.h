@@ -38,6 +38,10 @@ struct CycleTemplate {
     Tree files;
     std::set<std::string> readOnly;
     std::function<std::wstring(const std::wstring& directory)> actionData;
+    // Added to the cycle's folder, the name the action data reaches it by
+    // when that is not its own (a link beside it that actionData makes),
+    // and so the name the update gives its files.
+    std::wstring reachedAs;
 };
 
 inline std::string Utf16(const std::wstring& text, bool bigEndian) {
@@ -63,6 +67,7 @@ class Cycle {
   public:
     Cycle(const std::wstring& baseDirectory, int number, const CycleTemplate& from)
         : directory_(baseDirectory + L"c" + std::to_wstring(number)),
+          reachedAs_(directory_ + from.reachedAs),
           host_(standin::HostPathOf(directory_)),
           actionData_(from.actionData(directory_)) {
         for (const auto& [name, bytes] : from.files) {
@@ -116,7 +121,7 @@ class Cycle {
 
     // The Windows path of a file of the tree.
     std::wstring PathOf(const std::string& name) const {
-        std::wstring path = directory_ + L"\\";
+        std::wstring path = reachedAs_ + L"\\";
         for (const char c : name) path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
         return path;
     }
@@ -210,6 +215,7 @@ class Cycle {
     }
 
     std::wstring directory_;
+    std::wstring reachedAs_;
     fs::path host_;
     std::wstring actionData_;
     std::vector<standin::LoggedMessage> lastMessages_;

@@ -8,6 +8,7 @@
 #include "faults/FaultMatrix.h"
 
 #include "support/ActionDataText.h"
+#include "support/TestLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,12 @@ std::wstring SmallTreeData(const std::wstring& directory, const std::wstring& ro
 }
 
 CycleTemplate SmallTreeCycle(const std::wstring& rollbackDisabled = L"") {
-    return CycleTemplate{
-        SmallTree(), {"readonly.ini"}, [rollbackDisabled](const std::wstring& directory) {
-            return SmallTreeData(directory, rollbackDisabled);
-        }};
+    return CycleTemplate{SmallTree(),
+                         {"readonly.ini"},
+                         [rollbackDisabled](const std::wstring& directory) {
+                             return SmallTreeData(directory, rollbackDisabled);
+                         },
+                         L""};
 }
 
 // utf8.ini as the first of its two sets leaves it, the second failing.
@@ -91,6 +94,30 @@ class SmallTreeWithoutRollback : public SmallTree {
 };
 
 TEST_F(SmallTreeWithoutRollback, FaultInTheUpdate) { FaultTheUpdateWithoutRollback(); }
+
+// A set whose folder lies below a link the update's own account made (the
+// cycle's folder reached through a link beside it): the owner of that link
+// is read once for the set, through a handle on the link, and the update's
+// own account from its token.
+CycleTemplate BelowALinkCycle() {
+    return CycleTemplate{{{"conf/app.ini", "name=old\r\n"}, {"conf/more.ini", "name=old\r\n"}},
+                         {},
+                         [](const std::wstring& directory) {
+                             const std::wstring via = directory + L"-via";
+                             test::MakeLink(via, directory);
+                             return test::ActionDataText(
+                                 {{L"INI", L"*.ini", L"", via + L"\\conf\\", 0}},
+                                 {{L"INI", L"old", L"new", 0x02, 1, 0}}, kProduct);
+                         },
+                         L"-via"};
+}
+
+class BelowALinkMatrix : public FaultMatrix {
+  protected:
+    void SetUp() override { Learn(BelowALinkCycle()); }
+};
+
+TEST_F(BelowALinkMatrix, FaultInTheUpdate) { FaultTheUpdate(); }
 
 }  // namespace
 }  // namespace morvane::faults

@@ -33,14 +33,17 @@ std::string LargeText(std::size_t bytes) {
 
 CycleTemplate LargeFileCycle() {
     return CycleTemplate{
-        {{"large.log", LargeText(8 * kMiB + 64 * 1024)}}, {}, [](const std::wstring& directory) {
+        {{"large.log", LargeText(8 * kMiB + 64 * 1024)}},
+        {},
+        [](const std::wstring& directory) {
             const std::vector<test::SetRow> sets = {{L"LARGE", L"large.log", L"", directory, 0}};
             const std::vector<test::RuleRow> rules = {
                 {L"LARGE", L"name=(\\w+)", L"key=$1", 0x01, 1, 0},
                 {L"LARGE", L"old", L"new", 0x02, 2, 0},
             };
             return test::ActionDataText(sets, rules, kProduct);
-        }};
+        },
+        L""};
 }
 
 class LargeFileMatrix : public FaultMatrix {

@@ -15,6 +15,7 @@
 #include "standin/Threads.h"
 #include "standin/Clock.h"
 #include "standin/FilePaths.h"
+#include "standin/Security.h"
 
 using LPCCH = const char*;
 using LPCWCH = const wchar_t*;
