@@ -607,13 +607,26 @@ BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile,
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     OpenFile* const file = Find(hFile);
     if (file == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (FileInformationClass != FileBasicInfo || lpFileInformation == nullptr ||
-        dwBufferSize < sizeof(FILE_BASIC_INFO))
+    const bool basic =
+        FileInformationClass == FileBasicInfo && dwBufferSize >= sizeof(FILE_BASIC_INFO);
+    const bool standard =
+        FileInformationClass == FileStandardInfo && dwBufferSize >= sizeof(FILE_STANDARD_INFO);
+    if ((!basic && !standard) || lpFileInformation == nullptr)
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     Target t;
     if (fstat(file->fd, &t.st) != 0) return Fail(ERROR_INVALID_HANDLE, FALSE);
     t.exists = true;
     t.isDirectory = S_ISDIR(t.st.st_mode);
+    if (standard) {
+        FILE_STANDARD_INFO info{};
+        const std::int64_t size = t.isDirectory ? 0 : static_cast<std::int64_t>(t.st.st_size);
+        info.EndOfFile.QuadPart = size;
+        info.AllocationSize.QuadPart = (size + 4095) / 4096 * 4096;
+        info.NumberOfLinks = static_cast<DWORD>(t.st.st_nlink);
+        info.Directory = t.isDirectory ? 1 : 0;
+        *static_cast<FILE_STANDARD_INFO*>(lpFileInformation) = info;
+        return TRUE;
+    }
     FILE_BASIC_INFO info{};
     const std::int64_t written = TicksOf(t.st.st_mtim);
     info.CreationTime.QuadPart = written;

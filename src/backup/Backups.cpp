@@ -36,14 +36,19 @@ constexpr int kBackupNameCandidates = 10000;
 
 // Whether a created-file entry stands for the file: when it is missing (the
 // create the entry was made for did not happen), or it is the very file an
-// earlier set of the update made (`existing`, its identity, is the one the
-// entry kept). An entry for another file there (planted, or without an
-// identity) would have rollback leave the original changed: a fresh backup
-// replaces it.
-bool CreatedEntryStands(const FileEntry& recorded, const FileIdentity* existing) {
+// earlier set of the update made (`existing`, held open: its identity is
+// the one the entry kept). An entry for another file there (planted, or
+// without an identity) would have rollback leave the original changed: a
+// fresh backup replaces it. The identity is asked only here, for a
+// created-file entry; one the system cannot tell fails the file.
+bool CreatedEntryStands(const FileEntry& entry, const FileEntry& recorded,
+                        const HeldFile* existing) {
     if (existing == nullptr) return true;
     FileIdentity made;
-    return IdentityOfCreatedAs(recorded.CreatedAs, made) && made == *existing;
+    if (!IdentityOfCreatedAs(recorded.CreatedAs, made)) return false;
+    FileIdentity now;
+    if (!existing->Identity(now)) Fail(entry);
+    return made == now;
 }
 
 // Whether an earlier entry gives the file back: a created-file marker
@@ -52,8 +57,10 @@ bool CreatedEntryStands(const FileEntry& recorded, const FileIdentity* existing)
 // fresh backup replaces it. An entry or backup that cannot be looked at
 // fails the file.
 bool Stands(const FileEntry& entry, const std::wstring& name, const FileEntry& recorded,
-            const FileIdentity* existing) {
-    if (recorded.BackupPath == kCreatedFileMarker) return CreatedEntryStands(recorded, existing);
+            const HeldFile* existing) {
+    if (recorded.BackupPath == kCreatedFileMarker) {
+        return CreatedEntryStands(entry, recorded, existing);
+    }
     if (!IsBackupPath(recorded.BackupPath)) return false;
     switch (MatchBackupName(name, recorded.BackupPath)) {
         case BackupNameMatch::Made:
@@ -103,10 +110,10 @@ void KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& r
 }
 
 // Whether an earlier entry stands for the file (kept as KeepStanding says):
-// else its entry is to be made. `existing` is the identity of the file as it
-// is now, when it exists and is known.
+// else its entry is to be made. `existing` is the file as it is now, held
+// open, when it exists.
 bool UseEarlierEntry(FileEntry& entry, const std::wstring& name, const std::wstring& productCode,
-                     const FileIdentity* existing) {
+                     const HeldFile* existing) {
     const std::optional<FileEntry> recorded = EarlierEntry(entry, name, productCode);
     if (!recorded || !Stands(entry, name, *recorded, existing)) return false;
     KeepStanding(entry, name, *recorded, productCode);
@@ -200,7 +207,7 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
 // (LongPathName: a file reached through 8.3 aliases gets the backup named
 // from its own name, as MatchBackupName expects).
 template <typename Make>
-void BackUpWith(FileEntry& entry, const std::wstring& productCode, const FileIdentity* existing,
+void BackUpWith(FileEntry& entry, const std::wstring& productCode, const HeldFile* existing,
                 Make&& make) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
@@ -227,7 +234,7 @@ void BackUpWith(FileEntry& entry, const std::wstring& productCode, const FileIde
 
 void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original) {
     entry.LeadsTo = original.file.FinalPath();
-    BackUpWith(entry, productCode, &original.file.Facts().identity,
+    BackUpWith(entry, productCode, &original.file,
                [&](const std::wstring& path) { return MakeBackupOf(original, path, entry); });
 }
 

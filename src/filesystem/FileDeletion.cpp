@@ -21,9 +21,16 @@ Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& final
         FileFacts facts;
         switch (HandleIsTheFile(file.Get(), finalPath, facts)) {
             case LinkCheck::NoLink: {
-                if (identity != nullptr && facts.identity != *identity) {
-                    outcome = Deletion::AnotherFile;
-                    break;
+                if (identity != nullptr) {
+                    FileIdentity now;
+                    if (!IdentityOf(file.Get(), now)) {
+                        outcome = Deletion::Failed;
+                        break;
+                    }
+                    if (now != *identity) {
+                        outcome = Deletion::AnotherFile;
+                        break;
+                    }
                 }
                 // A read-only file refuses its deletion: the attribute goes
                 // through the checked handle, and comes back when the file

@@ -30,7 +30,7 @@ FileHandle OpenForReadingOnly(const std::wstring& path) {
 
 HeldFile::~HeldFile() { RestoreAttributes(); }
 
-HeldOpen HeldFile::Open(const std::wstring& path, const std::wstring& leadsTo) {
+HeldOpen HeldFile::Open(const std::wstring& path, const std::wstring& leadsTo, FactsAsked asked) {
     file_ = OpenExisting(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
     writable_ = file_.IsValid();
     if (!writable_) {
@@ -42,9 +42,10 @@ HeldOpen HeldFile::Open(const std::wstring& path, const std::wstring& leadsTo) {
             return IsNotFound(::GetLastError()) ? HeldOpen::Missing : HeldOpen::Failed;
         }
     }
-    switch (HandleIsTheFile(file_.Get(), leadsTo, facts_)) {
+    switch (HandleIsTheFile(file_.Get(), leadsTo, facts_, asked)) {
         case LinkCheck::NoLink:
             finalPath_ = leadsTo;
+            attributesKnown_ = asked == FactsAsked::All;
             return HeldOpen::Held;
         case LinkCheck::Link:
             file_ = FileHandle();
@@ -53,6 +54,15 @@ HeldOpen HeldFile::Open(const std::wstring& path, const std::wstring& leadsTo) {
             file_ = FileHandle();
             return HeldOpen::Failed;
     }
+}
+
+bool HeldFile::AskAttributes() {
+    if (attributesKnown_) return true;
+    if (!file_.IsValid() || !FactsOf(file_.Get(), facts_, FactsAsked::AttributesAndTimes)) {
+        return false;
+    }
+    attributesKnown_ = true;
+    return true;
 }
 
 bool HeldFile::MakeWritable() {

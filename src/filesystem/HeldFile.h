@@ -42,13 +42,22 @@ class HeldFile {
 
     // Opens and checks the file at `path` (see above); `leadsTo` is where the
     // link check made right before found it (with none, the open Failed).
-    HeldOpen Open(const std::wstring& path, const std::wstring& leadsTo);
+    // With SizeAndLinks, the attributes and times are asked only by
+    // AskAttributes, for a file that is to be backed up or written.
+    HeldOpen Open(const std::wstring& path, const std::wstring& leadsTo,
+                  FactsAsked asked = FactsAsked::All);
+    // Fills in the attributes and times of Facts, if the open did not. False
+    // when the system cannot tell them.
+    bool AskAttributes();
 
     HANDLE Handle() const { return file_.Get(); }
     // What the handle told of the file when it was opened.
     const FileFacts& Facts() const { return facts_; }
     // Where the file leads (empty when the system gives no final path).
     const std::wstring& FinalPath() const { return finalPath_; }
+    // Which file the handle is on, asked of the system only when wanted.
+    // False when it cannot tell.
+    bool Identity(FileIdentity& identity) const { return IdentityOf(file_.Get(), identity); }
 
     // Makes the handle one that can write the file: already so, or a file
     // that is read-only by its attribute (see above). False when the file
@@ -70,6 +79,7 @@ class HeldFile {
     FileFacts facts_;
     std::wstring finalPath_;
     bool writable_ = false;
+    bool attributesKnown_ = false;
     bool attributesCleared_ = false;
 };
 

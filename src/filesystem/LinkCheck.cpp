@@ -183,22 +183,37 @@ LinkCheck LinkChecker::Check(const std::wstring& path, std::wstring& finalPath) 
     return CheckBelow(full, trustedFull_, trustedFinal_, &finalPath);
 }
 
-bool FactsOf(HANDLE handle, FileFacts& facts) {
+bool FactsOf(HANDLE handle, FileFacts& facts, FactsAsked asked) {
+    if (asked != FactsAsked::AttributesAndTimes) {
+        FILE_STANDARD_INFO standard{};
+        if (!::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+            standard.EndOfFile.QuadPart < 0) {
+            return false;
+        }
+        facts.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+        facts.links = standard.NumberOfLinks;
+    }
+    if (asked == FactsAsked::SizeAndLinks) return true;
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return false;
+    facts.attributes = basic.FileAttributes;
+    const auto written = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
+    facts.lastWriteTime.dwLowDateTime = static_cast<DWORD>(written & 0xFFFFFFFFu);
+    facts.lastWriteTime.dwHighDateTime = static_cast<DWORD>(written >> 32);
+    return true;
+}
+
+bool IdentityOf(HANDLE handle, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info)) return false;
-    facts.attributes = info.dwFileAttributes;
-    facts.lastWriteTime = info.ftLastWriteTime;
-    facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    facts.links = info.nNumberOfLinks;
-    facts.identity.volume = info.dwVolumeSerialNumber;
-    facts.identity.index =
-        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
 }
 
 LinkCheck HandleLeadsTo(HANDLE handle, const std::wstring& finalPath) {
     FileFacts facts;
-    return HandleIsTheFile(handle, finalPath, facts);
+    return HandleIsTheFile(handle, finalPath, facts, FactsAsked::SizeAndLinks);
 }
 
 namespace {
@@ -209,10 +224,11 @@ bool IsTooLongToBeNamed(const std::wstring& finalPath) {
 
 }  // namespace
 
-LinkCheck HandleIsTheFile(HANDLE handle, const std::wstring& finalPath, FileFacts& facts) {
+LinkCheck HandleIsTheFile(HANDLE handle, const std::wstring& finalPath, FileFacts& facts,
+                          FactsAsked asked) {
     // A handle with nowhere to be compared with could be anywhere.
     if (finalPath.empty()) return LinkCheck::Unknown;
-    if (!FactsOf(handle, facts)) return LinkCheck::Unknown;
+    if (!FactsOf(handle, facts, asked)) return LinkCheck::Unknown;
     if (facts.links > 1) return LinkCheck::Link;
     std::wstring actual;
     if (!FinalPathOf(handle, actual)) {

@@ -81,18 +81,25 @@ struct FileIdentity {
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 
-// What an open file's handle tells of it, in one call.
+// What an open file's handle tells of it. Its identity is asked apart
+// (IdentityOf), only where it is recorded or compared: the system may have
+// to ask the volume for its serial number, dearer than the rest.
 struct FileFacts {
     DWORD attributes = 0;
     FILETIME lastWriteTime{};
     std::uint64_t size = 0;
     // The names the file has on its volume: more than one is a hard link.
     DWORD links = 0;
-    FileIdentity identity;
 };
 
-// False when the system cannot tell.
-bool FactsOf(HANDLE handle, FileFacts& facts);
+// What facts are asked of a handle: its size and names, its attributes and
+// times, or all of them (a call of the system each).
+enum class FactsAsked { SizeAndLinks, AttributesAndTimes, All };
+
+// False when the system cannot tell. What is not asked is left as it is.
+bool FactsOf(HANDLE handle, FileFacts& facts, FactsAsked asked = FactsAsked::All);
+// Which file the handle is on. False when the system cannot tell.
+bool IdentityOf(HANDLE handle, FileIdentity& identity);
 
 // Whether the open file `handle` is the object CheckForLinks found at the
 // end of a path: NoLink when its final path is `finalPath` (or the system
@@ -105,7 +112,8 @@ bool FactsOf(HANDLE handle, FileFacts& facts);
 // is caught here, after the open and before any use of the handle. For a
 // missing path, CheckForLinks gives where a file made there must lead.
 LinkCheck HandleLeadsTo(HANDLE handle, const std::wstring& finalPath);
-// The same, with what the handle told of the file in `facts`.
-LinkCheck HandleIsTheFile(HANDLE handle, const std::wstring& finalPath, FileFacts& facts);
+// The same, with what the handle told of the file in `facts` (as `asked`).
+LinkCheck HandleIsTheFile(HANDLE handle, const std::wstring& finalPath, FileFacts& facts,
+                          FactsAsked asked = FactsAsked::All);
 
 }  // namespace morvane

@@ -14,17 +14,24 @@ Creation CreateNewFile(const std::wstring& path, const std::wstring& leadsTo, DW
                                                                            : Creation::Failed;
     }
     LinkCheck where = LinkCheck::Unknown;
-    FileFacts facts;
+    bool identified = true;
     try {
-        where = HandleIsTheFile(file.Get(), leadsTo, facts);
+        FileFacts facts;
+        where = HandleIsTheFile(file.Get(), leadsTo, facts, FactsAsked::SizeAndLinks);
+        // Which file was made is asked only where it is kept: a file whose
+        // identity cannot be told is not kept either.
+        if (where == LinkCheck::NoLink && made != nullptr) {
+            identified = IdentityOf(file.Get(), *made);
+        }
     } catch (...) {
         // What was made goes with the check that raised.
         DiscardNewFile(file);
         throw;
     }
+    if (where == LinkCheck::NoLink && identified) return Creation::Created;
     if (where == LinkCheck::NoLink) {
-        if (made != nullptr) *made = facts.identity;
-        return Creation::Created;
+        DiscardNewFile(file);
+        return Creation::Failed;
     }
     DiscardNewFile(file);
     return Creation::MadeElsewhere;

@@ -170,14 +170,17 @@ void CheckFileName(const FileEntry& entry) {
 // Reads the file as it is before the update, through the handle that holds
 // it until the write; that open also tells whether it exists. Only "not
 // found" means missing; a file whose open or read fails in any other way
-// (in use, no access, too large) fails with 4112, and one whose handle leads
+// (in use, no access) fails with 4112, one too large to hold with 4142, and
+// one whose handle leads
 // elsewhere than `update.leadsTo` or that has more than one name with 4119.
+// Only its size and names are asked here: its attributes and times only when
+// it is to be backed up and written (HeldFile::AskAttributes).
 // A file whose folder is missing (HoldFolders) is not opened at all.
 void ReadForUpdate(FileUpdate& update) {
     FileEntry& entry = update.entry;
     HeldFile& file = update.held.emplace();
     if (update.folderMissing) return;
-    switch (file.Open(entry.Path, update.leadsTo)) {
+    switch (file.Open(entry.Path, update.leadsTo, FactsAsked::SizeAndLinks)) {
         case HeldOpen::Missing:
             return;
         case HeldOpen::Held:
@@ -268,6 +271,7 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
         if (!update.content.roundTrips) Fail(MessageNumber::CannotRead, entry.Path);
+        if (!file.AskAttributes()) Fail(MessageNumber::CannotRead, entry.Path);
         if (!file.MakeWritable()) Fail(MessageNumber::CannotWrite, entry.Path);
         const OriginalFile original{file, update.bytes, update.bytesKept};
         keeping.BeforeBackUp(entry, original);

@@ -131,9 +131,9 @@ std::wstring CreatedAsOf(const std::wstring& path) {
     const FileHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    FileFacts facts;
-    if (!file.IsValid() || !FactsOf(file.Get(), facts)) return std::wstring();
-    return CreatedAsText(facts.identity);
+    FileIdentity identity;
+    if (!file.IsValid() || !IdentityOf(file.Get(), identity)) return std::wstring();
+    return CreatedAsText(identity);
 }
 
 }  // namespace morvane::test

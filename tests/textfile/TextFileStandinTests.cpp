@@ -36,7 +36,7 @@ TEST(TextFileStandin, AFailingCallFailsTheReadAndLeavesTheContent) {
         ReadOutcome outcome;
     } cases[] = {
         {"open", "CreateFileW", false, ReadOutcome::Failed},
-        {"size", "GetFileInformationByHandle", false, ReadOutcome::Failed},
+        {"size", "GetFileInformationByHandleEx", false, ReadOutcome::Failed},
         {"content", "ReadFile", false, ReadOutcome::Failed},
         // No memory for the text: the file is readable, but too large here.
         {"no memory while reading", "ReadFile", true, ReadOutcome::TooLarge},

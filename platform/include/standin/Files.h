@@ -191,7 +191,7 @@ struct LARGE_INTEGER {
     std::int64_t QuadPart;
 };
 
-enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0, FileDispositionInfo = 4 };
+enum FILE_INFO_BY_HANDLE_CLASS { FileBasicInfo = 0, FileStandardInfo = 1, FileDispositionInfo = 4 };
 struct FILE_DISPOSITION_INFO {
     BOOLEAN DeleteFile;
 };
@@ -204,6 +204,15 @@ struct FILE_BASIC_INFO {
     LARGE_INTEGER ChangeTime;
     DWORD FileAttributes;
 };
+// The size (allocation rounded up to 4 KiB), the names the file has, and
+// whether it is a folder; nothing is ever pending deletion.
+struct FILE_STANDARD_INFO {
+    LARGE_INTEGER AllocationSize;
+    LARGE_INTEGER EndOfFile;
+    DWORD NumberOfLinks;
+    BOOLEAN DeletePending;
+    BOOLEAN Directory;
+};
 
 // FileDispositionInfo: with DeleteFile set the file goes when the handle is
 // closed, as Wine does it, by the name the handle's path resolves to (no link
@@ -214,8 +223,9 @@ struct FILE_BASIC_INFO {
 // Needs write or attribute access (FILE_WRITE_ATTRIBUTES).
 BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                        LPVOID lpFileInformation, DWORD dwBufferSize);
-// Only FileBasicInfo: the file's last write time (also given as the other
-// times) and its attributes, as GetFileAttributesW gives them.
+// FileBasicInfo: the file's last write time (also given as the other times)
+// and its attributes, as GetFileAttributesW gives them. FileStandardInfo: its
+// size and names (FILE_STANDARD_INFO). No other class.
 BOOL WINAPI GetFileInformationByHandleEx(HANDLE hFile,
                                          FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                          LPVOID lpFileInformation, DWORD dwBufferSize);
