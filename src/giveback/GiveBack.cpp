@@ -247,7 +247,12 @@ void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, HeldRead& current,
     // The file is deleted by the identity of the handle just hashed, not by
     // the one recorded when it was made: a rolled-back uninstall made it
     // again as a copy, with an identity of its own.
-    const FileIdentity made = current.file->Facts().identity;
+    FileIdentity made;
+    if (!current.file->Identity(made)) {
+        Warn(reporter_, MessageNumber::CreatedFileChangedSince, entry.Path);
+        Done(entry, std::nullopt);
+        return;
+    }
     if (current.hash != entry.LeftHash) {
         Warn(reporter_, MessageNumber::CreatedFileChangedSince, entry.Path);
         Done(entry, std::nullopt);
