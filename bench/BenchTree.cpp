@@ -224,6 +224,13 @@ BenchTree BenchTree::Generate(const std::wstring& root, const TreeShape& shape) 
         std::size_t start = body.find(L'\n', random.Below(maxUnits));
         start = start == std::wstring::npos ? 0 : start + 1;
         if (units > text.size()) text.append(body, start, units - text.size());
+        if (file.kind == FileKind::Regex) {
+            // Whole lines and a closed root: a well-formed document, which
+            // the path rules' rows read as well as the expressions do.
+            const std::size_t lineEnd = text.rfind(L'\n');
+            text.resize(lineEnd == std::wstring::npos ? text.size() : lineEnd + 1);
+            text += L"</root>\r\n";
+        }
 
         const std::string bytes = Encode(text, file.encoding);
         WriteHostFile(file.path, bytes);

@@ -250,6 +250,12 @@ std::wstring IniActionData(const BenchTree& tree, const std::vector<test::RuleRo
     return test::ActionDataText(sets, rules, kProductCode);
 }
 
+std::wstring XmlActionData(const BenchTree& tree, const std::vector<test::RuleRow>& rules) {
+    const std::vector<test::SetRow> sets = {
+        {L"BenchXml", L"*.xml", L"", tree.TreeDirectory(), SetOption::Recursive}};
+    return test::ActionDataText(sets, rules, kProductCode);
+}
+
 // Twenty rules in one set, as a product that rewrites many settings of one
 // file would have them: the set's two literal rules, twelve more literals
 // (seven of which match), and six regular expressions (four of which match).
@@ -320,6 +326,14 @@ bool PrintBySet(const BenchTree& tree, int rounds) {
          IniActionData(
              tree, {{L"BenchIni", L"key_(\\w+)", L"k_$1", RuleOption::RegularExpression, 1, 0}})},
         {FileKind::Literal, "*.ini, 20 rules in one set", IniActionData(tree, TwentyRules())},
+        // One change made by an XML path rule, and the same change as a
+        // literal rule, over the same files.
+        {FileKind::Regex, "*.xml, 1 XML path rule",
+         XmlActionData(tree,
+                       {{L"BenchXml", L"/root/@version", L"2.5.0", RuleOption::XmlPath, 1, 0}})},
+        {FileKind::Regex, "*.xml, the same change as a literal",
+         XmlActionData(tree, {{L"BenchXml", L"version=\"0.9.1\"", L"version=\"2.5.0\"",
+                               RuleOption::MatchCase | RuleOption::FirstOnly, 1, 0}})},
     };
     std::printf(
         "\nparts of the tree, %s; ratio to a plain copy (read + write whole) of the "
