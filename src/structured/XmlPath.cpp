@@ -66,7 +66,19 @@ class XmlPathParser {
         if (at_ >= path_.size() || !IsXmlNameStart(path_[at_]) || path_[at_] == L':') {
             Fail(at_, L"a name was expected");
         }
-        while (at_ < path_.size() && IsXmlNameChar(path_[at_]) && path_[at_] != L':') ++at_;
+        while (at_ < path_.size() && IsXmlNameChar(path_[at_]) && path_[at_] != L':') {
+            // A surrogate counts as a name character only as half of a pair.
+            const wchar_t c = path_[at_];
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                if (at_ + 1 >= path_.size() || path_[at_ + 1] < 0xDC00 || path_[at_ + 1] > 0xDFFF) {
+                    Fail(at_, L"a name holds half of a surrogate pair");
+                }
+                ++at_;
+            } else if (c >= 0xDC00 && c <= 0xDFFF) {
+                Fail(at_, L"a name holds half of a surrogate pair");
+            }
+            ++at_;
+        }
         if (at_ < path_.size() && path_[at_] == L':') {
             Fail(at_, L"a prefixed name: write {namespace-uri}name instead");
         }

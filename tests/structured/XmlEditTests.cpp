@@ -108,6 +108,9 @@ TEST(XmlPath, RefusesWhatItDoesNotUnderstand) {
         L"/a/..",
         L"/a[@b='c'][",
         L"/{urn:x/a",
+        L"/a\xD800"
+        L"b",  // half of a surrogate pair in a name
+        L"/a/@b\xDC00",
     };
     for (const wchar_t* path : refused) {
         try {
