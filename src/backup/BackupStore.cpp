@@ -48,17 +48,23 @@ const RegistryKey* WritableKey(const std::wstring& productCode, std::optional<Re
     return own->Handle() != nullptr ? &*own : nullptr;
 }
 
-void DeleteChild(const std::wstring& parentPath, const std::wstring& child, bool evenWithValues) {
+// Whether `child` is gone from `parentPath` (or stays, as asked, for its
+// values).
+bool DeleteChild(const std::wstring& parentPath, const std::wstring& child, bool evenWithValues) {
     RegistryKey parent(HKEY_CURRENT_USER, parentPath, true);
-    parent.DeleteSubkey(child, evenWithValues);
+    const bool deleted = parent.DeleteSubkey(child, evenWithValues);
     parent.Close();
+    return deleted;
 }
 
 // The number of values of the product's key; false when it cannot be opened
-// or asked.
-bool CountEntries(const std::wstring& productCode, DWORD& count) {
+// or asked, with `absent` set when it is not there at all.
+bool CountEntries(const std::wstring& productCode, DWORD& count, bool* absent = nullptr) {
     if (const RegistryKey* key = OpenHeldKey(productCode)) return key->CountValues(count);
     const RegistryKey product(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
+    if (absent != nullptr) {
+        *absent = product.Handle() == nullptr && product.OpenStatus() == ERROR_FILE_NOT_FOUND;
+    }
     return product.CountValues(count);
 }
 
@@ -151,15 +157,20 @@ bool RemoveWholeRecord(const std::wstring& productCode, std::size_t entries) {
     return true;
 }
 
-void RemoveBackupRecord(const std::wstring& productCode) {
+RecordRemoval RemoveBackupRecord(const std::wstring& productCode) {
     DWORD entries = 0;
-    if (!CountEntries(productCode, entries) || entries != 0) return;
+    bool absent = false;
+    if (!CountEntries(productCode, entries, &absent)) {
+        return absent ? RecordRemoval::Gone : RecordRemoval::KeyLeft;
+    }
+    if (entries != 0) return RecordRemoval::HoldsEntries;
     ReleaseHeldKey(productCode);
     // Each step runs whatever the one before achieved: a parent that still
     // has content refuses to go, and that is the intended outcome.
-    for (const RecordKeyToRemove& key : RecordKeysToRemove(productCode)) {
-        DeleteChild(key.parent, key.child, key.evenWithValues);
-    }
+    const std::vector<RecordKeyToRemove> keys = RecordKeysToRemove(productCode);
+    const bool gone = DeleteChild(keys.front().parent, keys.front().child, true);
+    RemoveEmptyParents(productCode);
+    return gone ? RecordRemoval::Gone : RecordRemoval::KeyLeft;
 }
 
 }  // namespace morvane

@@ -75,11 +75,23 @@ bool DeleteRecord(const std::wstring& name, const std::wstring& productCode);
 // number of values, cannot be counted, or the key could not be deleted.
 bool RemoveWholeRecord(const std::wstring& productCode, std::size_t entries);
 
+// What RemoveBackupRecord did with the product's key.
+enum class RecordRemoval {
+    // It is gone, or there was none.
+    Gone,
+    // It still holds an entry, and stays.
+    HoldsEntries,
+    // It stays without an entry it could be counted to hold: its values
+    // could not be counted, or its parent could not be opened, or the
+    // deletion failed. An empty key is left in the registry.
+    KeyLeft,
+};
+
 // Deletes the product's key once no entry is left in it, then each parent key
 // that is left without content: "Morvane Config" when no other product has a
 // record, "Ostrakit" and "Velmora" when they hold no subkey and no value.
 // "Software" is never deleted. A product without a key, or whose key still
 // holds an entry (or cannot be counted), changes nothing.
-void RemoveBackupRecord(const std::wstring& productCode);
+RecordRemoval RemoveBackupRecord(const std::wstring& productCode);
 
 }  // namespace morvane

@@ -575,11 +575,18 @@ void TellWhatIsLeftOrSaySo(const std::wstring& productCode, Reporter& reporter,
 // Removes the record once it is empty (RemoveBackupRecord) and names what it
 // still holds.
 void FinishRecord(const std::wstring& productCode, Reporter& reporter, bool rollback) noexcept {
+    // A removal that raised is told as one that left the key.
+    RecordRemoval removal = RecordRemoval::KeyLeft;
     try {
-        RemoveBackupRecord(productCode);
+        removal = RemoveBackupRecord(productCode);
     } catch (...) {
     }
     TellWhatIsLeftOrSaySo(productCode, reporter, rollback);
+    if (removal != RecordRemoval::KeyLeft) return;
+    try {
+        ReportNumber(reporter, MessageNumber::RecordKeyLeft, productCode, std::wstring());
+    } catch (...) {
+    }
 }
 
 }  // namespace

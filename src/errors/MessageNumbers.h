@@ -69,6 +69,9 @@ struct MessageNumber {
     // folder of the file open for renaming or deleting it: nothing there was
     // changed; at rollback the entry stays.
     static constexpr std::int32_t FolderInUse = 4134;
+    // [2]: the product code. After a rollback or commit the record holds no
+    // entry, but its key could not be removed: an empty key stays.
+    static constexpr std::int32_t RecordKeyLeft = 4135;
     // [2]: the file ([3]: its set). A folder between the set's folder and the
     // file could not be held open against being renamed or swapped for a
     // link (no access, or a path the system cannot open): nothing of the
@@ -141,6 +144,7 @@ inline constexpr std::int32_t kAllMessageNumbers[] = {
     MessageNumber::RecordNotReadWhole,
     MessageNumber::CreatedEntryKeptForRollback,
     MessageNumber::FolderInUse,
+    MessageNumber::RecordKeyLeft,
     MessageNumber::ForeignCreatedFile,
     MessageNumber::FolderNotHeld,
     MessageNumber::FolderMissing,

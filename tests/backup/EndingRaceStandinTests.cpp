@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/BackupStore.h"
 #include "backup/Backups.h"
 #include "standin/Faults.h"
 #include "standin/FilesControl.h"
@@ -361,6 +362,43 @@ TEST(EndingRace, AFolderRenamedAwayLosesNoWayBack) {
         }
     }
     test::DeleteRegistryTree(kProductKey);
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// A rollback or commit that empties the record but cannot remove its key
+// (the count of its values, the open of its parent or the deletion fails)
+// leaves the empty key, and says so (4135).
+TEST(EndingRace, AnEmptiedRecordWhoseKeyStaysIsSaid) {
+    for (const bool commit : {false, true}) {
+        for (const char* failing : {"RegQueryInfoKeyW", "RegCreateKeyExW", "RegDeleteKeyW"}) {
+            const std::string name = std::string(commit ? "commit, " : "rollback, ") + failing;
+            standin::ResetAll();
+            test::DeleteRegistryTree(kProductKey);
+            ASSERT_TRUE(WriteRecord(L"C:\\a.txt", L"*", kProduct));
+            ASSERT_TRUE(DeleteRecord(L"C:\\a.txt", kProduct));
+            standin::FailCall(failing, 1, -1);
+            test::KeptReports reports;
+            if (commit) {
+                Commit(kProduct, reports);
+            } else {
+                Rollback(kProduct, reports);
+            }
+            standin::ClearFaults();
+            const std::vector<std::int32_t> numbers = reports.Numbers();
+            EXPECT_NE(std::find(numbers.begin(), numbers.end(), 4135), numbers.end()) << name;
+            EXPECT_TRUE(standin::RegistryKeyExists(kProductKey)) << name;
+            // Nothing in the way: the next end removes it, and says nothing.
+            test::KeptReports again;
+            commit ? Commit(kProduct, again) : Rollback(kProduct, again);
+            EXPECT_TRUE(again.Numbers().empty()) << name;
+            EXPECT_FALSE(standin::RegistryKeyExists(kProductKey)) << name;
+        }
+    }
 }
 
 }  // namespace
