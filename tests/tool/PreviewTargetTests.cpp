@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "actiondata/ActionDataSchema.h"
 #include "model/TxtManager.h"
 #include "preview/PackageRunFacts.h"
 #include "preview/PreviewTarget.h"
@@ -160,6 +161,36 @@ TEST(PreviewTarget, ThePassTellsWhatEachRuleDidInEachFile) {
     ASSERT_EQ(logRun.rules.size(), 1u);
     EXPECT_EQ(logRun.rules[0].order, 1);
     EXPECT_EQ(logRun.rules[0].ansiFiles, (std::vector<std::wstring>{L"C:\\App\\log.txt"}));
+}
+
+TEST(PreviewTarget, PathRulesAreCountedAndShownAsTheOthers) {
+    const std::wstring dir = NewTestDirectory();
+    WriteBytes(dir + L"a.config", "<c>\r\n  <add key=\"P\" value=\"1\" />\r\n</c>\r\n");
+    WriteBytes(dir + L"b.config", "<c><add key=\"Q\" value=\"2\"/></c>");
+    WriteBytes(dir + L"bad.config", "<c>&</c>");
+    TxtManager manager;
+    manager.ProductCode = kProduct;
+    FileSet& configs = AddSet(manager, L"Cfg", dir, L"*.config");
+    AddReplace(manager, configs, 1, RuleOption::XmlPath, L"//add/@value", L"a&b");
+    AddReplace(manager, configs, 2, RuleOption::XmlPath | RuleOption::CreatePath,
+               L"/c/add[@key='R']/@value", L"3");
+
+    PreviewTarget preview;
+    UpdatePass(manager, preview, preview).Run();
+
+    const PreviewChange& a = preview.Changes().at(dir + L"a.config");
+    EXPECT_EQ(a.after,
+              L"<c>\r\n  <add key=\"P\" value=\"a&amp;b\" />\r\n  <add key=\"R\" value=\"3\" "
+              L"/>\r\n</c>\r\n");
+    // The file that is not well-formed is the one failure, and keeps its text.
+    ASSERT_EQ(preview.Failures().size(), 1u);
+    EXPECT_EQ(ReadBytes(dir + L"bad.config"), "<c>&</c>");
+    const std::vector<RuleTally> tallies = TallyRules(preview.SetReports().at(L"Cfg"));
+    ASSERT_EQ(tallies.size(), 2u);
+    EXPECT_EQ(std::make_pair(tallies[0].matches, tallies[0].files),
+              std::make_pair(std::size_t{2}, std::size_t{2}));
+    EXPECT_EQ(std::make_pair(tallies[1].matches, tallies[1].files),
+              std::make_pair(std::size_t{2}, std::size_t{2}));
 }
 
 }  // namespace
