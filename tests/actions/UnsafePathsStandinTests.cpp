@@ -445,6 +445,31 @@ TEST_F(LinkedTree, AFolderAwayAtItsHoldFailsTheFileItCreates) {
     }
 }
 
+// Where the held folder cannot tell where its files lead (a folder whose
+// final path the system does not give for its length), the walk by name
+// does. The set's folder away at that walk leaves no place for the file to
+// be made: it fails (4140), however the folder comes back before the create.
+TEST_F(LinkedTree, AFolderAwayAtTheWalkFailsTheFileItCreates) {
+    std::wstring base = tree + L"walk";
+    while (base.size() < 270) base += L"\\long-directory-name";
+    const std::wstring dir = base + L"\\";
+    MakeDirectories(dir);
+    // The hold looks at the folder's name first; the walk's look comes next.
+    standin::BeforeCall("GetFileAttributesW:" + Narrow(L"\\\\?\\" + base), 2,
+                        [&] { MovePath(base, base + L"-moved"); });
+    standin::BeforeCall("CreateFileW:" + Narrow(dir + L"new.txt"), 1,
+                        [&] { MakeLink(base, outside.substr(0, outside.size() - 1)); });
+    MSIHANDLE session = 0;
+    EXPECT_EQ(Config({{L"S", L"new.txt", L"", dir, kOnInstall}},
+                     {{L"S", L"made", L"", kCreateIfMissing, 1, 0}}, session),
+              0u);
+    standin::ClearFaults();
+    EXPECT_EQ(EntriesOf(outside), (std::vector<std::wstring>{L"secret.txt"}));
+    EXPECT_EQ(ErrorsOf(session), (std::vector<std::wstring>{L"4140|" + dir + L"new.txt|S"}))
+        << Show(ErrorsOf(session));
+    EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey));
+}
+
 // A folder of the set that cannot be held open (here the system refuses the
 // open) leaves nothing to keep it from being swapped for a link while its
 // file is worked on: the file fails (4137) and nothing of it changes, while
