@@ -145,6 +145,13 @@ fi
 echo "  From install.log:"
 log_lines "$demo/install.log"
 
+# A user's line in the shared file, as another program or an administrator
+# would add it: the uninstall gives the file back without losing it.
+products="$(host_path "$prefix" "$shared_dir\\products.ini")"
+sed -i 's/^\[Products\]\r$/[Products]\r\nWriter=C:\\Program Files\\Velmora Writer\\\r/' "$products"
+echo "  A user adds a line to $shared_dir\\products.ini before the uninstall:"
+show_text "$products" | indent
+
 title "Uninstalling: wine msiexec /x MorvaneExample.msi /qn /l*v uninstall.log"
 rc=0
 msiexec_in "$prefix" /x "$pkg" /qn /l*v "$demo/uninstall.log" || rc=$?
@@ -152,7 +159,8 @@ echo "  msiexec exited with $rc"
 echo "  The sets with ApplyOnUninstall run after the installer removed the package's files,"
 echo "  so they reach the files no component owns:"
 show_file "$example_dir\\installed.txt (created at install)" "$(host_path "$prefix" "$example_dir\\installed.txt")"
-echo "  $shared_dir\\products.ini: $(same_or_not "$(host_path "$prefix" "$shared_dir\\products.ini")" "$root/examples/machine/products.ini")"
+echo "  $shared_dir\\products.ini (GiveBackOnUninstall): the installation's line is given back, the user's stays:"
+show_text "$products" | indent
 echo "  Left in $example_dir:"
 { find "$(host_path "$prefix" "$example_dir")" -type f 2>/dev/null || true; } | sed "s|^$prefix/drive_c|C:|; s|/|\\\\|g" | indent
 registry_has_key "$prefix" 'Software\Velmora' && echo "  A record is still in the registry!" || echo "  No record in the registry."

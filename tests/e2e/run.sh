@@ -220,6 +220,7 @@ check_example_during() { # prefix
     case "$f" in
       installed.txt) check "during: record $f = * (created)" record_has "$record" "$path" "*" ;;
       settings.ini) check "during: record $f = its backup, kept (|1)" record_has "$record" "$path" "$path.back|1" ;;
+      products.ini) check "during: record $f = its backup, kept for the give-back (|1)" record_has "$record" "$path" "$path.back|1" ;;
       *) check "during: record $f = its backup" record_has "$record" "$path" "$path.back" ;;
     esac
   done
@@ -250,9 +251,11 @@ case_install_commit() {
   dir="$(host_path "$p" "$example_dir")"
   check "after commit the kept backup settings.ini.back is the original" same_bytes "$dir/settings.ini.back" "${example_original[settings.ini]}"
   check "after commit no other backup is left" no_backups_but "$dir" "$dir/settings.ini.back"
-  check "after commit no backup is left beside products.ini" no_backups_but "$(host_path "$p" "$shared_dir")"
+  local shared
+  shared="$(host_path "$p" "$shared_dir")"
+  check "after commit the original of products.ini is kept for the give-back" same_bytes "$shared/products.ini.back" "${example_original[products.ini]}"
+  check "after commit no other backup is left beside products.ini" no_backups_but "$shared" "$shared/products.ini.back"
   check "after commit the record is gone" no_record "$p" "$example_code"
-  check "after commit HKCU\\Software\\Velmora is gone" no_vendor_key "$p"
   check "log: the update action succeeded" log_has "$log" 'Action ended [0-9:]+: QX_MorvaneConfig\. Return value 1\.'
   check "log: the commit action ran" log_has "$log" 'Action ended [0-9:]+: QX_MorvaneCommit\. Return value 1\.'
   check "log: no Morvane error" log_lacks "$log" 'could not be|not a valid file name'
@@ -305,7 +308,7 @@ case_uninstall() {
   # The uninstall sets run after RemoveFiles, so they reach only files that
   # no component owns: the created installed.txt and the machine's products.ini.
   check "the uninstall set changed installed.txt (created, so not removed)" same_bytes "$dir/installed.txt" "$T/installed.removed"
-  check "the uninstall set gave back products.ini byte for byte" same_bytes \
+  check "the give-back gave back products.ini byte for byte" same_bytes \
     "$(host_path "$p" "$shared_dir\\products.ini")" "${example_original[products.ini]}"
   check "the package's files are gone" absent "$dir/settings.ini"
   check "the kept backup of settings.ini outlives the product" same_bytes "$dir/settings.ini.back" "${example_original[settings.ini]}"
@@ -342,7 +345,7 @@ case_rollback_disabled() {
     "$(host_path "$p" "$shared_dir\\products.ini")" "$T/products.changed"
   dir="$(host_path "$p" "$example_dir")"
   check "after the failure only the kept backup is left" no_backups_but "$dir" "$dir/settings.ini.back"
-  check "after the failure no backup beside products.ini" no_backups_but "$(host_path "$p" "$shared_dir")"
+  check "after the failure only the kept original is beside products.ini" no_backups_but "$(host_path "$p" "$shared_dir")" "$(host_path "$p" "$shared_dir\\products.ini.back")"
   check "after the failure no record is left" no_record "$p" "$example_code"
   check "log: the rollback action did not run" test "$(log_text "$T/fail.log" | grep -caE 'Action start [0-9:]+: QX_MorvaneRollback\.')" -le 1
   check "no custom action crashed" no_crash "$T/stderr"

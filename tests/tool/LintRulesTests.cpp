@@ -227,8 +227,23 @@ TEST(LintRules, EachFaultGivesItsFindings) {
         {"unknown bit of a set", [](PackageFacts& p) { p.sets[0].options = 1 | 256; }, {L"M303"}},
         {"a rule's bit on a set", [](PackageFacts& p) { p.sets[0].options = 1 | 32; }, {L"M313"}},
         {"a rule's bit and an unknown bit on a set",
-         [](PackageFacts& p) { p.sets[0].options = 1 | 64 | 512; },
+         [](PackageFacts& p) { p.sets[0].options = 1 | 64 | 2048; },
          {L"M303", L"M313"}},
+        {"GiveBackOnUninstall is a bit of a set",
+         [](PackageFacts& p) { p.sets[0].options = 1 | 512; },
+         {}},
+        {"an uninstall set undoes a file given back",
+         [](PackageFacts& p) {
+             p.sets[0].options = 1 | 512;
+             SetFacts undo = p.sets[0];
+             undo.key = L"Undo";
+             undo.options = 2;
+             p.sets.push_back(undo);
+             RuleFacts rule = Rule(p, 0);
+             rule.set = L"Undo";
+             p.rules.push_back(rule);
+         },
+         {L"M341"}},
         {"unused bit 4 of a rule", [](PackageFacts& p) { Rule(p, 0).options = 4; }, {L"M303"}},
         {"ReplaceContent alone", [](PackageFacts& p) { Rule(p, 0).options = 128; }, {L"M304"}},
         {"replace-rule bits on a content rule",

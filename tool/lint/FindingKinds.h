@@ -106,6 +106,10 @@ inline constexpr FindingKind PathBitsWithoutEffect{L"M330", Severity::Warning};
 // escaping it.
 inline constexpr FindingKind UnescapedValueIntoMarkup{L"M331", Severity::Warning};
 
+// An ApplyOnUninstall set whose file a GiveBackOnUninstall set gives back:
+// its rules change the file again after the give-back.
+inline constexpr FindingKind UndoesAGivenBackFile{L"M341", Severity::Warning};
+
 // --- notes --------------------------------------------------------------------
 // A pattern uses a property that only a command line or a custom action sets.
 inline constexpr FindingKind UnknownProperty{L"M401", Severity::Note};
@@ -157,6 +161,7 @@ inline constexpr FindingKind kAll[] = {PackageUnreadable,
                                        NonAsciiIntoAnsi,
                                        PathBitsWithoutEffect,
                                        UnescapedValueIntoMarkup,
+                                       UndoesAGivenBackFile,
                                        SetOrderMatters,
                                        UnknownProperty,
                                        PackageFilesUnread};

@@ -1,6 +1,7 @@
 #include "lint/LintRules.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <optional>
 #include <set>
 
@@ -24,9 +25,15 @@
 namespace morvane::tool {
 namespace {
 
+bool SameTextLetterCaseAside(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
+}
+
 constexpr std::int32_t kKnownSetBits = SetOption::ApplyOnInstall | SetOption::ApplyOnUninstall |
                                        SetOption::Recursive | SetOption::KeepBackup |
-                                       SetOption::StopOnError;
+                                       SetOption::StopOnError | SetOption::GiveBackOnUninstall;
 constexpr std::int32_t kReplaceBits = RuleOption::RegularExpression | RuleOption::MatchCase |
                                       RuleOption::WholeWord | RuleOption::FirstOnly |
                                       RuleOption::MustMatch;
@@ -175,6 +182,22 @@ void CheckSet(const PackageFacts& package, const SetFacts& set, std::vector<Find
                      ? L""
                      : L" (no rule of the set has " + Number(RuleOption::CreateIfMissing) +
                            L" now)"));
+    }
+    if ((set.options & SetOption::ApplyOnUninstall) != 0) {
+        for (const SetFacts& other : package.sets) {
+            if (&other == &set || (other.options & SetOption::GiveBackOnUninstall) == 0) continue;
+            // Directory names a folder by its identifier; file names
+            // compare as the file system does, letter case aside.
+            if (other.directory != set.directory ||
+                !SameTextLetterCaseAside(other.fileName, set.fileName)) {
+                continue;
+            }
+            add(Findings::UndoesAGivenBackFile,
+                L"the set undoes by rules the file that the set " + Quoted(other.key) +
+                    L" gives back (GiveBackOnUninstall, " + Number(SetOption::GiveBackOnUninstall) +
+                    L"): the give-back runs first and these rules change the file again; drop "
+                    L"this set");
+        }
     }
     const std::int32_t unknownBits = set.options & ~kKnownSetBits & ~ruleBits;
     if (unknownBits != 0) {
