@@ -333,9 +333,21 @@ void ReportCaught(Reporter& reporter, const wchar_t* what, const std::wstring& s
     }
 }
 
+// The first replace rule that replaced a match in the file with text the
+// ANSI code page cannot hold: the one that made its new text unwritable
+// (4122). Null when none did (a content rule's text, say).
+const UpdateRule* RuleBeyondCodePage(const RuleEffects& effects) {
+    for (const RuleMatches& ran : effects.matches) {
+        if (ran.rule == nullptr || ran.matches == 0) continue;
+        if (!FitOf(WholeText(ran.rule->ReplacePattern), true).heldByAnsi) return ran.rule;
+    }
+    return nullptr;
+}
+
 // A failed file's report names, after the file, its set's Key and, when one
-// rule failed it, that rule's Order, so that the author finds the row. What
-// has no report of its own is told as ReportCaught tells it.
+// rule failed it (or put in text its code page cannot hold), that rule's
+// Order, so that the author finds the row. What has no report of its own is
+// told as ReportCaught tells it.
 void ReportFileFailure(Reporter& reporter, const FileSet& set, const FileUpdate& update) noexcept {
     const FileEntry& entry = update.entry;
     const RuleEffects& effects = update.report.effects;
@@ -343,11 +355,14 @@ void ReportFileFailure(Reporter& reporter, const FileSet& set, const FileUpdate&
         Exception caught = CaughtFailure(L"The update of " + entry.Path);
         if (caught.ErrorNumber != 0 && caught.ArgumentCount() == 1) {
             caught.AddArgument(set.Key);
-            if ((caught.ErrorNumber == MessageNumber::RuleFailed ||
-                 caught.ErrorNumber == MessageNumber::RuleTooLarge) &&
-                effects.failed != nullptr) {
-                caught.AddArgument(std::to_wstring(effects.failed->Order));
+            const UpdateRule* rule = nullptr;
+            if (caught.ErrorNumber == MessageNumber::RuleFailed ||
+                caught.ErrorNumber == MessageNumber::RuleTooLarge) {
+                rule = effects.failed;
+            } else if (caught.ErrorNumber == MessageNumber::NotInCodePage) {
+                rule = RuleBeyondCodePage(effects);
             }
+            if (rule != nullptr) caught.AddArgument(std::to_wstring(rule->Order));
         }
         reporter.Report(caught);
     } catch (...) {

@@ -103,6 +103,11 @@ TEST(TextKinds, AnAnsiFileThatCannotHoldItsNewTextIsLeftAsItWas) {
     ASSERT_EQ(target.failures.size(), 3u);
     for (const Exception& failure : target.failures) EXPECT_EQ(failure.ErrorNumber, 4122);
     EXPECT_EQ(ArgumentTexts(target.failures[0].Arguments)[0], dir + L"cyrillic.ini");
+    // The file, its set and the rule that put in what the code page lacks.
+    EXPECT_EQ(ArgumentTexts(target.failures[0].Arguments),
+              (std::vector<std::wstring>{dir + L"cyrillic.ini", L"cyrillic.ini", L"1"}));
+    // A created file's text comes from no replace rule: no rule is named.
+    EXPECT_EQ(ArgumentTexts(target.failures[2].Arguments).size(), 2u);
     for (const wchar_t* name : {L"cyrillic.ini", L"bestfit.ini"}) {
         EXPECT_TRUE(EntryOf(manager, name, dir + name)->BackupPath.empty()) << test::Narrow(name);
     }

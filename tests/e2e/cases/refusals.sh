@@ -83,6 +83,8 @@ case_ansi_cannot_hold() {
   check "settings.ini is unchanged" same_bytes "$dir/settings.ini" "$T/original"
   check "log: 4122 names the file" log_has "$T/install.log" \
     'The new text of the file C:\\e2e\\settings\.ini holds a character that the ANSI code page'
+  check "log: ... its set and the rule" log_has "$T/install.log" \
+    'the file was not changed\. File set: Ini\. Rule: Order 1\.'
   check "no backup is left" no_backups_but "$dir"
 
   build_small cyrillic-stop "Ini${t}Main${t}settings.ini${t}${t}OUTSIDEDIR${t}17" \
