@@ -2,6 +2,7 @@
 
 #include "actiondata/ActionDataSchema.h"
 #include "errors/LogLines.h"
+#include "report/ErrorReport.h"
 #include "textfile/TextEncoding.h"
 
 namespace morvane {
@@ -32,7 +33,11 @@ std::wstring FileLine(const FileSet& set, const FileEntry& entry, const FileRepo
 
 void InstallerObserver::Report(const Exception& failure) {
     messages_.SendLines();
-    reporter_.Report(failure);
+    // One that does not go out, sent twice, is named among the lines that go
+    // out next: the set's counts line, or the pass's last.
+    if (!reporter_.Deliver(failure)) {
+        messages_.Line(LogLine::ErrorNotDelivered(SubjectOf(failure)));
+    }
 }
 
 void InstallerObserver::FileBegins(const FileSet& set, const FileEntry& entry) {

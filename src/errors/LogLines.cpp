@@ -73,6 +73,11 @@ std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts) {
                                                           : L"rules with MustMatch failed."));
 }
 
+std::wstring ErrorNotDelivered(const std::wstring& subject) {
+    return kPrefix + (L"the error about " + subject +
+                      L" could not be delivered to the installer; it is not in this log.");
+}
+
 std::wstring StoppedByCancel(const std::wstring& setKey, const std::wstring& path) {
     return OfSet(setKey) + L"stopped before " + path + L": the installation was cancelled.";
 }

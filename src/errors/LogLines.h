@@ -53,6 +53,9 @@ enum class GiveBackLine {
 std::wstring GaveBack(const std::wstring& setKey, const std::wstring& path, GiveBackLine line);
 // The counts of set `setKey` after its last file.
 std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts);
+// The error about `subject` (a file, in practice) could not be delivered to
+// the installer, even when sent a second time.
+std::wstring ErrorNotDelivered(const std::wstring& subject);
 // The set stopped before `path`, its next file, because the user asked the
 // installation to cancel.
 std::wstring StoppedByCancel(const std::wstring& setKey, const std::wstring& path);

@@ -18,32 +18,41 @@ void ShowErrorBox(const std::wstring& text) {
     MessageBoxW(GetForegroundWindow(), text.c_str(), nullptr, MB_OK | MB_ICONERROR);
 }
 
-// A record of n + 1 fields with the argument texts in fields 2 to n + 1.
+// A record of n + 1 fields with the argument texts in fields 2 to n + 1; no
+// record (0) when it cannot be made or a field cannot be set.
 MsiHandle ArgumentRecord(const std::vector<std::wstring>& texts) {
     MsiHandle record(MsiCreateRecord(static_cast<UINT>(texts.size() + 1)));
+    if (!record) return record;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        MsiRecordSetStringW(record.Get(), static_cast<UINT>(i + 2), texts[i].c_str());
+        if (MsiRecordSetStringW(record.Get(), static_cast<UINT>(i + 2), texts[i].c_str()) !=
+            ERROR_SUCCESS) {
+            return MsiHandle();
+        }
     }
     return record;
 }
 
+// What MsiProcessMessage answers when it could not process the message.
+constexpr int kNotProcessed = -1;
+
 }  // namespace
 
-void ReportException(const Exception& e, MSIHANDLE install) {
-    if (MsiGetMode(install, MSIRUNMODE_SCHEDULED)) {
-        LogException(e, install);
-    } else {
-        ShowException(e, install);
-    }
+bool ReportException(const Exception& e, MSIHANDLE install) {
+    if (MsiGetMode(install, MSIRUNMODE_SCHEDULED)) return LogException(e, install);
+    ShowException(e, install);
+    return true;
 }
 
-void LogException(const Exception& e, MSIHANDLE install) {
-    if (install == 0) return;
-    if (e.ErrorNumber == 0) {
-        LogText(install, e.Message);
-    } else {
-        LogErrorNumber(install, e.ErrorNumber, e.Arguments);
-    }
+bool LogException(const Exception& e, MSIHANDLE install) {
+    if (install == 0) return true;
+    const int answer = e.ErrorNumber == 0 ? LogText(install, e.Message)
+                                          : LogErrorNumber(install, e.ErrorNumber, e.Arguments);
+    return answer != kNotProcessed;
+}
+
+std::wstring SubjectOf(const Exception& e) {
+    const std::vector<std::wstring> texts = ArgumentTexts(e.Arguments);
+    return texts.empty() ? e.Message : texts.front();
 }
 
 void ShowException(const Exception& e, MSIHANDLE install) {
@@ -66,8 +75,10 @@ namespace {
 int SendText(MSIHANDLE install, int kind, const std::wstring& text) {
     if (install == 0) return 0;
     const MsiHandle record(MsiCreateRecord(2));
-    MsiRecordSetStringW(record.Get(), 0, L"[1]");
-    MsiRecordSetStringW(record.Get(), 1, text.c_str());
+    if (!record || MsiRecordSetStringW(record.Get(), 0, L"[1]") != ERROR_SUCCESS ||
+        MsiRecordSetStringW(record.Get(), 1, text.c_str()) != ERROR_SUCCESS) {
+        return kNotProcessed;
+    }
     return MsiProcessMessage(install, static_cast<INSTALLMESSAGE>(kind), record.Get());
 }
 
@@ -84,7 +95,9 @@ int LogInfo(MSIHANDLE install, const std::wstring& text) {
 int LogErrorNumber(MSIHANDLE install, int number, const std::wstring& arguments) {
     if (install == 0 || arguments.empty()) return 0;
     const MsiHandle record = ArgumentRecord(ArgumentTexts(arguments));
-    MsiRecordSetInteger(record.Get(), 1, number);
+    if (!record || MsiRecordSetInteger(record.Get(), 1, number) != ERROR_SUCCESS) {
+        return kNotProcessed;
+    }
     return MsiProcessMessage(install, static_cast<INSTALLMESSAGE>(kErrorMessage), record.Get());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "report/ErrorReport.h"
+#include "report/InstallerReporter.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
 #include "standin/UiControl.h"
@@ -72,6 +73,35 @@ TEST_F(ErrorReportTest, DuringAScriptActionEachReportIsOneInstallerMessage) {
         }
         EXPECT_TRUE(standin::MessageBoxes().empty()) << "case: " << c.name;
         EXPECT_EQ(standin::OpenHandleCount(), 0u) << "case: " << c.name;
+    }
+}
+
+// A report whose delivery fails (any call that makes or sends its record) is
+// sent a second time; one that fails twice is named in the next line that
+// goes out, so that the log still says which file it was about.
+TEST_F(ErrorReportTest, AReportNotDeliveredIsSentAgainThenNamed) {
+    for (const char* call :
+         {"MsiCreateRecord", "MsiRecordSetStringW", "MsiRecordSetInteger", "MsiProcessMessage"}) {
+        for (const int failures : {1, 2}) {
+            const std::string name = std::string(call) + " failing " + std::to_string(failures);
+            standin::ResetAll();
+            SetUp();
+            standin::RunAsScriptAction(session_, L"data");
+            InstallerReporter reporter(session_);
+            standin::FailCall(call, 1, failures);
+            reporter.Report(Exception(4116, {L"C:\\a.txt", nullptr}));
+            standin::ClearFaults();
+            reporter.Inform(L"set S: 1 changed.");
+            const auto messages = standin::MessagesOf(session_);
+            ASSERT_EQ(messages.size(), failures == 1 ? 2u : 1u) << name;
+            const std::string line = Narrow(messages.back().text);
+            EXPECT_NE(line.find("set S: 1 changed."), std::string::npos) << name;
+            const bool named = line.find("C:\\a.txt") != std::string::npos;
+            EXPECT_EQ(named, failures == 2) << name << ": " << line;
+            if (failures == 1) {
+                EXPECT_EQ(Narrow(messages[0].text), "Cannot write C:\\a.txt. 4116") << name;
+            }
+        }
     }
 }
 
