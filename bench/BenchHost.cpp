@@ -12,6 +12,7 @@
 #include "actions/InstallerObserver.h"
 #include "report/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
+#include "giveback/GiveBack.h"
 #include "model/TxtManager.h"
 #include "update/DiskTarget.h"
 #include "update/UpdatePass.h"
@@ -197,6 +198,7 @@ void RollbackPass(const std::wstring& actionData, const std::wstring& productCod
     const RedirectionGuard guard;
     InstallerReporter noSession(0);
     Rollback(productCode, noSession);
+    RollBackGiveBacks(productCode, noSession);
 }
 
 #else

@@ -119,8 +119,9 @@ Arguments Parse(int argc, char** argv) {
 
 // The three file sets, one per extension, over every subfolder of the tree,
 // or only the set `onlySet` names.
-std::wstring BenchActionData(const BenchTree& tree, const std::wstring& onlySet = L"") {
-    constexpr std::int32_t kRecursive = SetOption::Recursive;
+std::wstring BenchActionData(const BenchTree& tree, const std::wstring& onlySet = L"",
+                             std::int32_t moreSetOptions = 0) {
+    const std::int32_t kRecursive = SetOption::Recursive | moreSetOptions;
     constexpr std::int32_t kRegex = RuleOption::RegularExpression;
     constexpr std::int32_t kMatchCase = RuleOption::MatchCase;
     const std::wstring dir = tree.TreeDirectory();
@@ -436,7 +437,12 @@ int Main(int argc, char** argv) {
     std::vector<Phase> phases = {{"plain copy (CopyFileW)", {}},
                                  {"plain copy (read + write whole)", {}},
                                  {UpdatePassName(), {}},
-                                 {RollbackPassName(), {}}};
+                                 {RollbackPassName(), {}},
+                                 {"update pass, GiveBackOnUninstall", {}}};
+    // The same sets keeping what the uninstall needs to give each file back:
+    // the original's backup past commit and two hashes of bytes in memory.
+    const std::wstring giveBackData =
+        BenchActionData(tree, L"", SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall);
     bool sound = true;
     for (int round = 1; round <= args.rounds; ++round) {
         int failedCopies = 0;
@@ -455,6 +461,15 @@ int Main(int argc, char** argv) {
         const int differing = tree.CountChanged();
         const int left = tree.CountFilesInTree();
 
+        unsigned keptResult = 0;
+        int keptMessages = 0;
+        phases[4].seconds.push_back(
+            Seconds([&] { keptResult = UpdatePass(giveBackData, keptMessages); }));
+        const int keptChanged = tree.CountChanged();
+        RollbackPass(giveBackData, kProductCode);
+        sound = sound && keptResult == 0 && keptMessages <= 0 && keptChanged == expectedChanged &&
+                tree.CountChanged() == 0 && tree.CountFilesInTree() == fileCount;
+
         std::printf("round %d: pass result %u, %d of %d files changed (%d expected), %d backups",
                     round, result, changed, fileCount, expectedChanged, withBackups - fileCount);
         if (messages >= 0) std::printf(", %d errors reported", messages);
@@ -467,6 +482,8 @@ int Main(int argc, char** argv) {
     }
 
     PrintPhases(phases, tree, args.rounds);
+    std::printf("%-34s %8.2fx the pass without it\n", "GiveBackOnUninstall",
+                phases[4].Median() / phases[2].Median());
     sound =
         PrintMessages(tree, actionData, phases[1].Median(), expectedChanged, args.rounds) && sound;
     std::uint64_t largest = 0;
