@@ -35,18 +35,24 @@ UINT RunAction(standin::ScriptActionKind kind, const std::wstring& data, MSIHAND
                                                        : OnMorvaneConfig(session);
 }
 
+// The lines of one message's text, as the log shows them.
+std::vector<std::wstring> LinesOf(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(L"\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::wstring::npos) return lines;
+        start = end + 2;
+    }
+}
+
 // The lines of the messages of one kind (INSTALLMESSAGE_INFO...), in order:
-// one message may hold several lines, as the log shows them.
+// one message may hold several lines.
 std::vector<std::wstring> MessagesOfKind(MSIHANDLE session, int kind) {
     std::vector<std::wstring> lines;
     for (const auto& m : standin::MessagesOf(session)) {
         if ((m.type & 0xFF000000) != static_cast<unsigned>(kind)) continue;
-        for (std::size_t start = 0;;) {
-            const std::size_t end = m.text.find(L"\r\n", start);
-            lines.push_back(m.text.substr(start, end - start));
-            if (end == std::wstring::npos) break;
-            start = end + 2;
-        }
+        for (const std::wstring& line : LinesOf(m.text)) lines.push_back(line);
     }
     return lines;
 }
@@ -177,14 +183,9 @@ TEST(InstallationLog, LinesGoInHundredsAndAlwaysBeforeAnError) {
         const unsigned kind = m.type & 0xFF000000;
         if (kind == INSTALLMESSAGE_ERROR) told.push_back(L"error " + m.fields.at(2));
         if (kind != INSTALLMESSAGE_INFO) continue;
-        std::size_t count = 0;
-        for (std::size_t start = 0;; ++count) {
-            const std::size_t end = m.text.find(L"\r\n", start);
-            lines.push_back(m.text.substr(start, end - start));
-            if (end == std::wstring::npos) break;
-            start = end + 2;
-        }
-        told.push_back(std::to_wstring(count + 1));
+        const std::vector<std::wstring> inMessage = LinesOf(m.text);
+        lines.insert(lines.end(), inMessage.begin(), inMessage.end());
+        told.push_back(std::to_wstring(inMessage.size()));
     }
     EXPECT_EQ(told, (std::vector<std::wstring>{L"100", L"50", L"error " + names[150], L"55"}));
     std::vector<std::wstring> expected;
