@@ -108,8 +108,8 @@ no_record() { # prefix product-code
 no_vendor_key() { # the record's empty parents go with the last record
   ! registry_has_key "$1" 'Software\Velmora' || { echo "        HKCU\\Software\\Velmora is still in the registry"; return 1; }
 }
-record_has() { # record-lines name data (then, for a file made, "|#" and its identity; when the system told, "|>" and where the file led)
-  grep -qxF "$2"$'\t'"$3" <<<"$1" || grep -qF "$2"$'\t'"$3|>" <<<"$1" || grep -qF "$2"$'\t'"$3|#" <<<"$1" || { echo "        no record entry $2 = $3 in:"; sed 's/^/          /' <<<"$1"; return 1; }
+record_has() { # record-lines name data (then, for a file made, "|#" and its identity; for a backup, "|=" and the SHA-256 of its bytes; when the system told, "|>" and where the file led)
+  grep -qxF "$2"$'\t'"$3" <<<"$1" || grep -qF "$2"$'\t'"$3|>" <<<"$1" || grep -qF "$2"$'\t'"$3|#" <<<"$1" || grep -qF "$2"$'\t'"$3|=" <<<"$1" || { echo "        no record entry $2 = $3 in:"; sed 's/^/          /' <<<"$1"; return 1; }
 }
 record_size_is() {
   local n
