@@ -2,6 +2,7 @@
 
 #include "actions/DeferredActions.h"
 #include "backup/Backups.h"
+#include "backup/GiveBackStore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,9 @@ unsigned UpdatePass(const std::wstring& actionData, int& messages) {
     if (!data.Parse()) return ERROR_SUCCESS;
     TxtManager manager;
     manager.Load(data, LoadMode::Apply);
+    // As the update action holds it, the give-back store's key is opened
+    // once for the pass.
+    const HeldGiveBackStore store(manager.ProductCode);
     DiskTarget disk;
     InstallerObserver noSession(0);
     return morvane::UpdatePass(manager, disk, noSession).Run();

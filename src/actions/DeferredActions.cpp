@@ -5,6 +5,7 @@
 #include "actions/InstallerObserver.h"
 #include "backup/BackupStore.h"
 #include "backup/Backups.h"
+#include "backup/GiveBackStore.h"
 #include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
 #include "report/InstallerReporter.h"
@@ -95,6 +96,7 @@ UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install) {
     }
     // The product's record is opened once for the whole pass.
     const HeldRecord record(manager.ProductCode);
+    const HeldGiveBackStore store(manager.ProductCode);
     // The files of the sets being removed are given back before any other
     // set runs, ApplyOnUninstall ones included.
     InstallerReporter reporter(install);

@@ -3,7 +3,18 @@
 #include "backup/BackupRecord.h"
 #include "registry/RegistryKey.h"
 
+#include <memory>
+#include <optional>
+
 namespace morvane {
+
+// The key a HeldGiveBackStore keeps for its thread.
+struct HeldStoreKey {
+    std::wstring productCode;
+    std::optional<RegistryKey> key;
+    bool writable = false;
+};
+
 namespace {
 
 const wchar_t* const kStoreParent = L"Software\\Velmora\\Ostrakit\\Morvane Given Back";
@@ -27,7 +38,37 @@ RegistryKey OpenStore(const std::wstring& productCode, bool create) {
     return RegistryKey(HKEY_CURRENT_USER, GiveBackKeyPath(productCode), create);
 }
 
+thread_local HeldStoreKey* heldStore = nullptr;
+
+// The product's key for one operation: the held one, opened (or created, for
+// a write) at its first use, when a holder of the product lives on this
+// thread; else `own`, opened or created here.
+const RegistryKey& StoreKey(const std::wstring& productCode, bool create,
+                            std::optional<RegistryKey>& own) {
+    if (heldStore == nullptr || heldStore->productCode != productCode) {
+        own.emplace(HKEY_CURRENT_USER, GiveBackKeyPath(productCode), create);
+        return *own;
+    }
+    // A key found missing by a read stays so until a write creates it.
+    if (!heldStore->key || (create && !heldStore->writable)) {
+        heldStore->key.emplace(HKEY_CURRENT_USER, GiveBackKeyPath(productCode), create);
+        heldStore->writable = create;
+    }
+    return *heldStore->key;
+}
+
 }  // namespace
+
+HeldGiveBackStore::HeldGiveBackStore(const std::wstring& productCode) {
+    if (heldStore != nullptr) return;
+    state_ = std::make_unique<HeldStoreKey>();
+    state_->productCode = productCode;
+    heldStore = state_.get();
+}
+
+HeldGiveBackStore::~HeldGiveBackStore() {
+    if (state_ && heldStore == state_.get()) heldStore = nullptr;
+}
 
 bool GiveBackEntry::Created() const { return BackupPath == kCreatedFileMarker; }
 
@@ -88,14 +129,17 @@ std::vector<GiveBackEntry> ReadGiveBackEntries(const std::wstring& productCode, 
 
 bool LookUpGiveBackEntry(const std::wstring& path, const std::wstring& productCode,
                          GiveBackEntry& entry) {
-    const RegistryKey key = OpenStore(productCode, false);
+    std::optional<RegistryKey> own;
+    const RegistryKey& key = StoreKey(productCode, false, own);
     RegistryValue value;
     if (key.ReadValue(path, value) != ERROR_SUCCESS || !HoldsText(value)) return false;
     return GiveBackEntryOf(value.name.empty() ? path : value.name, value.text, entry);
 }
 
 bool StageGiveBackEntry(const GiveBackEntry& entry, const std::wstring& productCode) {
-    return OpenStore(productCode, true).SetString(PendingNameOf(entry.Path), GiveBackDataOf(entry));
+    std::optional<RegistryKey> own;
+    return StoreKey(productCode, true, own)
+        .SetString(PendingNameOf(entry.Path), GiveBackDataOf(entry));
 }
 
 bool StageGiveBackDrop(const std::wstring& path, const std::wstring& productCode) {
@@ -142,6 +186,11 @@ bool DropPending(const std::wstring& path, const std::wstring& productCode) {
 }
 
 void RemoveEmptyGiveBackStore(const std::wstring& productCode) {
+    // A key with open handles would only be marked for deletion.
+    if (heldStore != nullptr && heldStore->productCode == productCode) {
+        heldStore->key.reset();
+        heldStore->writable = false;
+    }
     {
         const RegistryKey key = OpenStore(productCode, false);
         DWORD count = 0;

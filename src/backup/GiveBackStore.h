@@ -19,6 +19,7 @@
 // Nothing here raises or reports.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,23 @@ struct PendingGiveBack {
     bool drop = false;
     // The entry's new data, when not `drop`.
     GiveBackEntry entry;
+};
+
+// While it lives on a thread, the lookups and stagings of that thread for
+// `productCode` (LookUpGiveBackEntry, StageGiveBackEntry, one of each per
+// file of an update) go through one key of the store, opened at the first
+// of them (created at the first staging) and closed when the holder goes. A
+// holder made while another lives on the thread leaves the key to that one.
+struct HeldStoreKey;
+class HeldGiveBackStore {
+  public:
+    explicit HeldGiveBackStore(const std::wstring& productCode);
+    ~HeldGiveBackStore();
+    HeldGiveBackStore(const HeldGiveBackStore&) = delete;
+    HeldGiveBackStore& operator=(const HeldGiveBackStore&) = delete;
+
+  private:
+    std::unique_ptr<HeldStoreKey> state_;
 };
 
 // The key of `productCode`'s store, below HKEY_CURRENT_USER.
