@@ -158,8 +158,12 @@ void WriteRow(const TableDescriptor& table, MSIHANDLE install, const TableRow& r
          column != nullptr && column->name != nullptr && written < row.size(); ++column) {
         std::wstring value = DatabaseView::FieldOf(row, column->name);
         if (column->directory && !value.empty()) value = GetProperty(install, value);
+        // "[~]" formats to a NUL, at which an installer may cut the formatted
+        // text: the pattern would arrive shorter than written, without a
+        // word. It is refused as a NUL the text keeps is.
+        const bool makesNul = column->format && value.find(L"[~]") != std::wstring::npos;
         if (column->format) value = FormattedValue(table, *column, row, install, value);
-        if (CannotBeCarried(value)) {
+        if (makesNul || CannotBeCarried(value)) {
             out.refused = ValueName(table, row, rowNumber, column->name);
             return;
         }

@@ -190,5 +190,29 @@ TEST_F(TableSerializerEdges, WritingStopsAtTheFirstValueHoldingASeparator) {
     EXPECT_EQ(Narrow(result.text), Narrow(L"a" + F + L"one" + R + L"b"));
 }
 
+// "[~]" in a formatted value is refused whatever its formatting gives: the
+// NUL kept (as here), or the text cut at it or lost (as an installer that
+// cuts it gives less than was written).
+TEST_F(TableSerializerEdges, AFormattedValueThatMakesANulIsRefused) {
+    for (const bool formattingFails : {false, true}) {
+        standin::ResetAll();
+        SetUp();
+        standin::CreateTable(session_, L"QX_Pairs", {{L"Name", L"s72"}, {L"Value", L"S255"}});
+        standin::InsertRow(session_, L"QX_Pairs", {L"a", L"be[~]fore"});
+        const ColumnDescriptor columns[] = {
+            {L"Name", false, false}, {L"Value", true, false}, {nullptr, false, false}};
+        const wchar_t* const noOrder[] = {nullptr};
+        const TableDescriptor tables[] = {
+            {L"QX_Pairs", columns, noOrder, nullptr, nullptr, nullptr, false},
+            {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false}};
+        if (formattingFails) standin::FailCall("MsiFormatRecordW", 1, -1);
+        DatabaseView view(session_);
+        const SerializedText result = SerializeTables(tables, view, session_);
+        standin::ClearFaults();
+        EXPECT_EQ(Narrow(result.refused), "table QX_Pairs, row (1), column Value")
+            << formattingFails;
+    }
+}
+
 }  // namespace
 }  // namespace morvane

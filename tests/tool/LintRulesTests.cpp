@@ -166,7 +166,14 @@ TEST(LintRules, EachFaultGivesItsFindings) {
              Rule(p, 0).replacePattern = L"a[~]b";
              Rule(p, 0).formattedReplace = std::wstring(L"a") + wchar_t(0) + L"b";
          },
-         {L"M214"}},
+         {L"M214", L"M230"}},
+        // An installer that cuts the formatted text at the NUL leaves none.
+        {"[~] in a find pattern, cut where it formats to a NUL",
+         [](PackageFacts& p) {
+             Rule(p, 0).findPattern = L"be[~]fore";
+             Rule(p, 0).formattedFind = L"be";
+         },
+         {L"M230"}},
         {"a separator in a set's file name",
          [](PackageFacts& p) { p.sets[0].fileName = std::wstring(L"a") + wchar_t(1) + L".ini"; },
          {L"M214"}},

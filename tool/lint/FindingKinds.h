@@ -38,6 +38,10 @@ inline constexpr FindingKind DirectoryNotAbsolute{L"M213", Severity::Error};
 // A value holds a NUL or U+0001 to U+0003, which the hand-off cannot carry
 // (4121).
 inline constexpr FindingKind ControlCharacter{L"M214", Severity::Error};
+// A pattern holds "[~]", which the installer formats to a NUL: the
+// installation refuses the row (4121), whether or not the installer keeps
+// the text after the NUL.
+inline constexpr FindingKind PatternMakesNul{L"M230", Severity::Error};
 // $n in ReplacePattern with no group n in FindPattern: $n becomes empty text,
 // and $1[PORT] with PORT=8080 is group 18 followed by 080.
 inline constexpr FindingKind MissingGroup{L"M215", Severity::Error};
@@ -137,6 +141,7 @@ inline constexpr FindingKind kAll[] = {PackageUnreadable,
                                        BinaryLacksExports,
                                        DirectoryNotAbsolute,
                                        ControlCharacter,
+                                       PatternMakesNul,
                                        MissingGroup,
                                        MatchesEmptyEverywhere,
                                        PathDoesNotParse,

@@ -437,6 +437,17 @@ void CheckRule(const PackageFacts& package, const RuleFacts& rule, std::vector<F
                        L"Options has bits that mean nothing to a rule: " +
                            Bits(rule.options & ~kKnownRuleBits)});
     }
+    for (const auto& [column, raw] : {std::pair<const wchar_t*, const std::wstring*>{
+                                          RuleColumn::FindPattern, &rule.findPattern},
+                                      {RuleColumn::ReplacePattern, &rule.replacePattern}}) {
+        if (raw->find(L"[~]") != std::wstring::npos) {
+            out.push_back({Findings::PatternMakesNul, kRuleTable, RuleKey(rule),
+                           std::wstring(column) +
+                               L" holds [~], which the installer formats to a NUL: the "
+                               L"installation refuses the row (" +
+                               Number(MessageNumber::ControlCharacter) + L")"});
+        }
+    }
     for (const auto& [column, value] : {std::pair<const wchar_t*, const std::wstring*>{
                                             RuleColumn::FindPattern, &rule.formattedFind},
                                         {RuleColumn::ReplacePattern, &rule.formattedReplace}}) {
