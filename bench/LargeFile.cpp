@@ -1,5 +1,6 @@
 #include "LargeFile.h"
 
+#include "actiondata/ActionDataSchema.h"
 #include "support/ActionDataText.h"
 #include "BenchHost.h"
 
@@ -19,6 +20,14 @@ const wchar_t* const kToken = L"@@HOST@@";
 // as the token, and a longer one, which makes the text grow.
 const wchar_t* const kReplacements[] = {L"srv01.ex", L"srv01.example.com"};
 
+// The XML document's head and tail, around one element a line whose value
+// attribute both of its rules change from kXmlOld to kXmlNew.
+const wchar_t* const kXmlHead =
+    L"<?xml version=\"1.0\"?>\r\n<configuration>\r\n  <appSettings>\r\n";
+const wchar_t* const kXmlTail = L"  </appSettings>\r\n</configuration>\r\n";
+const wchar_t* const kXmlOld = L"old";
+const wchar_t* const kXmlNew = L"new";
+
 // Line n of the file, with the token every fourth line; every line has a
 // Latin-1 letter, so that ANSI (Windows-1252) holds it and UTF-8 without a
 // mark is told from ANSI.
@@ -29,6 +38,33 @@ std::wstring Line(std::uint64_t n, const wchar_t* replacement) {
                (replacement != nullptr ? replacement : kToken) + L", pr\u00eat\r\n";
     }
     return L"entry " + number + L" = d\u00e9j\u00e0 vu, na\u00efve\r\n";
+}
+
+// Element n of the XML document, its value as the rules leave it or not.
+std::wstring XmlLine(std::uint64_t n, bool changed) {
+    return L"    <add key=\"k" + std::to_wstring(n) + L"\" value=\"" +
+           (changed ? kXmlNew : kXmlOld) + L"\" note=\"caf\u00e9\"/>\r\n";
+}
+
+// A run of the pass over the file: the rule, and what the run is called.
+struct LargeRun {
+    const char* name;
+    test::RuleRow rule;
+    int replacement;  // which of Generated::replacedHash the run must give
+};
+
+std::vector<LargeRun> RunsOf(const LargeFileShape& shape) {
+    if (shape.xml) {
+        const std::wstring oldValue = std::wstring(L"value=\"") + kXmlOld + L"\"";
+        const std::wstring newValue = std::wstring(L"value=\"") + kXmlNew + L"\"";
+        return {{"literal rule", {L"Large", oldValue, newValue, 0, 1, 0}, 0},
+                {"XML path rule, the same change",
+                 {L"Large", L"/configuration/appSettings/add/@value", kXmlNew, RuleOption::XmlPath,
+                  1, 0},
+                 0}};
+    }
+    return {{"replacement as long as the token", {L"Large", kToken, kReplacements[0], 0, 1, 0}, 0},
+            {"longer replacement", {L"Large", kToken, kReplacements[1], 0, 1, 0}, 1}};
 }
 
 void Append(std::string& bytes, const std::wstring& text, TextEncoding encoding) {
@@ -84,13 +120,24 @@ bool Generate(const std::wstring& path, const LargeFileShape& shape, Generated& 
             replacedPiece[i].clear();
         }
     };
+    const auto appendToAll = [&](const std::wstring& text) {
+        Append(piece, text, shape.encoding);
+        for (int i = 0; i < 2; ++i) Append(replacedPiece[i], text, shape.encoding);
+    };
+    if (shape.xml) appendToAll(kXmlHead);
     for (std::uint64_t n = 0; out.bytes + piece.size() < wanted; ++n) {
-        Append(piece, Line(n, nullptr), shape.encoding);
-        for (int i = 0; i < 2; ++i) {
-            Append(replacedPiece[i], Line(n, kReplacements[i]), shape.encoding);
+        if (shape.xml) {
+            Append(piece, XmlLine(n, false), shape.encoding);
+            for (int i = 0; i < 2; ++i) Append(replacedPiece[i], XmlLine(n, true), shape.encoding);
+        } else {
+            Append(piece, Line(n, nullptr), shape.encoding);
+            for (int i = 0; i < 2; ++i) {
+                Append(replacedPiece[i], Line(n, kReplacements[i]), shape.encoding);
+            }
         }
         if (piece.size() >= (1u << 20)) flush();
     }
+    if (shape.xml) appendToAll(kXmlTail);
     flush();
     out.originalHash = original.value;
     for (int i = 0; i < 2; ++i) out.replacedHash[i] = replaced[i].value;
@@ -126,7 +173,8 @@ double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1e6;
 
 int RunLargeFile(const LargeFileShape& shape) {
     const std::wstring root = PrepareRoot();
-    const std::wstring path = root + L"large.ini";
+    const std::wstring name = shape.xml ? L"large.config" : L"large.ini";
+    const std::wstring path = root + name;
     Generated generated;
     if (!Generate(path, shape, generated)) {
         std::printf("morvane_bench: cannot write %s\n", HostPath(path).string().c_str());
@@ -134,27 +182,32 @@ int RunLargeFile(const LargeFileShape& shape) {
         return 1;
     }
     const std::uint64_t limit = 4 * generated.bytes + 64000000ull;
-    std::printf("one %s file of %.1f MB, a literal rule replacing a token on every fourth line\n",
-                NameOf(shape.encoding), Megabytes(generated.bytes));
+    if (shape.xml) {
+        std::printf(
+            "one %s XML document of %.1f MB, an attribute of every element changed by a "
+            "literal rule, then by a path rule\n",
+            NameOf(shape.encoding), Megabytes(generated.bytes));
+    } else {
+        std::printf(
+            "one %s file of %.1f MB, a literal rule replacing a token on every fourth line\n",
+            NameOf(shape.encoding), Megabytes(generated.bytes));
+    }
     std::printf("%-48s %10.1f MB\n", "peak working set before the passes",
                 Megabytes(PeakWorkingSetBytes()));
     bool sound = true;
-    for (int i = 0; i < 2; ++i) {
+    for (const LargeRun& run : RunsOf(shape)) {
         const std::wstring data =
-            test::ActionDataText({{L"Large", L"large.ini", L"", root, 0}},
-                                 {{L"Large", kToken, kReplacements[i], 0, 1, 0}}, kProductCode);
+            test::ActionDataText({{L"Large", name, L"", root, 0}}, {run.rule}, kProductCode);
         int messages = 0;
         const auto start = std::chrono::steady_clock::now();
         const unsigned result = UpdatePass(data, messages);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const std::uint64_t peak = PeakWorkingSetBytes();
-        const bool updated = HashOfFile(path) == generated.replacedHash[i];
+        const bool updated = HashOfFile(path) == generated.replacedHash[run.replacement];
         RollbackPass(data, kProductCode);
         const bool restored = HashOfFile(path) == generated.originalHash;
-        std::printf("%s: pass %.2f s, result %u",
-                    i == 0 ? "replacement as long as the token" : "longer replacement", seconds,
-                    result);
+        std::printf("%s: pass %.2f s, result %u", run.name, seconds, result);
         if (messages >= 0) std::printf(", %d messages", messages);
         std::printf("; every byte as expected: %s; rolled back: %s\n", updated ? "yes" : "NO",
                     restored ? "yes" : "NO");

@@ -6,7 +6,7 @@
 // rollback gave every byte back.
 //
 //   morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] [--seed S]
-//   morvane_bench --large-mb M [--large-encoding ansi|utf8|utf16]
+//   morvane_bench --large-mb M [--large-encoding ansi|utf8|utf16] [--large-xml]
 #include "BenchHost.h"
 #include "BenchTree.h"
 #include "LargeFile.h"
@@ -45,15 +45,18 @@ struct Arguments {
 
 [[noreturn]] void Usage(const char* problem) {
     if (problem != nullptr) std::fprintf(stderr, "morvane_bench: %s\n", problem);
-    std::fprintf(stderr,
-                 "usage: morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] "
-                 "[--seed S] [--by-set] [--no-folders]\n"
-                 "       morvane_bench --large-mb M [--large-encoding ansi|utf8|utf16]\n"
-                 "  defaults: 2000 files of 4 to 64 KiB, 1 round, seed 1\n"
-                 "  --by-set: accepted for older scripts; the parts of the tree are always timed\n"
-                 "  --no-folders: without the rows of 100, 1,000 and 10,000 files in one folder\n"
-                 "  --large-mb: instead of the tree, one file of M MB (UTF-8 unless told)\n"
-                 "    and the peak working set of the pass over it\n");
+    std::fprintf(
+        stderr,
+        "usage: morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] "
+        "[--seed S] [--by-set] [--no-folders]\n"
+        "       morvane_bench --large-mb M [--large-encoding ansi|utf8|utf16] [--large-xml]\n"
+        "  defaults: 2000 files of 4 to 64 KiB, 1 round, seed 1\n"
+        "  --by-set: accepted for older scripts; the parts of the tree are always timed\n"
+        "  --no-folders: without the rows of 100, 1,000 and 10,000 files in one folder\n"
+        "  --large-mb: instead of the tree, one file of M MB (UTF-8 unless told)\n"
+        "    and the peak working set of the pass over it\n"
+        "  --large-xml: that file is an XML document, changed by a literal rule and\n"
+        "    by a path rule that makes the same change\n");
     std::exit(problem != nullptr ? 2 : 0);
 }
 
@@ -75,6 +78,10 @@ Arguments Parse(int argc, char** argv) {
         if (name == "-h" || name == "--help") Usage(nullptr);
         if (name == "--by-set") {
             args.bySet = true;
+            continue;
+        }
+        if (name == "--large-xml") {
+            args.large.xml = true;
             continue;
         }
         if (name == "--no-folders") {
@@ -103,6 +110,7 @@ Arguments Parse(int argc, char** argv) {
                 args.large.encoding = TextEncoding::Utf8;
             } else if (encoding == "utf16") {
                 args.large.encoding = TextEncoding::Utf16LeBom;
+
             } else {
                 Usage(("unknown encoding " + encoding).c_str());
             }

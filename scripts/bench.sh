@@ -7,7 +7,9 @@
 # (scripts/bench.sh --help lists them). Then, in both builds, one large file
 # of MORVANE_BENCH_LARGE_MB MB (10^6 bytes; default 256; 0 skips it) in each of ANSI,
 # UTF-8 and UTF-16, each in a process of its own, for the peak working set of
-# the pass over it. The benchmark is never part of ctest.
+# the pass over it; last, one XML document of MORVANE_BENCH_XML_MB MB (default
+# 50) changed by a literal rule and by a path rule that makes the same change.
+# The benchmark is never part of ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -38,5 +40,12 @@ if [ "$large" != 0 ]; then
     echo "== Windows build under Wine, one large file"
     "$root/scripts/wine-run.sh" "$root/build/windows/bench/morvane_bench.exe" --large-mb "$large" --large-encoding "$encoding" || status=1
   done
+  xml_mb="${MORVANE_BENCH_XML_MB:-50}"
+  echo
+  echo "== native, one XML document"
+  "$root/build/bench-native/bench/morvane_bench" --large-mb "$xml_mb" --large-xml || status=1
+  echo
+  echo "== Windows build under Wine, one XML document"
+  "$root/scripts/wine-run.sh" "$root/build/windows/bench/morvane_bench.exe" --large-mb "$xml_mb" --large-xml || status=1
 fi
 exit "$status"
