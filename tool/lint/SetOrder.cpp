@@ -129,7 +129,35 @@ void CheckPair(const PackageFacts& package, const PlacedSet& first, const Placed
     out.push_back({Findings::SetOrderMatters, kSetTable, b.key, std::move(text)});
 }
 
+// The keys of the sets of `phase` that run, in the order they run.
+std::vector<std::wstring> KeysInRunOrder(const PackageFacts& package, std::int32_t phase) {
+    std::vector<std::wstring> keys;
+    for (const SetFacts& set : package.sets) {
+        if ((set.options & phase) != 0 && package.components.count(set.component) != 0) {
+            keys.push_back(set.key);
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(), KeyTextFirst);
+    return keys;
+}
+
+std::wstring OrderLine(const wchar_t* phase, const std::vector<std::wstring>& keys) {
+    std::wstring text = std::wstring(L"the ") + phase + L" runs ";
+    if (keys.empty()) return text + L"no set";
+    text += L"the sets in this order: ";
+    for (std::size_t i = 0; i < keys.size(); ++i) text += (i == 0 ? L"" : L", ") + keys[i];
+    return text;
+}
+
 }  // namespace
+
+std::vector<std::wstring> SetRunOrderLines(const PackageFacts& package) {
+    std::vector<std::wstring> lines{
+        OrderLine(L"installation", KeysInRunOrder(package, SetOption::ApplyOnInstall))};
+    const std::vector<std::wstring> removal = KeysInRunOrder(package, SetOption::ApplyOnUninstall);
+    if (!removal.empty()) lines.push_back(OrderLine(L"removal", removal));
+    return lines;
+}
 
 std::vector<Finding> CheckSetOrder(const PackageFacts& package) {
     std::vector<PlacedSet> sets;

@@ -2,6 +2,7 @@
 // serializer's KeyTextFirst), not the order the installer keeps the rows.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "lint/Finding.h"
@@ -16,5 +17,11 @@ namespace morvane::tool {
 // their rows in, which earlier versions followed. Each finding is about the
 // later set and names both, in the order they run.
 std::vector<Finding> CheckSetOrder(const PackageFacts& package);
+
+// The lines that tell the author the order the sets run in, one a phase:
+// "the installation runs the sets in this order: A, B" (or "runs no set")
+// and, when some set applies on removal, the same for the removal. A set whose component the
+// package lacks never runs and is left out.
+std::vector<std::wstring> SetRunOrderLines(const PackageFacts& package);
 
 }  // namespace morvane::tool

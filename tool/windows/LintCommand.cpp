@@ -2,6 +2,7 @@
 
 #include "lint/FindingKinds.h"
 #include "lint/LintRules.h"
+#include "lint/SetOrder.h"
 #include "windows/Console.h"
 #include "windows/PackageReader.h"
 #include "windows/PackageRun.h"
@@ -39,6 +40,9 @@ int RunLint(const CommandLine& line) {
     for (const Finding& finding : findings) {
         console.Line(FormatFinding(line.package, finding, line.warningsAreErrors));
         failed = failed || CountsAsError(finding, line.warningsAreErrors);
+    }
+    for (const std::wstring& order : SetRunOrderLines(facts)) {
+        console.Line(line.package + L": " + order);
     }
     console.Line(FormatSummary(line.package, findings, line.warningsAreErrors));
     return failed ? 1 : 0;

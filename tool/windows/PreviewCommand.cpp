@@ -59,6 +59,17 @@ void PrintHeading(const Console& console, const CommandLine& line, const Staging
     }
 }
 
+// The sets that take part, in the order they run (the order of their Key,
+// which the manager keeps), before what each of them does.
+void PrintRunOrder(const Console& console, const TxtManager& manager, bool uninstall) {
+    std::wstring keys;
+    for (const FileSet& set : manager.FileSets) keys += (keys.empty() ? L"" : L", ") + set.Key;
+    const std::wstring phase = uninstall ? L"The removal" : L"The installation";
+    console.Line(keys.empty() ? phase + L" runs no set."
+                              : phase + L" runs the sets in this order: " + keys);
+    console.Line(L"");
+}
+
 // The files that the install sets would change once more when they run again
 // (a repair) over what the installation left.
 std::set<std::wstring> ChangedAtRepair(const ActionDataReader& data, const Staging& staging,
@@ -154,6 +165,7 @@ int PreviewUpdate(const Console& console, const CommandLine& line, MSIHANDLE ses
     PathMap paths;
     TxtManager manager;
     LoadSetsTakingPart(manager, *data, line.uninstall, never);
+    PrintRunOrder(console, manager, line.uninstall);
     const bool complete = StageFilesOfSets(manager, staging, paths, console);
     PreviewTarget pass;
     const UINT result = UpdatePass(manager, pass, pass).Run();

@@ -399,5 +399,45 @@ END
   check "no custom action crashed" no_crash "$T/stderr"
 }
 
+case_tool_set_order() {
+  # Lint and preview tell the order the sets run in: by Key, code unit by
+  # code unit (apple after Zeta), not as the rows file has them; a set whose
+  # component the package lacks is left out, and the removal has its own.
+  build_small setorder "Zeta${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
+apple${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
+20Conf${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
+Main${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
+Ghost${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
+Undo${t}Main${t}app.txt${t}${t}INSTALLDIR${t}2
+10Make${t}Main${t}app.txt${t}${t}INSTALLDIR${t}3" \
+    "Zeta${t}1${t}zz${t}y${t}0${t}
+apple${t}1${t}zz${t}y${t}0${t}
+20Conf${t}1${t}zz${t}y${t}0${t}
+Main${t}1${t}zz${t}y${t}0${t}
+Ghost${t}1${t}zz${t}y${t}0${t}
+Undo${t}1${t}zz${t}y${t}0${t}
+10Make${t}1${t}zz${t}y${t}0${t}" || { fail "package builds"; return; }
+  query_pkg "$work/packages/setorder.msi" "UPDATE \`QX_MorvaneSet\` SET \`Component\`='Mian' WHERE \`Key\`='Ghost'"
+  local p="$T/prefix" rc=0 out
+  copy_prefix "$pristine" "$p"
+  out="$(tool_in "$p" lint setorder.msi)" || true
+  printf '%s\n' "$out" >"$T/lint.txt"
+  check "lint tells the installation's order, before its summary" same_lines \
+    "$(grep -A2 'runs the sets' "$T/lint.txt")" \
+    "setorder.msi: the installation runs the sets in this order: 10Make, 20Conf, Main, Zeta, apple
+setorder.msi: the removal runs the sets in this order: 10Make, Undo
+$(tail -n 1 "$T/lint.txt")"
+  out="$(tool_in "$p" preview setorder.msi)" || rc=$?
+  printf '%s\n' "$out" >"$T/preview.txt"
+  check "preview exits 0" exit_is "$rc" 0
+  check "preview tells the order before the first set" same_lines \
+    "$(grep -m1 -e 'runs the sets' -e '^Set [^:]*: [^n]' "$T/preview.txt")" \
+    "The installation runs the sets in this order: 10Make, 20Conf, Main, Zeta, apple"
+  out="$(tool_in "$p" preview setorder.msi --uninstall)" || true
+  check "preview --uninstall tells the removal's order" grep -qxF \
+    "The removal runs the sets in this order: 10Make, Undo" <<<"$out"
+  check "no tool crashed" no_crash "$T/stderr"
+}
+
 all_cases+=(tool_lint_what_install_does tool_lint_findings tool_lint_example tool_preview_example tool_preview_target tool_hidden_properties
-  tool_conventions tool_preview_agrees tool_package_files)
+  tool_conventions tool_preview_agrees tool_package_files tool_set_order)
