@@ -5,47 +5,36 @@
 #include "registry/RegistryKey.h"
 
 namespace morvane {
-namespace {}  // namespace
 
-// The key a HeldRecord keeps open.
-struct HeldRecord::State {
-    std::wstring productCode;
-    std::optional<RegistryKey> key;  // opened for writing, or not yet
+// The key a ProductRecord keeps open: opened for writing, or not yet.
+struct ProductRecord::Key {
+    std::optional<RegistryKey> key;
 };
 
 namespace {
 
-// The holder of this thread. A plain pointer: a thread-local object with a
-// destructor would have to outlive the module on threads that end after it
-// is unloaded.
-thread_local HeldRecord::State* held = nullptr;
+// The record the free operations of this thread share while a HeldRecord
+// lives. A plain pointer: a thread-local object with a destructor would have
+// to outlive the module on threads that end after it is unloaded.
+thread_local ProductRecord* held = nullptr;
 
-// The held key of `productCode`, opened for writing now if need be; null
-// when no holder lives for it or it cannot be opened.
-const RegistryKey* HeldKey(const std::wstring& productCode) {
-    if (!held || held->productCode != productCode) return nullptr;
-    if (!held->key || held->key->Handle() == nullptr) {
-        held->key.emplace(HKEY_CURRENT_USER, ProductKeyPath(productCode), true);
+// The held record of `productCode`; null when no holder lives for it.
+ProductRecord* HeldRecordOf(const std::wstring& productCode) {
+    return held != nullptr && held->ProductCode() == productCode ? held : nullptr;
+}
+
+// The product's key for writing, opened now if need be; null when it cannot
+// be opened.
+const RegistryKey* WritableKey(std::optional<RegistryKey>& key, const std::wstring& productCode) {
+    if (!key || key->Handle() == nullptr) {
+        key.emplace(HKEY_CURRENT_USER, ProductKeyPath(productCode), true);
     }
-    return held->key->Handle() != nullptr ? &*held->key : nullptr;
+    return key->Handle() != nullptr ? &*key : nullptr;
 }
 
-// The held key when it is open already: nothing is opened.
-const RegistryKey* OpenHeldKey(const std::wstring& productCode) {
-    if (!held || held->productCode != productCode || !held->key) return nullptr;
-    return held->key->Handle() != nullptr ? &*held->key : nullptr;
-}
-
-void ReleaseHeldKey(const std::wstring& productCode) {
-    if (held && held->productCode == productCode) held->key.reset();
-}
-
-// The product's key for writing: the held one, or one opened for this
-// operation alone (`own`).
-const RegistryKey* WritableKey(const std::wstring& productCode, std::optional<RegistryKey>& own) {
-    if (held && held->productCode == productCode) return HeldKey(productCode);
-    own.emplace(HKEY_CURRENT_USER, ProductKeyPath(productCode), true);
-    return own->Handle() != nullptr ? &*own : nullptr;
+// The key when it is open already: nothing is opened.
+const RegistryKey* OpenKey(const std::optional<RegistryKey>& key) {
+    return key && key->Handle() != nullptr ? &*key : nullptr;
 }
 
 // Whether `child` is gone from `parentPath` (or stays, as asked, for its
@@ -57,10 +46,12 @@ bool DeleteChild(const std::wstring& parentPath, const std::wstring& child, bool
     return deleted;
 }
 
-// The number of values of the product's key; false when it cannot be opened
-// or asked, with `absent` set when it is not there at all.
-bool CountEntries(const std::wstring& productCode, DWORD& count, bool* absent = nullptr) {
-    if (const RegistryKey* key = OpenHeldKey(productCode)) return key->CountValues(count);
+// The number of values of the product's key, through `open` when it is open;
+// false when it cannot be opened or asked, with `absent` set when it is not
+// there at all.
+bool CountEntries(const RegistryKey* open, const std::wstring& productCode, DWORD& count,
+                  bool* absent = nullptr) {
+    if (open != nullptr) return open->CountValues(count);
     const RegistryKey product(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
     if (absent != nullptr) {
         *absent = product.Handle() == nullptr && product.OpenStatus() == ERROR_FILE_NOT_FOUND;
@@ -78,31 +69,21 @@ void RemoveEmptyParents(const std::wstring& productCode) {
 
 }  // namespace
 
-HeldRecord::HeldRecord(const std::wstring& productCode) {
-    if (held != nullptr) return;
-    state_ = std::make_unique<State>();
-    state_->productCode = productCode;
-    held = state_.get();
-}
+ProductRecord::ProductRecord(const std::wstring& productCode)
+    : productCode_(productCode), key_(std::make_unique<Key>()) {}
 
-HeldRecord::~HeldRecord() {
-    if (state_) held = nullptr;
-}
+ProductRecord::~ProductRecord() = default;
 
-bool WriteRecord(const std::wstring& name, const std::wstring& data,
-                 const std::wstring& productCode) {
-    std::optional<RegistryKey> own;
-    const RegistryKey* key = WritableKey(productCode, own);
+bool ProductRecord::Write(const std::wstring& name, const std::wstring& data) {
+    const RegistryKey* key = WritableKey(key_->key, productCode_);
     if (key == nullptr) return false;
     return key->SetString(name, data);
 }
 
-RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,
-                          FileEntry& entry) {
+RecordLookup ProductRecord::LookUp(const std::wstring& name, FileEntry& entry) {
     // Created rather than opened: a missing key then needs no telling apart
     // from one that could not be opened.
-    std::optional<RegistryKey> own;
-    const RegistryKey* key = WritableKey(productCode, own);
+    const RegistryKey* key = WritableKey(key_->key, productCode_);
     if (key == nullptr) return RecordLookup::Unreadable;
     RegistryValue value;
     const LSTATUS read = key->ReadValue(name, value);
@@ -114,13 +95,13 @@ RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productC
     return RecordLookup::Present;
 }
 
-std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode, bool* whole) {
+std::vector<FileEntry> ProductRecord::ReadAll(bool* whole) const {
     std::vector<FileEntry> entries;
     if (whole != nullptr) *whole = true;
     std::optional<RegistryKey> own;
-    const RegistryKey* key = OpenHeldKey(productCode);
+    const RegistryKey* key = OpenKey(key_->key);
     if (key == nullptr) {
-        own.emplace(HKEY_CURRENT_USER, ProductKeyPath(productCode), false);
+        own.emplace(HKEY_CURRENT_USER, ProductKeyPath(productCode_), false);
         key = &*own;
         if (key->Handle() == nullptr) {
             // Only a key that is not there holds nothing.
@@ -136,41 +117,81 @@ std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode, bool* who
     return entries;
 }
 
-bool DeleteRecord(const std::wstring& name, const std::wstring& productCode) {
-    std::optional<RegistryKey> own;
-    const RegistryKey* key = WritableKey(productCode, own);
+bool ProductRecord::Delete(const std::wstring& name) {
+    const RegistryKey* key = WritableKey(key_->key, productCode_);
     if (key == nullptr) return false;
     const LSTATUS result = RegDeleteValueW(key->Handle(), name.c_str());
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 
-bool RemoveWholeRecord(const std::wstring& productCode, std::size_t entries) {
+bool ProductRecord::RemoveWhole(std::size_t entries) {
     DWORD count = 0;
-    if (!CountEntries(productCode, count) || count != entries) return false;
-    // A key with open handles is only marked for deletion: the held one goes
-    // first.
-    ReleaseHeldKey(productCode);
-    const RecordKeyToRemove product = RecordKeysToRemove(productCode).front();
+    if (!CountEntries(OpenKey(key_->key), productCode_, count) || count != entries) return false;
+    // A key with open handles is only marked for deletion: ours goes first.
+    key_->key.reset();
+    const RecordKeyToRemove product = RecordKeysToRemove(productCode_).front();
     const RegistryKey parent(HKEY_CURRENT_USER, product.parent, true);
     if (!parent.DeleteSubkey(product.child, true)) return false;
-    RemoveEmptyParents(productCode);
+    RemoveEmptyParents(productCode_);
     return true;
 }
 
-RecordRemoval RemoveBackupRecord(const std::wstring& productCode) {
+RecordRemoval ProductRecord::RemoveIfEmpty() {
     DWORD entries = 0;
     bool absent = false;
-    if (!CountEntries(productCode, entries, &absent)) {
+    if (!CountEntries(OpenKey(key_->key), productCode_, entries, &absent)) {
         return absent ? RecordRemoval::Gone : RecordRemoval::KeyLeft;
     }
     if (entries != 0) return RecordRemoval::HoldsEntries;
-    ReleaseHeldKey(productCode);
+    key_->key.reset();
     // Each step runs whatever the one before achieved: a parent that still
     // has content refuses to go, and that is the intended outcome.
-    const std::vector<RecordKeyToRemove> keys = RecordKeysToRemove(productCode);
+    const std::vector<RecordKeyToRemove> keys = RecordKeysToRemove(productCode_);
     const bool gone = DeleteChild(keys.front().parent, keys.front().child, true);
-    RemoveEmptyParents(productCode);
+    RemoveEmptyParents(productCode_);
     return gone ? RecordRemoval::Gone : RecordRemoval::KeyLeft;
+}
+
+HeldRecord::HeldRecord(const std::wstring& productCode) {
+    if (held != nullptr) return;
+    record_ = std::make_unique<ProductRecord>(productCode);
+    held = record_.get();
+}
+
+HeldRecord::~HeldRecord() {
+    if (record_) held = nullptr;
+}
+
+bool WriteRecord(const std::wstring& name, const std::wstring& data,
+                 const std::wstring& productCode) {
+    if (ProductRecord* record = HeldRecordOf(productCode)) return record->Write(name, data);
+    return ProductRecord(productCode).Write(name, data);
+}
+
+RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,
+                          FileEntry& entry) {
+    if (ProductRecord* record = HeldRecordOf(productCode)) return record->LookUp(name, entry);
+    return ProductRecord(productCode).LookUp(name, entry);
+}
+
+std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode, bool* whole) {
+    if (const ProductRecord* record = HeldRecordOf(productCode)) return record->ReadAll(whole);
+    return ProductRecord(productCode).ReadAll(whole);
+}
+
+bool DeleteRecord(const std::wstring& name, const std::wstring& productCode) {
+    if (ProductRecord* record = HeldRecordOf(productCode)) return record->Delete(name);
+    return ProductRecord(productCode).Delete(name);
+}
+
+bool RemoveWholeRecord(const std::wstring& productCode, std::size_t entries) {
+    if (ProductRecord* record = HeldRecordOf(productCode)) return record->RemoveWhole(entries);
+    return ProductRecord(productCode).RemoveWhole(entries);
+}
+
+RecordRemoval RemoveBackupRecord(const std::wstring& productCode) {
+    if (ProductRecord* record = HeldRecordOf(productCode)) return record->RemoveIfEmpty();
+    return ProductRecord(productCode).RemoveIfEmpty();
 }
 
 }  // namespace morvane

@@ -1,9 +1,9 @@
 // The per-product record of backups in the current user's registry, read and
 // written; its format (the key, the entries' data, the markers) is
-// BackupRecord.h. Nothing here raises or reports. Every key is closed before
-// the operation returns, except while a HeldRecord of the product lives: the
-// operations then share its one open key, so that a pass or a commit opens
-// the record once rather than once per file.
+// BackupRecord.h. Nothing here raises or reports. A ProductRecord keeps its
+// key open while it lives; the free functions close theirs before they
+// return, except while a HeldRecord of the product lives: they then share its
+// one open key.
 #pragma once
 
 #include <memory>
@@ -15,13 +15,59 @@
 
 namespace morvane {
 
-// While it lives on a thread, the record operations of that thread for
-// `productCode` go through one key of the product, created (opened for
-// writing) at the first operation that needs it and closed when the holder
-// goes; RemoveBackupRecord closes it first, and the next operation opens it
-// again. A holder made while another holds the same product leaves the key
-// to that one. ReadAllRecords of a key not yet opened opens it for reading
-// only, without keeping it, so that a pass that writes nothing creates no key.
+// What a look-up found under a name.
+enum class RecordLookup {
+    Absent,      // no such entry: one may be written
+    Present,     // the entry, decoded
+    Unreadable,  // the record could not be opened or the value not read
+};
+
+// What removing an empty record did with the product's key.
+enum class RecordRemoval {
+    // It is gone, or there was none.
+    Gone,
+    // It still holds an entry, and stays.
+    HoldsEntries,
+    // It stays without an entry it could be counted to hold: its values
+    // could not be counted, or its parent could not be opened, or the
+    // deletion failed. An empty key is left in the registry.
+    KeyLeft,
+};
+
+// One product's record, opened on its key. The key is created (opened for
+// writing) at the first operation that needs it and stays open until the
+// object goes, so that a pass or a commit opens the record once rather than
+// once per file; RemoveIfEmpty and RemoveWhole close it first, and the next
+// operation opens it again. ReadAll of a key not yet opened opens it for
+// reading only, without keeping it, so that a pass that writes nothing
+// creates no key. The free functions below are the one-shot forms of these
+// operations.
+class ProductRecord {
+  public:
+    explicit ProductRecord(const std::wstring& productCode);
+    ~ProductRecord();
+    ProductRecord(const ProductRecord&) = delete;
+    ProductRecord& operator=(const ProductRecord&) = delete;
+
+    const std::wstring& ProductCode() const { return productCode_; }
+
+    bool Write(const std::wstring& name, const std::wstring& data);
+    RecordLookup LookUp(const std::wstring& name, FileEntry& entry);
+    std::vector<FileEntry> ReadAll(bool* whole = nullptr) const;
+    bool Delete(const std::wstring& name);
+    bool RemoveWhole(std::size_t entries);
+    RecordRemoval RemoveIfEmpty();
+
+    struct Key;
+
+  private:
+    const std::wstring productCode_;
+    std::unique_ptr<Key> key_;
+};
+
+// While it lives on a thread, the free record operations of that thread for
+// `productCode` go to one ProductRecord of the product. A holder made while
+// another holds the same product leaves the record to that one.
 class HeldRecord {
   public:
     explicit HeldRecord(const std::wstring& productCode);
@@ -29,18 +75,9 @@ class HeldRecord {
     HeldRecord(const HeldRecord&) = delete;
     HeldRecord& operator=(const HeldRecord&) = delete;
 
-    struct State;
-
   private:
     // Null when an outer holder of the thread holds the record.
-    std::unique_ptr<State> state_;
-};
-
-// What LookUpRecord found under a name.
-enum class RecordLookup {
-    Absent,      // no such entry: one may be written
-    Present,     // the entry, decoded
-    Unreadable,  // the record could not be opened or the value not read
+    std::unique_ptr<ProductRecord> record_;
 };
 
 // Creates the product key (and the keys above it) if needed and sets the
@@ -74,18 +111,6 @@ bool DeleteRecord(const std::wstring& name, const std::wstring& productCode);
 // product's key is gone; false (nothing deleted) when it holds another
 // number of values, cannot be counted, or the key could not be deleted.
 bool RemoveWholeRecord(const std::wstring& productCode, std::size_t entries);
-
-// What RemoveBackupRecord did with the product's key.
-enum class RecordRemoval {
-    // It is gone, or there was none.
-    Gone,
-    // It still holds an entry, and stays.
-    HoldsEntries,
-    // It stays without an entry it could be counted to hold: its values
-    // could not be counted, or its parent could not be opened, or the
-    // deletion failed. An empty key is left in the registry.
-    KeyLeft,
-};
 
 // Deletes the product's key once no entry is left in it, then each parent key
 // that is left without content: "Morvane Config" when no other product has a
