@@ -1,6 +1,7 @@
 #include "structured/StructuredEdit.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace morvane {
 
@@ -9,12 +10,88 @@ namespace {
 bool IsLineBreak(wchar_t c) { return c == L'\n' || c == L'\r'; }
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
+// Of each kept splice, how much the text before its end has grown (or, when
+// negative, shrunk) once it and every splice before it are applied.
+std::vector<std::ptrdiff_t> GrowthThrough(const std::vector<const Splice*>& kept) {
+    std::vector<std::ptrdiff_t> growth;
+    growth.reserve(kept.size());
+    std::ptrdiff_t sum = 0;
+    for (const Splice* splice : kept) {
+        sum += static_cast<std::ptrdiff_t>(splice->text.size()) -
+               static_cast<std::ptrdiff_t>(splice->end - splice->start);
+        growth.push_back(sum);
+    }
+    return growth;
+}
+
+// The splices applied within `text`'s own buffer, the units between them
+// moved once each. Where no splice makes the text before it shorter, every
+// unit moves right and the splices are applied from the last; where none
+// makes it longer, every unit moves left and they are applied from the
+// first. Answers false, `text` untouched, when the splices do both.
+bool ApplyInPlace(std::wstring& text, const std::vector<const Splice*>& kept) {
+    const std::vector<std::ptrdiff_t> growth = GrowthThrough(kept);
+    const auto before = [&](std::size_t i) { return i == 0 ? std::ptrdiff_t{0} : growth[i - 1]; };
+    const bool grows =
+        std::all_of(growth.begin(), growth.end(), [](std::ptrdiff_t g) { return g >= 0; });
+    const bool shrinks =
+        std::all_of(growth.begin(), growth.end(), [](std::ptrdiff_t g) { return g <= 0; });
+    if (!grows && !shrinks) return false;
+    using Traits = std::wstring::traits_type;
+    const std::size_t oldSize = text.size();
+    const std::size_t newSize =
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(oldSize) + growth.back());
+    // The units from a splice's end to the next one's start (or the end of
+    // the text) move by the growth through that splice.
+    const auto moveTail = [&](std::size_t i) {
+        const std::size_t from = kept[i]->end;
+        const std::size_t to = i + 1 < kept.size() ? kept[i + 1]->start : oldSize;
+        Traits::move(&text[0] + static_cast<std::ptrdiff_t>(from) + growth[i], text.data() + from,
+                     to - from);
+    };
+    const auto place = [&](std::size_t i) {
+        const Splice& splice = *kept[i];
+        Traits::copy(&text[0] + static_cast<std::ptrdiff_t>(splice.start) + before(i),
+                     splice.text.data(), splice.text.size());
+    };
+    if (grows) {
+        text.resize(newSize);
+        for (std::size_t i = kept.size(); i-- > 0;) {
+            moveTail(i);
+            place(i);
+        }
+    } else {
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            place(i);
+            moveTail(i);
+        }
+        text.resize(newSize);
+    }
+    return true;
+}
+
+void ApplyBesideText(std::wstring& text, const std::vector<const Splice*>& kept) {
+    std::wstring result;
+    std::size_t size = text.size();
+    for (const Splice* splice : kept) size += splice->text.size();
+    result.reserve(size);
+    std::size_t at = 0;
+    for (const Splice* splice : kept) {
+        result.append(text, at, splice->start - at);
+        result += splice->text;
+        at = splice->end;
+    }
+    result.append(text, at, std::wstring::npos);
+    text.swap(result);
+}
+
 }  // namespace
 
 std::size_t ApplySplices(std::wstring& text, std::vector<Splice> splices) {
     std::stable_sort(splices.begin(), splices.end(),
                      [](const Splice& a, const Splice& b) { return a.start < b.start; });
     std::vector<const Splice*> kept;
+    kept.reserve(splices.size());
     for (const Splice& splice : splices) {
         if (!kept.empty()) {
             const Splice& last = *kept.back();
@@ -28,18 +105,9 @@ std::size_t ApplySplices(std::wstring& text, std::vector<Splice> splices) {
         kept.push_back(&splice);
     }
     if (kept.empty()) return 0;
-    std::wstring result;
-    std::size_t size = text.size();
-    for (const Splice* splice : kept) size += splice->text.size();
-    result.reserve(size);
-    std::size_t at = 0;
-    for (const Splice* splice : kept) {
-        result.append(text, at, splice->start - at);
-        result += splice->text;
-        at = splice->end;
-    }
-    result.append(text, at, std::wstring::npos);
-    text.swap(result);
+    // A large text is not built a second time beside itself when its splices
+    // allow it.
+    if (!ApplyInPlace(text, kept)) ApplyBesideText(text, kept);
     return kept.size();
 }
 

@@ -165,6 +165,7 @@ class XmlTokenizer {
     }
 
     void AddPiece(XmlPieceKind kind, std::size_t start) {
+        if (!doc_.recordsPieces_) return;
         if (kind == XmlPieceKind::Text && !doc_.pieces_.empty() &&
             doc_.pieces_.back().kind == XmlPieceKind::Text && doc_.pieces_.back().end == start) {
             doc_.pieces_.back().end = at_;
@@ -445,6 +446,29 @@ class XmlTokenizer {
         }
     }
 
+    bool IsNamed(const XmlAttribute& a) const {
+        if (a.declaresNamespace) return false;
+        const std::size_t length = a.nameEnd - a.localStart;
+        for (const std::wstring& name : *doc_.attributeNames_) {
+            if (name.size() == length && text_.compare(a.localStart, length, name) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Drops the element's attributes that the document does not keep, once
+    // they have been checked and their namespaces bound.
+    void KeepNamedAttributes(XmlElement& element) {
+        if (doc_.attributeNames_ == nullptr) return;
+        std::vector<XmlAttribute>& attributes = doc_.attributes_;
+        std::size_t kept = element.firstAttribute;
+        for (std::size_t i = element.firstAttribute; i < attributes.size(); ++i) {
+            if (IsNamed(attributes[i])) attributes[kept++] = attributes[i];
+        }
+        attributes.resize(kept);
+        element.attributeCount = kept - element.firstAttribute;
+    }
+
     void Link(std::size_t index, std::size_t parent) {
         XmlElement& element = doc_.elements_[index];
         element.parent = parent;
@@ -494,16 +518,10 @@ class XmlTokenizer {
                 doc_.elements_[open.back()].hasMarkup = true;
             } else if (StartsWith(L"<![CDATA[")) {
                 at_ += 9;
-                const std::size_t body = at_;
                 for (;;) {
                     if (at_ >= size_) Fail(start, L"a CDATA section does not end");
                     if (StartsWith(L"]]>")) break;
                     at_ += CharLengthAt(at_);
-                }
-                XmlElement& parent = doc_.elements_[open.back()];
-                if (parent.cdataCount++ == 0) {
-                    parent.cdataStart = body;
-                    parent.cdataEnd = at_;
                 }
                 at_ += 3;
                 AddPiece(XmlPieceKind::CData, start);
@@ -521,6 +539,7 @@ class XmlTokenizer {
                 ReadAttributes(element);
                 scopes.push_back(bindings_.size());
                 BindNamespaces(element);
+                KeepNamedAttributes(element);
                 const std::size_t index = doc_.elements_.size();
                 doc_.elements_.push_back(element);
                 Link(index, open.empty() ? kNoXmlNode : open.back());
@@ -569,7 +588,9 @@ class XmlTokenizer {
     std::vector<Binding> bindings_;
 };
 
-XmlDocument::XmlDocument(const std::wstring& text) : text_(text) {
+XmlDocument::XmlDocument(const std::wstring& text, XmlPieces pieces,
+                         const std::vector<std::wstring>* attributeNames)
+    : text_(text), recordsPieces_(pieces == XmlPieces::Recorded), attributeNames_(attributeNames) {
     XmlTokenizer tokenizer(*this);
     tokenizer.Run();
 }

@@ -62,7 +62,6 @@ struct XmlElement {
     std::size_t endTagStart = 0;
     // Just after the end tag's '>' (the start tag's for an empty element).
     std::size_t end = 0;
-    bool empty = false;
     std::size_t parent = kNoXmlNode;
     std::size_t firstChild = kNoXmlNode;
     std::size_t lastChild = kNoXmlNode;
@@ -74,14 +73,17 @@ struct XmlElement {
     std::size_t ns = 0;
     // The default namespace in scope inside the element.
     std::size_t defaultNs = 0;
+    // <a/>; kept beside hasMarkup, so that a large document's many elements
+    // take no more room than they need.
+    bool empty = false;
     // The content holds a comment or a processing instruction.
     bool hasMarkup = false;
-    // The content holds CDATA sections: how many, and the first one's
-    // units between "<![CDATA[" and "]]>".
-    std::size_t cdataCount = 0;
-    std::size_t cdataStart = 0;
-    std::size_t cdataEnd = 0;
 };
+
+// Whether a document keeps the list of its pieces. An edit needs only the
+// elements and attributes; a large document's pieces would cost it memory and
+// time for nothing.
+enum class XmlPieces : std::uint8_t { Recorded, Skipped };
 
 class XmlDocument {
   public:
@@ -91,8 +93,13 @@ class XmlDocument {
     // declares an entity, TooDeep past kMaxStructuredDepth. Only the five
     // predefined entities and character references are understood; any
     // other entity reference is refused as undeclared. `text` must outlive
-    // the document and stay as it is.
-    explicit XmlDocument(const std::wstring& text);
+    // the document and stay as it is. With XmlPieces::Skipped, Pieces() is
+    // empty. With `attributeNames`, Attributes() holds only the attributes
+    // whose local name is one of them (namespace declarations never), each
+    // element's attributeCount counting those alone; the document is read
+    // and checked as a whole all the same.
+    explicit XmlDocument(const std::wstring& text, XmlPieces pieces = XmlPieces::Recorded,
+                         const std::vector<std::wstring>* attributeNames = nullptr);
 
     const std::wstring& Text() const { return text_; }
     // Every piece, in order; together they cover the text from the first
@@ -124,6 +131,8 @@ class XmlDocument {
   private:
     friend class XmlTokenizer;
     const std::wstring& text_;
+    const bool recordsPieces_;
+    const std::vector<std::wstring>* attributeNames_;
     std::vector<XmlPiece> pieces_;
     std::vector<XmlElement> elements_;
     std::vector<XmlAttribute> attributes_;

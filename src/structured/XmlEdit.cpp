@@ -4,6 +4,7 @@
 #include "structured/XmlDocument.h"
 #include "structured/XmlPath.h"
 
+#include <optional>
 #include <vector>
 
 namespace morvane {
@@ -16,16 +17,43 @@ bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L
     throw StructuredFailure{StructuredFault::CannotEdit, at, reason};
 }
 
+// The local names of the attributes the path reads or edits: an edit needs
+// no other attribute of the document. None when a step names any attribute.
+std::optional<std::vector<std::wstring>> AttributeNamesOf(const XmlPath& path) {
+    std::vector<std::wstring> names;
+    const auto add = [&](const XmlNameTest& test) {
+        if (test.any) return false;
+        names.push_back(test.local);
+        return true;
+    };
+    if (path.namesAttribute && !add(path.attribute)) return std::nullopt;
+    for (const XmlStep& step : path.steps) {
+        for (const std::vector<XmlCondition>& predicate : step.predicates) {
+            for (const XmlCondition& condition : predicate) {
+                const bool namesAttribute = condition.kind == XmlCondition::Kind::HasAttribute ||
+                                            condition.kind == XmlCondition::Kind::AttributeEquals;
+                if (namesAttribute && !add(condition.attribute)) return std::nullopt;
+            }
+        }
+    }
+    return names;
+}
+
 class XmlEditor {
   public:
     XmlEditor(const std::wstring& text, const StructuredEdit& edit, const XmlPath& path)
-        : text_(text), edit_(edit), path_(path), doc_(text) {}
+        : text_(text),
+          edit_(edit),
+          path_(path),
+          names_(AttributeNamesOf(path)),
+          doc_(text, XmlPieces::Skipped, names_ ? &*names_ : nullptr) {}
 
     std::vector<Splice> Splices() {
         std::vector<std::size_t> matches = SelectElements(doc_, path_);
         if (edit_.firstOnly && matches.size() > 1)
             matches.erase(matches.begin() + 1, matches.end());
         std::vector<Splice> splices;
+        splices.reserve(matches.size());
         if (edit_.action == StructuredAction::Delete) {
             for (const std::size_t index : matches) Delete(index, splices);
             return splices;
@@ -81,35 +109,76 @@ class XmlEditor {
             return;
         }
         // Content that is one CDATA section alone keeps being one.
-        if (element.cdataCount == 1 && element.cdataStart == element.startTagEnd + 9 &&
-            element.cdataEnd + 3 == element.endTagStart &&
-            edit_.value.find(L"]]>") == std::wstring::npos &&
+        if (IsOneCDataSection(element) && edit_.value.find(L"]]>") == std::wstring::npos &&
             edit_.value.find(L'\r') == std::wstring::npos) {
-            splices.push_back({element.cdataStart, element.cdataEnd, edit_.value});
+            splices.push_back({element.startTagEnd + 9, element.endTagStart - 3, edit_.value});
             return;
         }
         splices.push_back({element.startTagEnd, element.endTagStart, EscapeXmlText(edit_.value)});
     }
 
-    std::size_t AfterNameAndAttributes(const XmlElement& element) const {
-        if (element.attributeCount == 0) return element.nameEnd;
-        return doc_.Attributes()[element.firstAttribute + element.attributeCount - 1].valueEnd + 1;
+    // Where a start tag's attributes stand. The document keeps only the
+    // attributes the path names, so the tag is read again from the text; it
+    // is well-formed, which the document has checked.
+    struct TagLayout {
+        // Just after the last attribute's closing quote, or the name's end.
+        std::size_t attributesEnd = 0;
+        // The whitespace before the last attribute's name, and the name.
+        std::size_t lastStart = 0;
+        std::size_t lastNameStart = 0;
+        // The first attribute's quote; 0 when the tag has no attribute.
+        wchar_t firstQuote = 0;
+    };
+
+    TagLayout LayoutOf(const XmlElement& element) const {
+        TagLayout layout;
+        layout.attributesEnd = element.nameEnd;
+        std::size_t at = element.nameEnd;
+        for (;;) {
+            const std::size_t start = at;
+            while (IsSpace(text_[at])) ++at;
+            if (text_[at] == L'>' || text_[at] == L'/') return layout;
+            const std::size_t nameStart = at;
+            // Past the name, the whitespace and '=' to the opening quote.
+            while (text_[at] != L'"' && text_[at] != L'\'') ++at;
+            const wchar_t quote = text_[at];
+            at = text_.find(quote, at + 1) + 1;
+            if (layout.firstQuote == 0) layout.firstQuote = quote;
+            layout.lastStart = start;
+            layout.lastNameStart = nameStart;
+            layout.attributesEnd = at;
+        }
     }
 
+    // Whether the content of a text-only element is one CDATA section and
+    // nothing else: it begins with "<![CDATA[", and the section ends (at the
+    // first "]]>") just before the end tag.
+    bool IsOneCDataSection(const XmlElement& element) const {
+        const std::size_t content = element.startTagEnd;
+        if (element.endTagStart < content + 12 || text_.compare(content, 9, L"<![CDATA[") != 0) {
+            return false;
+        }
+        return text_.find(L"]]>", content + 9) == element.endTagStart - 3;
+    }
+
+    std::size_t AfterNameAndAttributes(const XmlElement& element) const {
+        return LayoutOf(element).attributesEnd;
+    }
+
+    // The quote of the element's first attribute, or '"'.
     wchar_t QuoteOf(const XmlElement& element) const {
-        if (element.attributeCount > 0) return doc_.Attributes()[element.firstAttribute].quote;
-        return L'"';
+        const wchar_t quote = LayoutOf(element).firstQuote;
+        return quote != 0 ? quote : L'"';
     }
 
     // ` name="value"`, its separator copied from before the element's last
     // attribute (attributes one to a line stay so).
     std::wstring NewAttribute(const XmlElement& element, const std::wstring& name,
                               const std::wstring& value) const {
+        const TagLayout layout = LayoutOf(element);
         std::wstring separator = L" ";
-        if (element.attributeCount > 0) {
-            const XmlAttribute& last =
-                doc_.Attributes()[element.firstAttribute + element.attributeCount - 1];
-            separator = text_.substr(last.start, last.nameStart - last.start);
+        if (layout.firstQuote != 0) {
+            separator = text_.substr(layout.lastStart, layout.lastNameStart - layout.lastStart);
         }
         const wchar_t quote = QuoteOf(element);
         return separator + name + L"=" + quote + EscapeXmlAttribute(value, quote) + quote;
@@ -145,9 +214,8 @@ class XmlEditor {
         if (step.name.exactNamespace && doc_.Namespaces()[parent.defaultNs] != step.name.uri) {
             open += L" xmlns=\"" + EscapeXmlAttribute(step.name.uri, L'"') + L"\"";
         }
-        const wchar_t quote = sibling != nullptr && sibling->attributeCount > 0
-                                  ? doc_.Attributes()[sibling->firstAttribute].quote
-                                  : QuoteOf(parent);
+        const wchar_t siblingQuote = sibling != nullptr ? LayoutOf(*sibling).firstQuote : 0;
+        const wchar_t quote = siblingQuote != 0 ? siblingQuote : QuoteOf(parent);
         std::wstring content;
         bool hasText = false;
         auto addAttribute = [&](const std::wstring& name, const std::wstring& value) {
@@ -239,6 +307,7 @@ class XmlEditor {
     const std::wstring& text_;
     const StructuredEdit& edit_;
     const XmlPath& path_;
+    const std::optional<std::vector<std::wstring>> names_;
     const XmlDocument doc_;
 };
 
