@@ -120,6 +120,12 @@ struct MessageNumber {
     static constexpr std::int32_t GiveBackEntryLeft = 4149;
 };
 
+// The Error row whose text the installer puts before every error message
+// it logs or shows ("Error [1]. ", [1] being the number). Windows has it
+// built in; Wine takes it only from the package, so the kit adds it where the
+// package has none, and the log carries each message's number on both.
+inline constexpr std::int32_t kErrorHeaderRow = 1;
+
 // Every number above, ascending: each Error row the kit adds. A number added
 // above goes here too (a unit test holds this list to the header, the kit's
 // Error.idt and the WiX fragment).

@@ -392,8 +392,8 @@ Outside${t}1${t}before${t}after${t}0${t}" || { fail "package builds"; return; }
   mkdir -p "$outside" && printf 'before\r\n' >"$outside/outside.txt" && cp "$outside/outside.txt" "$T/outside.orig"
   msiexec_in "$p" /i "$work/packages/stop.msi" /qn /l*v "$T/install.log" 'OUTSIDEDIR=C:\e2e\' || rc=$?
   check "install fails" exit_is_not "$rc" 0
-  check "log: the 4159 message names the file" log_has "$T/install.log" \
-    'An update rule could not be applied to the file C:\\Program Files \(x86\)\\Morvane E2E\\app\.txt: a regular expression that does not compile'
+  check "log: the 4159 message names the file, after its number" log_has "$T/install.log" \
+    'Error 4159\. An update rule could not be applied to the file C:\\Program Files \(x86\)\\Morvane E2E\\app\.txt: a regular expression that does not compile'
   check "log: the update action failed" log_has "$T/install.log" 'Action ended [0-9:]+: QX_MorvaneConfig\. Return value 3\.|Action ended [0-9:]+: QX_MorvaneConfig\. Return value 0\.'
   check "outside.txt is back, byte for byte" same_bytes "$outside/outside.txt" "$T/outside.orig"
   check "no backup beside outside.txt" no_backups_but "$outside"

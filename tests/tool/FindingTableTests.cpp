@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "errors/MessageNumbers.h"
 #include "lint/FindingKinds.h"
 
 namespace morvane::tool {
@@ -77,6 +78,7 @@ TEST(FindingTable, TheGuideListsEveryErrorMessageOfTheKit) {
     while (std::getline(idt, line)) {
         if (line.empty()) continue;
         const std::string number = line.substr(0, line.find('\t'));
+        if (number == std::to_string(morvane::kErrorHeaderRow)) continue;
         EXPECT_EQ(rows.count(number), 1u)
             << "no line \"| " << number << " |\" under Error messages in authoring/README.md";
         ++messages;

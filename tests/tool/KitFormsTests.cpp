@@ -269,6 +269,8 @@ TEST(KitForms, ErrorRowsAreEveryNumberTheEngineRaises) {
         defines.insert(header.substr(equals + 3, end - equals - 3));
     }
     EXPECT_EQ(defines, listed) << "kAllMessageNumbers and the numbers defined differ";
+    // The kit also carries the header row put before every error message.
+    listed.insert(std::to_string(morvane::kErrorHeaderRow));
     std::set<std::string> rows;
     for (const std::vector<std::string>& row : ReadIdt("Error").rows) rows.insert(row.at(0));
     EXPECT_EQ(rows, listed) << "tables/Error.idt and the engine's numbers differ";

@@ -37,6 +37,7 @@ PackageFacts GoodPackage() {
                                      "OnMorvaneRollback", "TestMorvaneDataReader"}};
     p.errorNumbers.insert(std::begin(morvane::kAllMessageNumbers),
                           std::end(morvane::kAllMessageNumbers));
+    p.errorNumbers.insert(morvane::kErrorHeaderRow);
     p.propertyValues = {{L"INSTALLDIR", L"C:\\App\\"}, {L"PORT", L"8080"}};
     return p;
 }
@@ -284,6 +285,9 @@ TEST(LintRules, EachFaultGivesItsFindings) {
          },
          {}},
         {"Error row missing", [](PackageFacts& p) { p.errorNumbers.erase(4120); }, {L"M310"}},
+        {"the header before each error message missing",
+         [](PackageFacts& p) { p.errorNumbers.erase(morvane::kErrorHeaderRow); },
+         {L"M310"}},
         {"created file in a folder nothing makes",
          [](PackageFacts& p) {
              AddFolders(p);

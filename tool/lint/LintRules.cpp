@@ -701,6 +701,12 @@ std::vector<Finding> CheckErrorRows(const PackageFacts& package) {
                                 L": the log will carry the bare number instead of Morvane's "
                                 L"message"});
     }
+    if (package.errorNumbers.count(kErrorHeaderRow) == 0) {
+        findings.push_back({Findings::ErrorRowMissing, L"Error", std::to_wstring(kErrorHeaderRow),
+                            L"the package has no Error row 1 (\"Error [1]. \"), the text put "
+                            L"before each error message: where the installer has none of its "
+                            L"own (Wine), the log shows Morvane's messages without their number"});
+    }
     return findings;
 }
 
