@@ -88,8 +88,12 @@ void ApplyBesideText(std::wstring& text, const std::vector<const Splice*>& kept)
 }  // namespace
 
 std::size_t ApplySplices(std::wstring& text, std::vector<Splice> splices) {
-    std::stable_sort(splices.begin(), splices.end(),
-                     [](const Splice& a, const Splice& b) { return a.start < b.start; });
+    const auto byStart = [](const Splice& a, const Splice& b) { return a.start < b.start; };
+    // Edits mostly come in document order already; sorting a large list
+    // again would cost a buffer as large as the list.
+    if (!std::is_sorted(splices.begin(), splices.end(), byStart)) {
+        std::stable_sort(splices.begin(), splices.end(), byStart);
+    }
     std::vector<const Splice*> kept;
     kept.reserve(splices.size());
     for (const Splice& splice : splices) {
