@@ -14,6 +14,7 @@
 #include "report/InstallerReporter.h"
 #include "filesystem/RedirectionGuard.h"
 #include "giveback/GiveBack.h"
+#include "hashing/SharedProvider.h"
 #include "model/TxtManager.h"
 #include "update/DiskTarget.h"
 #include "update/UpdatePass.h"
@@ -83,9 +84,10 @@ unsigned UpdatePass(const std::wstring& actionData, int& messages) {
     if (!data.Parse()) return ERROR_SUCCESS;
     TxtManager manager;
     manager.Load(data, LoadMode::Apply);
-    // As the update action holds it, the give-back store's key is opened
-    // once for the pass.
+    // As the update action holds them, the give-back store's key and the
+    // hash provider are opened once for the pass.
     const HeldGiveBackStore store(manager.ProductCode);
+    const SharedSha256Provider hashing;
     DiskTarget disk;
     InstallerObserver noSession(0);
     return morvane::UpdatePass(manager, disk, noSession).Run();
@@ -182,6 +184,7 @@ unsigned UpdatePassWithMessages(const std::wstring& actionData, MessageTally& ta
     unsigned result = ERROR_SUCCESS;
     {
         const RedirectionGuard guard;
+        const SharedSha256Provider hashing;
         ActionDataReader data = ActionDataReader::FromText(actionData);
         if (data.Parse()) {
             TxtManager manager;
@@ -200,6 +203,7 @@ unsigned UpdatePassWithMessages(const std::wstring& actionData, MessageTally& ta
 void RollbackPass(const std::wstring& actionData, const std::wstring& productCode) {
     (void)actionData;
     const RedirectionGuard guard;
+    const SharedSha256Provider hashing;
     InstallerReporter noSession(0);
     Rollback(productCode, noSession);
     RollBackGiveBacks(productCode, noSession);

@@ -13,7 +13,8 @@ using ExportWork = UINT (*)(MSIHANDLE install);
 // (memory running out while ActionData is read or built, in practice),
 // `onFailure`, the export's own result for that case: 1603 where the
 // installation must not go on, 0 where the installer has no use for a
-// failure.
+// failure. The work's hashes share one SHA-256 provider
+// (hashing/SharedProvider.h).
 UINT RunAtBoundary(ExportWork work, MSIHANDLE install, UINT onFailure) noexcept;
 
 }  // namespace morvane

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "errors/Exception.h"
+#include "hashing/HashStatus.h"
+#include "hashing/SharedProvider.h"
 
 namespace morvane {
 namespace {
@@ -12,20 +14,6 @@ namespace {
 constexpr std::size_t kLargestPiece = std::numeric_limits<ULONG>::max();
 
 const wchar_t kHexDigits[] = L"0123456789abcdef";
-
-std::wstring StatusText(NTSTATUS status) {
-    std::wstring text = L"0x";
-    const auto value = static_cast<std::uint32_t>(status);
-    for (int shift = 28; shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xF];
-    return text;
-}
-
-// Raises for a failed call of the system's hash functions.
-void Check(NTSTATUS status, const wchar_t* call) {
-    if (BCRYPT_SUCCESS(status)) return;
-    throw Exception(std::wstring(L"The SHA-256 hash could not be computed: ") + call +
-                    L" failed with status " + StatusText(status) + L".");
-}
 
 // Raises for a use of a hasher after its digest was taken.
 [[noreturn]] void RefuseFinished() {
@@ -42,10 +30,9 @@ int HexValue(wchar_t c) {
 }  // namespace
 
 Sha256Hasher::Sha256Hasher() {
-    Check(BCryptOpenAlgorithmProvider(provider_.Put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0),
-          L"BCryptOpenAlgorithmProvider");
-    Check(BCryptCreateHash(provider_.Get(), hash_.Put(), nullptr, 0, nullptr, 0, 0),
-          L"BCryptCreateHash");
+    CheckHashStatus(
+        BCryptCreateHash(Sha256ProviderFor(provider_), hash_.Put(), nullptr, 0, nullptr, 0, 0),
+        L"BCryptCreateHash");
 }
 
 void Sha256Hasher::Add(const void* data, std::size_t size) {
@@ -55,7 +42,8 @@ void Sha256Hasher::Add(const void* data, std::size_t size) {
     auto* bytes = static_cast<unsigned char*>(const_cast<void*>(data));
     do {
         const std::size_t piece = std::min(size, kLargestPiece);
-        Check(BCryptHashData(hash_.Get(), bytes, static_cast<ULONG>(piece), 0), L"BCryptHashData");
+        CheckHashStatus(BCryptHashData(hash_.Get(), bytes, static_cast<ULONG>(piece), 0),
+                        L"BCryptHashData");
         if (bytes != nullptr) bytes += piece;
         size -= piece;
     } while (size > 0);
@@ -65,8 +53,9 @@ Sha256Digest Sha256Hasher::Finish() {
     if (finished_) RefuseFinished();
     Sha256Digest digest{};
     finished_ = true;
-    Check(BCryptFinishHash(hash_.Get(), digest.data(), static_cast<ULONG>(digest.size()), 0),
-          L"BCryptFinishHash");
+    CheckHashStatus(
+        BCryptFinishHash(hash_.Get(), digest.data(), static_cast<ULONG>(digest.size()), 0),
+        L"BCryptFinishHash");
     return digest;
 }
 

@@ -16,8 +16,9 @@ namespace morvane {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
-// Move-only. Each hasher holds an algorithm provider and one hash object of
-// its own, so hashers on different threads never share a handle.
+// Move-only. Each hasher holds one hash object of its own, so hashers on
+// different threads never share one; the algorithm provider is the shared one
+// while a SharedSha256Provider is held (SharedProvider.h), else its own.
 class Sha256Hasher {
   public:
     // Raises when the provider or the hash object cannot be had.
@@ -31,6 +32,8 @@ class Sha256Hasher {
     Sha256Digest Finish();
 
   private:
+    // Empty while the provider is the shared one. Declared before the hash
+    // object, which must be destroyed first.
     AlgorithmProvider provider_;
     HashObject hash_;
     bool finished_ = false;

@@ -119,17 +119,15 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     std::printf("calls per unchanged file, update:\n%s", Listed(unchangedPass).c_str());
     std::printf("calls per changed file, commit:\n%s", Listed(changedCommit).c_str());
 
-    // A file whose backup is made, its bytes' digest taken (in the process:
-    // one provider and one hash object), recorded and written over. Its
-    // folder, held for the set, tells where it must lead: nothing is looked
-    // up by name before its one open.
+    // A file whose backup is made, its bytes' digest taken (one hash object;
+    // the pass opens the algorithm provider once, for all its files),
+    // recorded and written over. Its folder, held for the set, tells where it
+    // must lead: nothing is looked up by name before its one open.
     const Counts expectedChangedPass = {
-        {"BCryptCloseAlgorithmProvider", 1},
         {"BCryptCreateHash", 1},
         {"BCryptDestroyHash", 1},
         {"BCryptFinishHash", 1},
         {"BCryptHashData", 1},
-        {"BCryptOpenAlgorithmProvider", 1},
         {"CloseHandle", 2},
         {"CreateFileW", 2},
         {"FindNextFileW", 1},
