@@ -124,7 +124,10 @@ BOOL WINAPI IsWellKnownSid(PSID pSid, WELL_KNOWN_SID_TYPE WellKnownSidType) {
 }
 
 BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2) {
-    if (standin::Enter("EqualSid")) return FALSE;
+    if (standin::Enter("EqualSid")) {
+        SetLastError(standin::FailureError(ERROR_INVALID_PARAMETER));
+        return FALSE;
+    }
     if (pSid1 == nullptr || pSid2 == nullptr) return FALSE;
     SetLastError(ERROR_SUCCESS);
     return static_cast<const Sid*>(pSid1)->account == static_cast<const Sid*>(pSid2)->account;

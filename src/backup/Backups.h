@@ -111,8 +111,10 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 //   backed up (the digest its entry keeps; an entry without one is not
 //   checked): neither file is touched, the entry goes;
 // - 4136 (file) for a created-file entry whose file is not the one the
-//   update made (its identity, FileEntry::CreatedAs): the file is left, the
-//   entry goes.
+//   update made (its identity, FileEntry::CreatedAs), or is owned by an
+//   account other than the system, the administrators or the update's own
+//   (TrustedOwners.h): the file is left, the entry goes; one whose owner
+//   cannot be read is kept with its entry (4125).
 // A file or backup is taken for missing only when its folder is held (a
 // second hold and a second look, should the first fail): one missing by name
 // while its folder cannot be held (renamed away for a moment) keeps its

@@ -151,20 +151,28 @@ Attempt FailedCall() {
 
 // Deletes a recorded file (a created file, or a backup) through a handle that
 // must lead where its check found it to; a link swapped in since is reported
-// (4119) and the file stays. With `identity` only that very file goes: another
-// one sets `another` and stays, unreported here. What the check found missing
-// is not looked for again: whatever has the name now was not recorded.
+// (4119) and the file stays. With `identity` only that very file goes, and
+// with Owners::Trusted only one a trusted account owns: another file, or one
+// another account owns, sets `another` and stays, unreported here. A file
+// whose owner cannot be read stays too (Failed, never retried as in use, so
+// that it is not left to the restart's deletion, which checks no owner).
+// What the check found missing is not looked for again: whatever has the
+// name now was not recorded.
 Attempt DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
-                           const FileIdentity* identity = nullptr, bool* another = nullptr) {
+                           const FileIdentity* identity = nullptr, bool* another = nullptr,
+                           Owners owners = Owners::Any) {
     if (checked.missing) return Attempt::Missing;
-    switch (DeleteFileLeadingTo(path, checked.finalPath, identity)) {
+    switch (DeleteFileLeadingTo(path, checked.finalPath, identity, owners)) {
         case Deletion::Deleted:
             return Attempt::Done;
         case Deletion::LedElsewhere:
             ReportLink(path, reporter);
             return Attempt::Failed;
         case Deletion::AnotherFile:
+        case Deletion::AnotherOwner:
             if (another != nullptr) *another = true;
+            return Attempt::Failed;
+        case Deletion::OwnerUnknown:
             return Attempt::Failed;
         case Deletion::Failed:
             break;
@@ -194,9 +202,12 @@ enum class Ending {
 };
 
 // Deletes the file a created-file entry names. Only the file the update made
-// goes, known by the identity the entry kept (`createdAs`): another file that
-// has the name by then (put there since, or named by an entry the update did
-// not write) is left and reported (4136), and the entry goes. An entry
+// goes, known by the identity the entry kept (`createdAs`) and by its owner,
+// which must be the system, the administrators or the update's own account:
+// another file that has the name by then (put there since, or named by an
+// entry the update did not write), or one that another account owns (a user
+// who took it over), is left and reported (4136), and the entry goes. One
+// whose owner cannot be read is kept with its entry (4125). An entry
 // without an identity (the update stopped before it knew the file, or an
 // earlier version wrote it) cannot tell its file from any other, so a file
 // its name leads to is left and reported the same way.
@@ -212,8 +223,9 @@ Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs
     }
     const FileIdentity* const made = &identity;
     bool another = false;
-    const Attempt outcome = TryWhileInUse(
-        retry, [&] { return DeleteRecordedFile(path, checked, reporter, made, &another); });
+    const Attempt outcome = TryWhileInUse(retry, [&] {
+        return DeleteRecordedFile(path, checked, reporter, made, &another, Owners::Trusted);
+    });
     if (outcome == Attempt::Done) {
         reporter.Inform(LogLine::CreatedRemoved(path));
         return Ending::GivenBack;

@@ -2,21 +2,23 @@
 
 #include "filesystem/FileHandle.h"
 #include "filesystem/HandleAttributes.h"
+#include "filesystem/TrustedOwners.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
 Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath,
-                             const FileIdentity* identity) {
+                             const FileIdentity* identity, Owners owners) {
     Deletion outcome = Deletion::Failed;
     DWORD error = ERROR_SUCCESS;
     {
         // Windows opens a link itself with FILE_FLAG_OPEN_REPARSE_POINT, so
         // what goes is at most the link; Wine opens what it leads to, which
         // the check of the handle then refuses.
-        const FileHandle file(
-            ::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        const DWORD ownerAccess = owners == Owners::Trusted ? READ_CONTROL : 0;
+        const FileHandle file(::CreateFileW(
+            path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | ownerAccess,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!file.IsValid()) return Deletion::Failed;
         FileFacts facts;
         switch (HandleIsTheFile(file.Get(), finalPath, facts)) {
@@ -29,6 +31,14 @@ Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& final
                     }
                     if (now != *identity) {
                         outcome = Deletion::AnotherFile;
+                        break;
+                    }
+                }
+                if (owners == Owners::Trusted) {
+                    const OwnerTrust owner = TrustedOwners().Of(file.Get());
+                    if (owner != OwnerTrust::Trusted) {
+                        outcome = owner == OwnerTrust::Other ? Deletion::AnotherOwner
+                                                             : Deletion::OwnerUnknown;
                         break;
                     }
                 }

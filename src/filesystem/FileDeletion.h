@@ -19,6 +19,19 @@ enum class Deletion {
     LedElsewhere,
     // Not deleted: the file there is not the one whose identity was given.
     AnotherFile,
+    // Not deleted: an account the update does not trust owns the file
+    // (TrustedOwners.h), with Owners::Trusted.
+    AnotherOwner,
+    // Not deleted: the file's owner could not be read, with Owners::Trusted.
+    OwnerUnknown,
+};
+
+// Whose files a deletion may delete.
+enum class Owners {
+    Any,
+    // Only files the system, the administrators or the update's own account
+    // own, read through the handle the deletion goes through.
+    Trusted,
 };
 
 // Deletes the file at `path`, which the link check right before found to
@@ -28,9 +41,10 @@ enum class Deletion {
 // with more than one name is refused (LedElsewhere). A read-only file loses
 // the attribute through the checked handle first (never by name), and keeps
 // it when it cannot go. With `identity`, only that very file goes: one that
-// took its name since is AnotherFile. Never raises beyond running out of
-// memory.
+// took its name since is AnotherFile. With Owners::Trusted, a file another
+// account owns is AnotherOwner, and one whose owner cannot be read is
+// OwnerUnknown. Never raises beyond running out of memory.
 Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath,
-                             const FileIdentity* identity = nullptr);
+                             const FileIdentity* identity = nullptr, Owners owners = Owners::Any);
 
 }  // namespace morvane

@@ -262,16 +262,20 @@ void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, HeldRead& current,
     written_.Path = entry.Path;
     CreateBackup(written_, productCode_, current.Original());
     current.file.reset();
-    switch (DeleteFileLeadingTo(entry.Path, finalPath, &made)) {
+    // As at rollback, a file another account owns (a user who took it over)
+    // is not the installation's to delete.
+    switch (DeleteFileLeadingTo(entry.Path, finalPath, &made, Owners::Trusted)) {
         case Deletion::Deleted:
             Done(entry, GiveBackLine::CreatedDeleted);
             return;
         case Deletion::AnotherFile:
+        case Deletion::AnotherOwner:
             Warn(reporter_, MessageNumber::CreatedFileChangedSince, entry.Path);
             Done(entry, std::nullopt);
             return;
         case Deletion::LedElsewhere:
             Fail(kBehindLink, entry.Path);
+        case Deletion::OwnerUnknown:
         case Deletion::Failed:
             break;
     }

@@ -11,6 +11,7 @@
 #include "model/FileSet.h"
 #include "model/UpdateRule.h"
 #include "standin/MsiControl.h"
+#include "standin/SecurityControl.h"
 #include "support/ActionDataText.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
@@ -189,6 +190,17 @@ TEST_F(GiveBackFixture, ACreatedFileGoesUnlessChangedSince) {
     run = Uninstall();
     ASSERT_EQ(Commit().result, 0u);
     EXPECT_EQ(ReadBytes(made), "the user's own notes\r\n");
+    ASSERT_EQ(run.Numbers(), std::vector<std::wstring>{L"4146"});
+
+    // The installation's bytes, but another user owns the file (took it
+    // over): it is that user's, and stays.
+    SetUp();
+    InstallAndCommit();
+    const std::string left = ReadBytes(made);
+    ASSERT_TRUE(standin::SetOwner(made, standin::Owner::AnotherUser));
+    run = Uninstall();
+    ASSERT_EQ(Commit().result, 0u);
+    EXPECT_EQ(ReadBytes(made), left);
     ASSERT_EQ(run.Numbers(), std::vector<std::wstring>{L"4146"});
 }
 

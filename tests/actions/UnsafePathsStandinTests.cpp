@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -848,33 +849,58 @@ TEST(BelowASystemLink, RollbackGivesTheFilesBack) {
 
 // Rollback deletes the file the update created, and only that file: one
 // written to since is still that file and goes; one put in its place since
-// (a file of someone else's under its name) is left and reported (4136).
+// (a file of someone else's under its name), or one whose owner is another
+// user (who took it over), is left and reported (4136), and its entry goes.
+// One the system, the administrators (who own what LocalSystem creates) or
+// the update's own account owns goes. One whose owner cannot be read stays
+// with its entry (4125, and 4133 at the end). Wine does not model owners (a file there is the
+// prefix's user's, whoever made it), so owners are shown on the stand-in
+// only.
 TEST(CreatedFiles, RollbackDeletesTheMadeFileAndNoneInItsPlace) {
-    for (const bool replaced : {false, true}) {
+    const struct {
+        const char* name;
+        bool replaced;
+        standin::Owner owner;
+        bool ownerUnread;  // the owner's query fails
+        std::vector<std::int32_t> reported;
+    } cases[] = {
+        {"written to since", false, standin::Owner::TheProcess, false, {}},
+        {"put in its place since", true, standin::Owner::TheProcess, false, {4136}},
+        {"owned by another user", false, standin::Owner::AnotherUser, false, {4136}},
+        {"owned by the system", false, standin::Owner::System, false, {}},
+        {"owned by the administrators", false, standin::Owner::Administrators, false, {}},
+        {"an owner that cannot be read", false, standin::Owner::TheProcess, true, {4125, 4133}},
+    };
+    for (const auto& c : cases) {
         standin::ResetAll();
         const std::wstring dir = NewTestDirectory();
         MSIHANDLE session = 0;
         ASSERT_EQ(Config({{L"N", L"new.txt", L"", dir, kOnInstall}},
                          {{L"N", L"made", L"", kCreateIfMissing, 1, 0}}, session),
                   0u)
-            << replaced;
-        ASSERT_EQ(ReadBytes(dir + L"new.txt"), "made") << replaced;
-        if (replaced) {
+            << c.name;
+        ASSERT_EQ(ReadBytes(dir + L"new.txt"), "made") << c.name;
+        if (c.replaced) {
             WriteBytes(dir + L"other.txt", "someone else's");
             MovePath(dir + L"other.txt", dir + L"new.txt");
         } else {
             WriteBytes(dir + L"new.txt", "written to since");
         }
+        ASSERT_TRUE(standin::SetOwner(dir + L"new.txt", c.owner)) << c.name;
+        if (c.ownerUnread) standin::FailCall("GetSecurityInfo", 1, 1, ERROR_ACCESS_DENIED);
         morvane::test::KeptReports reports;
         morvane::Rollback(kProduct, reports);
-        if (replaced) {
-            EXPECT_EQ(ReadBytes(dir + L"new.txt"), "someone else's");
-            EXPECT_EQ(reports.Numbers(), std::vector<std::int32_t>{4136});
+        standin::ClearFaults();
+        EXPECT_EQ(reports.Numbers(), c.reported) << c.name;
+        if (c.reported.empty()) {
+            EXPECT_FALSE(FileExists(dir + L"new.txt")) << c.name;
         } else {
-            EXPECT_FALSE(FileExists(dir + L"new.txt"));
-            EXPECT_TRUE(reports.Numbers().empty());
+            EXPECT_EQ(ReadBytes(dir + L"new.txt"),
+                      c.replaced ? "someone else's" : "written to since")
+                << c.name;
         }
-        EXPECT_FALSE(standin::RegistryKeyExists(kRecordKey)) << replaced;
+        // Only the file whose owner could not be read keeps its entry.
+        EXPECT_EQ(standin::RegistryKeyExists(kRecordKey), c.ownerUnread) << c.name;
     }
 }
 
