@@ -8,7 +8,7 @@
 # once the fault is fixed, copy it to fuzz/corpus/NAME so every test run
 # replays it. The last lines give the executions of each target.
 #
-#   scripts/fuzz.sh [SECONDS] [NAME...]     (names: ActionData Encoding Path Rule UpdateCycle)
+#   scripts/fuzz.sh [SECONDS] [NAME...]     (names: ActionData Encoding JsonEdit Path Rule UpdateCycle XmlEdit)
 #   MORVANE_FUZZ_JOBS=N runs N targets at a time (default 1).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
