@@ -471,6 +471,26 @@ TEST(LintRules, WhatTheRulesDidToThePackagesFilesIsChecked) {
         {"both rules match in a UTF-8 file",
          [&](PackageFacts& p) { p.packageRuns[L"Settings"] = ran(1, 2, false); },
          {}},
+        {"GiveBackOnUninstall on a file the package owns",
+         [&](PackageFacts& p) {
+             p.sets[0].options |= 512;
+             p.packageRuns[L"Settings"] = ran(1, 2, false);
+         },
+         {L"M340"}},
+        {"... on a set that also deals with a file of the machine",
+         [&](PackageFacts& p) {
+             p.sets[0].options |= 512;
+             p.packageRuns[L"Settings"] = ran(1, 2, false);
+             p.packageRuns[L"Settings"].onlyPackageFiles = false;
+         },
+         {}},
+        {"... on a set that found none of the package's files",
+         [&](PackageFacts& p) {
+             p.sets[0].options |= 512;
+             p.packageRuns[L"Settings"] = ran(0, 0, false);
+             p.packageRuns[L"Settings"].files.clear();
+         },
+         {}},
         {"a rule matches nothing in the set's only file",
          [&](PackageFacts& p) { p.packageRuns[L"Settings"] = ran(1, 0, false); },
          {L"M316"}},

@@ -110,6 +110,9 @@ inline constexpr FindingKind PathBitsWithoutEffect{L"M330", Severity::Warning};
 // escaping it.
 inline constexpr FindingKind UnescapedValueIntoMarkup{L"M331", Severity::Warning};
 
+// A GiveBackOnUninstall set whose files are the package's own, which the
+// uninstall removes anyway.
+inline constexpr FindingKind GivesBackAnOwnedFile{L"M340", Severity::Warning};
 // An ApplyOnUninstall set whose file a GiveBackOnUninstall set gives back:
 // its rules change the file again after the give-back.
 inline constexpr FindingKind UndoesAGivenBackFile{L"M341", Severity::Warning};
@@ -166,6 +169,7 @@ inline constexpr FindingKind kAll[] = {PackageUnreadable,
                                        NonAsciiIntoAnsi,
                                        PathBitsWithoutEffect,
                                        UnescapedValueIntoMarkup,
+                                       GivesBackAnOwnedFile,
                                        UndoesAGivenBackFile,
                                        SetOrderMatters,
                                        UnknownProperty,

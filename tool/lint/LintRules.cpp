@@ -15,6 +15,7 @@
 #include "lint/FormatReferences.h"
 #include "lint/NearestName.h"
 #include "lint/PathRuleChecks.h"
+#include "lint/GiveBackChecks.h"
 #include "lint/SetOrder.h"
 #include "model/FieldNumber.h"
 #include "model/FileSet.h"
@@ -718,8 +719,8 @@ std::vector<Finding> CheckPackageRuns(const PackageFacts& package) {
 
 std::vector<Finding> CheckPackage(const PackageFacts& package) {
     std::vector<Finding> findings;
-    for (auto part :
-         {CheckSets, CheckSetOrder, CheckRules, CheckActions, CheckErrorRows, CheckPackageRuns}) {
+    for (auto part : {CheckSets, CheckSetOrder, CheckRules, CheckActions, CheckErrorRows,
+                      CheckPackageRuns, CheckGiveBackOnOwnedFiles}) {
         std::vector<Finding> more = part(package);
         findings.insert(findings.end(), more.begin(), more.end());
     }
