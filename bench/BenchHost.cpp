@@ -1,6 +1,7 @@
 #include "BenchHost.h"
 
 #include "actions/DeferredActions.h"
+#include "backup/BackupStore.h"
 #include "backup/Backups.h"
 #include "backup/GiveBackStore.h"
 
@@ -84,8 +85,9 @@ unsigned UpdatePass(const std::wstring& actionData, int& messages) {
     if (!data.Parse()) return ERROR_SUCCESS;
     TxtManager manager;
     manager.Load(data, LoadMode::Apply);
-    // As the update action holds them, the give-back store's key and the
-    // hash provider are opened once for the pass.
+    // As the update action holds them, the product's record, the give-back
+    // store's key and the hash provider are opened once for the pass.
+    const HeldRecord record(manager.ProductCode);
     const HeldGiveBackStore store(manager.ProductCode);
     const SharedSha256Provider hashing;
     DiskTarget disk;
