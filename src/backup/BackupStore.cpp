@@ -18,11 +18,6 @@ namespace {
 // to outlive the module on threads that end after it is unloaded.
 thread_local ProductRecord* held = nullptr;
 
-// The held record of `productCode`; null when no holder lives for it.
-ProductRecord* HeldRecordOf(const std::wstring& productCode) {
-    return held != nullptr && held->ProductCode() == productCode ? held : nullptr;
-}
-
 // The product's key for writing, opened now if need be; null when it cannot
 // be opened.
 const RegistryKey* WritableKey(std::optional<RegistryKey>& key, const std::wstring& productCode) {
@@ -69,18 +64,40 @@ void RemoveEmptyParents(const std::wstring& productCode) {
 
 }  // namespace
 
-ProductRecord::ProductRecord(const std::wstring& productCode)
-    : productCode_(productCode), key_(std::make_unique<Key>()) {}
+ProductRecord::ProductRecord(const std::wstring& productCode, KeyUse use)
+    : productCode_(productCode), use_(use), key_(std::make_unique<Key>()) {}
 
 ProductRecord::~ProductRecord() = default;
 
+void ProductRecord::CloseUnlessKept() const {
+    if (use_ == KeyUse::EachOperation) key_->key.reset();
+}
+
+namespace {
+
+// Closes a record's key when the operation it was made in returns.
+class OperationEnd {
+  public:
+    explicit OperationEnd(const ProductRecord& record) : record_(record) {}
+    ~OperationEnd() { record_.CloseUnlessKept(); }
+    OperationEnd(const OperationEnd&) = delete;
+    OperationEnd& operator=(const OperationEnd&) = delete;
+
+  private:
+    const ProductRecord& record_;
+};
+
+}  // namespace
+
 bool ProductRecord::Write(const std::wstring& name, const std::wstring& data) {
+    const OperationEnd end(*this);
     const RegistryKey* key = WritableKey(key_->key, productCode_);
     if (key == nullptr) return false;
     return key->SetString(name, data);
 }
 
 RecordLookup ProductRecord::LookUp(const std::wstring& name, FileEntry& entry) {
+    const OperationEnd end(*this);
     // Created rather than opened: a missing key then needs no telling apart
     // from one that could not be opened.
     const RegistryKey* key = WritableKey(key_->key, productCode_);
@@ -96,6 +113,7 @@ RecordLookup ProductRecord::LookUp(const std::wstring& name, FileEntry& entry) {
 }
 
 std::vector<FileEntry> ProductRecord::ReadAll(bool* whole) const {
+    const OperationEnd end(*this);
     std::vector<FileEntry> entries;
     if (whole != nullptr) *whole = true;
     std::optional<RegistryKey> own;
@@ -118,6 +136,7 @@ std::vector<FileEntry> ProductRecord::ReadAll(bool* whole) const {
 }
 
 bool ProductRecord::Delete(const std::wstring& name) {
+    const OperationEnd end(*this);
     const RegistryKey* key = WritableKey(key_->key, productCode_);
     if (key == nullptr) return false;
     const LSTATUS result = RegDeleteValueW(key->Handle(), name.c_str());
@@ -125,6 +144,7 @@ bool ProductRecord::Delete(const std::wstring& name) {
 }
 
 bool ProductRecord::RemoveWhole(std::size_t entries) {
+    const OperationEnd end(*this);
     DWORD count = 0;
     if (!CountEntries(OpenKey(key_->key), productCode_, count) || count != entries) return false;
     // A key with open handles is only marked for deletion: ours goes first.
@@ -137,6 +157,7 @@ bool ProductRecord::RemoveWhole(std::size_t entries) {
 }
 
 RecordRemoval ProductRecord::RemoveIfEmpty() {
+    const OperationEnd end(*this);
     DWORD entries = 0;
     bool absent = false;
     if (!CountEntries(OpenKey(key_->key), productCode_, entries, &absent)) {
@@ -160,6 +181,16 @@ HeldRecord::HeldRecord(const std::wstring& productCode) {
 
 HeldRecord::~HeldRecord() {
     if (record_) held = nullptr;
+}
+
+ProductRecord* HeldRecordOf(const std::wstring& productCode) {
+    return held != nullptr && held->ProductCode() == productCode ? held : nullptr;
+}
+
+ProductRecord& HeldRecordOrOneShot(const std::wstring& productCode,
+                                   std::optional<ProductRecord>& own) {
+    if (ProductRecord* record = HeldRecordOf(productCode)) return *record;
+    return own.emplace(productCode, ProductRecord::KeyUse::EachOperation);
 }
 
 bool WriteRecord(const std::wstring& name, const std::wstring& data,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,11 @@ enum class RecordRemoval {
 // operations.
 class ProductRecord {
   public:
-    explicit ProductRecord(const std::wstring& productCode);
+    // Whether the key stays open between operations, or each operation
+    // opens and closes it as a one-shot form would.
+    enum class KeyUse { KeptOpen, EachOperation };
+
+    explicit ProductRecord(const std::wstring& productCode, KeyUse use = KeyUse::KeptOpen);
     ~ProductRecord();
     ProductRecord(const ProductRecord&) = delete;
     ProductRecord& operator=(const ProductRecord&) = delete;
@@ -58,10 +63,14 @@ class ProductRecord {
     bool RemoveWhole(std::size_t entries);
     RecordRemoval RemoveIfEmpty();
 
+    // Closes the key after an operation when each operation opens its own.
+    void CloseUnlessKept() const;
+
     struct Key;
 
   private:
     const std::wstring productCode_;
+    const KeyUse use_;
     std::unique_ptr<Key> key_;
 };
 
@@ -79,6 +88,15 @@ class HeldRecord {
     // Null when an outer holder of the thread holds the record.
     std::unique_ptr<ProductRecord> record_;
 };
+
+// The record a HeldRecord of this thread holds for `productCode`; null when
+// none does.
+ProductRecord* HeldRecordOf(const std::wstring& productCode);
+
+// The held record of `productCode`, or else `own`, made here to open the key
+// for each operation as the one-shot forms do.
+ProductRecord& HeldRecordOrOneShot(const std::wstring& productCode,
+                                   std::optional<ProductRecord>& own);
 
 // Creates the product key (and the keys above it) if needed and sets the
 // value `name` to `data`, replacing a value of that name. Answers whether the

@@ -2,6 +2,7 @@
 // drops the backups. Both forget an entry only once it is dealt with, so that
 // the record keeps whatever a later rollback or commit still has to do.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -422,8 +423,8 @@ bool EndBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& folder
 void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
                      const std::wstring& leadsTo, const std::wstring& holds,
                      const CheckedPath& backup, const std::wstring& recordName,
-                     const std::wstring& productCode, Reporter& reporter, HeldFolders& folders) {
-    if (!DeleteRecord(recordName, productCode)) {
+                     ProductRecord& record, Reporter& reporter, HeldFolders& folders) {
+    if (!record.Delete(recordName)) {
         ReportEntryLeft(reporter, path);
         return;
     }
@@ -435,10 +436,10 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
         dropped = outcome == Attempt::Done ||
                   (outcome == Attempt::Missing && GoneFromItsHeldFolder(backupPath, folders));
     } catch (...) {
-        WriteRecord(recordName, data, productCode);
+        record.Write(recordName, data);
         throw;
     }
-    if (!dropped && !WriteRecord(recordName, data, productCode)) {
+    if (!dropped && !record.Write(recordName, data)) {
         ReportBackupLeft(reporter, backupPath, path);
     }
 }
@@ -450,9 +451,8 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
 // file kept (Keep) raises its report. False, entry and backup left as they
 // are, when a file was missing by name while its folder could not be held
 // (Ending::Unseen).
-bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
-                     const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry,
-                     HeldFolders& folders) {
+bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName, ProductRecord& record,
+                     Reporter& reporter, const InUseRetry& retry, HeldFolders& folders) {
     const std::wstring& path = entry.Path;
     const std::wstring& backupPath = entry.BackupPath;
     const std::wstring& leadsTo = entry.LeadsTo;
@@ -469,7 +469,7 @@ bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
     }
     if (match == BackupNameMatch::Foreign) {
         ReportUntrustedEntry(reporter, path, backupPath);
-        if (recordName != nullptr && !DeleteRecord(*recordName, productCode)) {
+        if (recordName != nullptr && !record.Delete(*recordName)) {
             ReportEntryLeft(reporter, path);
         }
         return true;
@@ -490,21 +490,20 @@ bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName,
     if (recordName == nullptr) return true;
     if (ending == Ending::GivenBack) {
         ForgetGivenBack(path, backupPath, entry.KeepBackup, leadsTo, entry.BackupHolds, backup,
-                        *recordName, productCode, reporter, folders);
+                        *recordName, record, reporter, folders);
         return true;
     }
-    if (!DeleteRecord(*recordName, productCode)) ReportEntryLeft(reporter, path);
+    if (!record.Delete(*recordName)) ReportEntryLeft(reporter, path);
     return true;
 }
 
 // EndRecordedFile, with a file kept reported and its entry left as it is.
-void EndEntry(const FileEntry& entry, const std::wstring* recordName,
-              const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry,
-              HeldFolders& folders) {
+void EndEntry(const FileEntry& entry, const std::wstring* recordName, ProductRecord& record,
+              Reporter& reporter, const InUseRetry& retry, HeldFolders& folders) {
     try {
         // A second look, once: a folder missing for a moment may be back.
-        if (!EndRecordedFile(entry, recordName, productCode, reporter, retry, folders)) {
-            EndRecordedFile(entry, recordName, productCode, reporter, retry, folders);
+        if (!EndRecordedFile(entry, recordName, record, reporter, retry, folders)) {
+            EndRecordedFile(entry, recordName, record, reporter, retry, folders);
         }
     } catch (const Exception& kept) {
         reporter.Report(kept);
@@ -523,9 +522,9 @@ void TellStopped(Reporter& reporter, const wchar_t* what, const std::wstring& su
 // After a rollback or commit: names every entry the record still holds, each
 // of which the product's next rollback or commit finishes; and says so when
 // the record cannot be read whole. Nothing when the record is gone.
-void TellWhatIsLeft(const std::wstring& productCode, Reporter& reporter, bool rollback) {
+void TellWhatIsLeft(ProductRecord& record, Reporter& reporter, bool rollback) {
     bool whole = true;
-    for (const FileEntry& entry : ReadAllRecords(productCode, &whole)) {
+    for (const FileEntry& entry : record.ReadAll(&whole)) {
         if (!rollback) {
             ReportNumber(reporter, MessageNumber::EntryKeptForCommit, entry.Path, std::wstring());
         } else if (entry.BackupPath == kCreatedFileMarker) {
@@ -537,16 +536,17 @@ void TellWhatIsLeft(const std::wstring& productCode, Reporter& reporter, bool ro
         }
     }
     if (!whole) {
-        ReportNumber(reporter, MessageNumber::RecordNotReadWhole, productCode, std::wstring());
+        ReportNumber(reporter, MessageNumber::RecordNotReadWhole, record.ProductCode(),
+                     std::wstring());
     }
 }
 
 // The product's record as the entries to end; empty, and told, when reading
 // it raises.
-std::vector<FileEntry> EntriesToEnd(const std::wstring& productCode, Reporter& reporter,
+std::vector<FileEntry> EntriesToEnd(ProductRecord& record, Reporter& reporter,
                                     const wchar_t* what) {
     try {
-        return ReadAllRecords(productCode);
+        return record.ReadAll();
     } catch (...) {
         TellStopped(reporter, what, L"the backup record");
         return {};
@@ -572,13 +572,13 @@ std::vector<FileEntry> EndEach(const std::vector<FileEntry>& entries, Reporter& 
 
 // Names what the record still holds; never raises: what cannot be told
 // then is said in general.
-void TellWhatIsLeftOrSaySo(const std::wstring& productCode, Reporter& reporter,
-                           bool rollback) noexcept {
+void TellWhatIsLeftOrSaySo(ProductRecord& record, Reporter& reporter, bool rollback) noexcept {
     try {
-        TellWhatIsLeft(productCode, reporter, rollback);
+        TellWhatIsLeft(record, reporter, rollback);
     } catch (...) {
         try {
-            ReportNumber(reporter, MessageNumber::RecordNotReadWhole, productCode, std::wstring());
+            ReportNumber(reporter, MessageNumber::RecordNotReadWhole, record.ProductCode(),
+                         std::wstring());
         } catch (...) {
         }
     }
@@ -586,17 +586,17 @@ void TellWhatIsLeftOrSaySo(const std::wstring& productCode, Reporter& reporter,
 
 // Removes the record once it is empty (RemoveBackupRecord) and names what it
 // still holds.
-void FinishRecord(const std::wstring& productCode, Reporter& reporter, bool rollback) noexcept {
+void FinishRecord(ProductRecord& record, Reporter& reporter, bool rollback) noexcept {
     // A removal that raised is told as one that left the key.
     RecordRemoval removal = RecordRemoval::KeyLeft;
     try {
-        removal = RemoveBackupRecord(productCode);
+        removal = record.RemoveIfEmpty();
     } catch (...) {
     }
-    TellWhatIsLeftOrSaySo(productCode, reporter, rollback);
+    TellWhatIsLeftOrSaySo(record, reporter, rollback);
     if (removal != RecordRemoval::KeyLeft) return;
     try {
-        ReportNumber(reporter, MessageNumber::RecordKeyLeft, productCode, std::wstring());
+        ReportNumber(reporter, MessageNumber::RecordKeyLeft, record.ProductCode(), std::wstring());
     } catch (...) {
     }
 }
@@ -608,31 +608,37 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
     if (entry.BackupPath.empty()) return;
     std::wstring name;
     const bool named = LongPathName(entry.Path, name);
+    std::optional<ProductRecord> own;
+    ProductRecord& record = HeldRecordOrOneShot(productCode, own);
     HeldFolders folders;
-    EndEntry(entry, named ? &name : nullptr, productCode, reporter, retry, folders);
+    EndEntry(entry, named ? &name : nullptr, record, reporter, retry, folders);
     // A record left empty goes, as it would had the entry never been made:
     // after a pass without rollback nothing else would remove it.
-    RemoveBackupRecord(productCode);
+    record.RemoveIfEmpty();
 }
 
 void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
-    const HeldRecord record(productCode);
+    const HeldRecord hold(productCode);
+    std::optional<ProductRecord> own;
+    ProductRecord& record = HeldRecordOrOneShot(productCode, own);
     const wchar_t* const what = L"The rollback of ";
     HeldFolders folders;
-    EndEach(EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
-        EndEntry(entry, &entry.Path, productCode, reporter, retry, folders);
+    EndEach(EntriesToEnd(record, reporter, what), reporter, what, [&](const FileEntry& entry) {
+        EndEntry(entry, &entry.Path, record, reporter, retry, folders);
         return true;
     });
     folders.Release();
-    FinishRecord(productCode, reporter, true);
+    FinishRecord(record, reporter, true);
 }
 
 void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
-    const HeldRecord record(productCode);
+    const HeldRecord hold(productCode);
+    std::optional<ProductRecord> own;
+    ProductRecord& record = HeldRecordOrOneShot(productCode, own);
     const wchar_t* const what = L"The commit of ";
     HeldFolders folders;
-    const std::vector<FileEntry> dropped = EndEach(
-        EntriesToEnd(productCode, reporter, what), reporter, what, [&](const FileEntry& entry) {
+    const std::vector<FileEntry> dropped =
+        EndEach(EntriesToEnd(record, reporter, what), reporter, what, [&](const FileEntry& entry) {
             // A second look, once: a folder missing for a moment may be back.
             return EndBackupOf(entry, reporter, folders) || EndBackupOf(entry, reporter, folders);
         });
@@ -642,24 +648,34 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
     // stays, for the commit that finishes the work.
     bool removed = false;
     try {
-        removed = RemoveWholeRecord(productCode, dropped.size());
+        removed = record.RemoveWhole(dropped.size());
     } catch (...) {
     }
     if (removed) return;
     EndEach(dropped, reporter, what, [&](const FileEntry& entry) {
-        if (!DeleteRecord(entry.Path, productCode)) ReportEntryLeft(reporter, entry.Path);
+        if (!record.Delete(entry.Path)) ReportEntryLeft(reporter, entry.Path);
         return true;
     });
 }
 
 void NameEntriesLeft(const std::wstring& productCode, Reporter& reporter) noexcept {
-    TellWhatIsLeftOrSaySo(productCode, reporter, false);
+    try {
+        std::optional<ProductRecord> own;
+        TellWhatIsLeft(HeldRecordOrOneShot(productCode, own), reporter, false);
+    } catch (...) {
+        try {
+            ReportNumber(reporter, MessageNumber::RecordNotReadWhole, productCode, std::wstring());
+        } catch (...) {
+        }
+    }
 }
 
 void Commit(const std::wstring& productCode, Reporter& reporter) {
-    const HeldRecord record(productCode);
+    const HeldRecord hold(productCode);
+    std::optional<ProductRecord> own;
+    ProductRecord& record = HeldRecordOrOneShot(productCode, own);
     DeleteBackups(productCode, reporter);
-    FinishRecord(productCode, reporter, false);
+    FinishRecord(record, reporter, false);
 }
 
 }  // namespace morvane
