@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -115,12 +116,27 @@ DWORD WINAPI GetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE ObjectType,
     return ERROR_SUCCESS;
 }
 
-BOOL WINAPI IsWellKnownSid(PSID pSid, WELL_KNOWN_SID_TYPE WellKnownSidType) {
-    if (standin::Enter("IsWellKnownSid")) return FALSE;
-    if (pSid == nullptr) return FALSE;
-    const Owner account = static_cast<const Sid*>(pSid)->account;
-    return (WellKnownSidType == WinLocalSystemSid && account == Owner::System) ||
-           (WellKnownSidType == WinBuiltinAdministratorsSid && account == Owner::Administrators);
+BOOL WINAPI CreateWellKnownSid(WELL_KNOWN_SID_TYPE WellKnownSidType, PSID DomainSid, PSID pSid,
+                               DWORD* cbSid) {
+    if (standin::Enter("CreateWellKnownSid")) {
+        SetLastError(standin::FailureError(ERROR_INVALID_PARAMETER));
+        return FALSE;
+    }
+    (void)DomainSid;
+    if (cbSid == nullptr || (WellKnownSidType != WinLocalSystemSid &&
+                             WellKnownSidType != WinBuiltinAdministratorsSid)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (pSid == nullptr || *cbSid < sizeof(Sid)) {
+        *cbSid = sizeof(Sid);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    const Sid made{WellKnownSidType == WinLocalSystemSid ? Owner::System : Owner::Administrators};
+    std::memcpy(pSid, &made, sizeof made);
+    *cbSid = sizeof(Sid);
+    return TRUE;
 }
 
 BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2) {

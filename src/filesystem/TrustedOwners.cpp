@@ -33,16 +33,50 @@ PSID TokenUserOf(std::vector<std::uint8_t>& buffer) {
     return reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
 }
 
+// The well-known account `type`, made in `buffer`; null when the system does
+// not make it.
+PSID WellKnownSidOf(WELL_KNOWN_SID_TYPE type, std::vector<std::uint8_t>& buffer) {
+    buffer.assign(SECURITY_MAX_SID_SIZE, 0);
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (!::CreateWellKnownSid(type, nullptr, buffer.data(), &size)) return nullptr;
+    return buffer.data();
+}
+
+enum class SidMatch { Same, Different, Unknown };
+
+// EqualSid tells a failed comparison only by the error it leaves: unequal
+// SIDs leave none.
+SidMatch Compare(PSID owner, PSID account) {
+    if (account == nullptr) return SidMatch::Unknown;
+    ::SetLastError(ERROR_SUCCESS);
+    if (::EqualSid(owner, account)) return SidMatch::Same;
+    return ::GetLastError() == ERROR_SUCCESS ? SidMatch::Different : SidMatch::Unknown;
+}
+
 }  // namespace
 
-PSID TrustedOwners::OwnAccount() {
-    if (!asked_) {
-        own_ = TokenUserOf(account_);
-        asked_ = true;
+template <typename Make>
+PSID TrustedOwners::Account::Get(Make&& make) {
+    if (!asked) {
+        sid = make(bytes);
+        error = sid == nullptr ? ::GetLastError() : ERROR_SUCCESS;
+        asked = true;
     }
-    if (own_ == nullptr) ::SetLastError(ERROR_ACCESS_DENIED);
-    return own_;
+    // A later owner meets the same failure, told with the same error.
+    if (sid == nullptr) ::SetLastError(error != ERROR_SUCCESS ? error : ERROR_INVALID_DATA);
+    return sid;
 }
+
+PSID TrustedOwners::SystemAccount() {
+    return system_.Get([](auto& bytes) { return WellKnownSidOf(WinLocalSystemSid, bytes); });
+}
+
+PSID TrustedOwners::Administrators() {
+    return administrators_.Get(
+        [](auto& bytes) { return WellKnownSidOf(WinBuiltinAdministratorsSid, bytes); });
+}
+
+PSID TrustedOwners::OwnAccount() { return own_.Get(TokenUserOf); }
 
 OwnerTrust TrustedOwners::Of(HANDLE object) {
     PSID owner = nullptr;
@@ -53,16 +87,20 @@ OwnerTrust TrustedOwners::Of(HANDLE object) {
         ::SetLastError(read != ERROR_SUCCESS ? read : ERROR_INVALID_DATA);
         return OwnerTrust::Unknown;
     }
-    if (::IsWellKnownSid(owner, WinLocalSystemSid) ||
-        ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) {
-        return OwnerTrust::Trusted;
+    // An owner is Other only once every comparison told it apart: one that
+    // failed could have hidden a trusted owner, whose file must then stay.
+    for (const auto account : {&TrustedOwners::SystemAccount, &TrustedOwners::Administrators,
+                               &TrustedOwners::OwnAccount}) {
+        switch (Compare(owner, (this->*account)())) {
+            case SidMatch::Same:
+                return OwnerTrust::Trusted;
+            case SidMatch::Different:
+                break;
+            case SidMatch::Unknown:
+                return OwnerTrust::Unknown;
+        }
     }
-    const PSID own = OwnAccount();
-    if (own == nullptr) return OwnerTrust::Unknown;
-    // Unequal SIDs leave no error; a comparison that failed leaves one.
-    ::SetLastError(ERROR_SUCCESS);
-    if (::EqualSid(owner, own)) return OwnerTrust::Trusted;
-    return ::GetLastError() == ERROR_SUCCESS ? OwnerTrust::Other : OwnerTrust::Unknown;
+    return OwnerTrust::Other;
 }
 
 }  // namespace morvane

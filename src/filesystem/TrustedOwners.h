@@ -25,8 +25,11 @@ enum class OwnerTrust {
     Unknown,
 };
 
-// Tells the trust of owners, asking for the update's own account once, and
-// only when an owner is neither the system nor the administrators.
+// Tells the trust of owners. The accounts an owner is compared with are made
+// or asked for once, and only when they are needed: the system's and the
+// administrators' at the first owner, the update's own account only when an
+// owner is neither of those. Every comparison can tell that it failed, so an
+// owner that cannot be compared is Unknown, never Other.
 class TrustedOwners {
   public:
     // The trust of the owner of the object open as `object` (opened with
@@ -34,11 +37,25 @@ class TrustedOwners {
     OwnerTrust Of(HANDLE object);
 
   private:
+    // One account an owner is compared with, made or asked for once; null
+    // (the last error set) when the system did not give it.
+    struct Account {
+        template <typename Make>
+        PSID Get(Make&& make);
+
+        std::vector<std::uint8_t> bytes;
+        PSID sid = nullptr;
+        DWORD error = 0;
+        bool asked = false;
+    };
+
+    PSID SystemAccount();
+    PSID Administrators();
     PSID OwnAccount();
 
-    std::vector<std::uint8_t> account_;
-    PSID own_ = nullptr;
-    bool asked_ = false;
+    Account system_;
+    Account administrators_;
+    Account own_;
 };
 
 }  // namespace morvane

@@ -852,24 +852,50 @@ TEST(BelowASystemLink, RollbackGivesTheFilesBack) {
 // (a file of someone else's under its name), or one whose owner is another
 // user (who took it over), is left and reported (4136), and its entry goes.
 // One the system, the administrators (who own what LocalSystem creates) or
-// the update's own account owns goes. One whose owner cannot be read stays
-// with its entry (4125, and 4133 at the end). Wine does not model owners (a file there is the
-// prefix's user's, whoever made it), so owners are shown on the stand-in
-// only.
+// the update's own account owns goes. One whose owner cannot be read, or
+// cannot be compared with a trusted account (it may be that account), stays
+// with its entry (4125, and 4133 at the end). Wine does not model owners (a
+// file there is the prefix's user's, whoever made it), so owners are shown
+// on the stand-in only.
 TEST(CreatedFiles, RollbackDeletesTheMadeFileAndNoneInItsPlace) {
     const struct {
         const char* name;
         bool replaced;
         standin::Owner owner;
-        bool ownerUnread;  // the owner's query fails
+        const char* failing;  // a call of the owner's check that fails
+        int failingCall;      // which one of them
         std::vector<std::int32_t> reported;
     } cases[] = {
-        {"written to since", false, standin::Owner::TheProcess, false, {}},
-        {"put in its place since", true, standin::Owner::TheProcess, false, {4136}},
-        {"owned by another user", false, standin::Owner::AnotherUser, false, {4136}},
-        {"owned by the system", false, standin::Owner::System, false, {}},
-        {"owned by the administrators", false, standin::Owner::Administrators, false, {}},
-        {"an owner that cannot be read", false, standin::Owner::TheProcess, true, {4125, 4133}},
+        {"written to since", false, standin::Owner::TheProcess, nullptr, 0, {}},
+        {"put in its place since", true, standin::Owner::TheProcess, nullptr, 0, {4136}},
+        {"owned by another user", false, standin::Owner::AnotherUser, nullptr, 0, {4136}},
+        {"owned by the system", false, standin::Owner::System, nullptr, 0, {}},
+        {"owned by the administrators", false, standin::Owner::Administrators, nullptr, 0, {}},
+        {"an owner that cannot be read",
+         false,
+         standin::Owner::TheProcess,
+         "GetSecurityInfo",
+         1,
+         {4125, 4133}},
+        // The second comparison is the one with the administrators.
+        {"the administrators, not compared",
+         false,
+         standin::Owner::Administrators,
+         "EqualSid",
+         2,
+         {4125, 4133}},
+        {"the administrators' account not made",
+         false,
+         standin::Owner::Administrators,
+         "CreateWellKnownSid",
+         2,
+         {4125, 4133}},
+        {"another user, the system's account not made",
+         false,
+         standin::Owner::AnotherUser,
+         "CreateWellKnownSid",
+         1,
+         {4125, 4133}},
     };
     for (const auto& c : cases) {
         standin::ResetAll();
@@ -887,7 +913,9 @@ TEST(CreatedFiles, RollbackDeletesTheMadeFileAndNoneInItsPlace) {
             WriteBytes(dir + L"new.txt", "written to since");
         }
         ASSERT_TRUE(standin::SetOwner(dir + L"new.txt", c.owner)) << c.name;
-        if (c.ownerUnread) standin::FailCall("GetSecurityInfo", 1, 1, ERROR_ACCESS_DENIED);
+        if (c.failing != nullptr) {
+            standin::FailCall(c.failing, c.failingCall, 1, ERROR_ACCESS_DENIED);
+        }
         morvane::test::KeptReports reports;
         morvane::Rollback(kProduct, reports);
         standin::ClearFaults();
@@ -899,8 +927,8 @@ TEST(CreatedFiles, RollbackDeletesTheMadeFileAndNoneInItsPlace) {
                       c.replaced ? "someone else's" : "written to since")
                 << c.name;
         }
-        // Only the file whose owner could not be read keeps its entry.
-        EXPECT_EQ(standin::RegistryKeyExists(kRecordKey), c.ownerUnread) << c.name;
+        // Only a file whose owner could not be told keeps its entry.
+        EXPECT_EQ(standin::RegistryKeyExists(kRecordKey), c.failing != nullptr) << c.name;
     }
 }
 

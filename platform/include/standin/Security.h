@@ -19,6 +19,7 @@ using SECURITY_INFORMATION = DWORD;
 constexpr SECURITY_INFORMATION OWNER_SECURITY_INFORMATION = 0x1;
 constexpr DWORD READ_CONTROL = 0x00020000u;
 constexpr DWORD TOKEN_QUERY = 0x0008;
+constexpr DWORD SECURITY_MAX_SID_SIZE = 68;
 
 enum SE_OBJECT_TYPE { SE_UNKNOWN_OBJECT_TYPE = 0, SE_FILE_OBJECT = 1 };
 enum WELL_KNOWN_SID_TYPE { WinLocalSystemSid = 22, WinBuiltinAdministratorsSid = 26 };
@@ -38,7 +39,10 @@ DWORD WINAPI GetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE ObjectType,
                              SECURITY_INFORMATION SecurityInfo, PSID* ppsidOwner, PSID* ppsidGroup,
                              PACL* ppDacl, PACL* ppSacl,
                              PSECURITY_DESCRIPTOR* ppSecurityDescriptor);
-BOOL WINAPI IsWellKnownSid(PSID pSid, WELL_KNOWN_SID_TYPE WellKnownSidType);
+// The SID of a well-known account in the caller's buffer of *cbSid bytes
+// (DomainSid unused: the two accounts the stand-in knows need none).
+BOOL WINAPI CreateWellKnownSid(WELL_KNOWN_SID_TYPE WellKnownSidType, PSID DomainSid, PSID pSid,
+                               DWORD* cbSid);
 BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2);
 HANDLE WINAPI GetCurrentProcess();
 BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, HANDLE* TokenHandle);
