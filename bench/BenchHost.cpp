@@ -87,10 +87,10 @@ unsigned UpdatePass(const std::wstring& actionData, int& messages) {
     manager.Load(data, LoadMode::Apply);
     // As the update action holds them, the product's record, the give-back
     // store's key and the hash provider are opened once for the pass.
-    const HeldRecord record(manager.ProductCode);
-    const HeldGiveBackStore store(manager.ProductCode);
+    ProductRecord record(manager.ProductCode);
+    GiveBackStore store(manager.ProductCode);
     const SharedSha256Provider hashing;
-    DiskTarget disk;
+    DiskTarget disk(record, store);
     InstallerObserver noSession(0);
     return morvane::UpdatePass(manager, disk, noSession).Run();
 }
@@ -191,7 +191,9 @@ unsigned UpdatePassWithMessages(const std::wstring& actionData, MessageTally& ta
         if (data.Parse()) {
             TxtManager manager;
             manager.Load(data, LoadMode::Apply);
-            DiskTarget disk;
+            ProductRecord record(manager.ProductCode);
+            GiveBackStore store(manager.ProductCode);
+            DiskTarget disk(record, store);
             InstallerObserver observer(install);
             result = morvane::UpdatePass(manager, disk, observer).Run();
         }

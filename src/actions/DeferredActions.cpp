@@ -94,20 +94,21 @@ UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install) {
              L"which the backups would be recorded; no file was changed.");
         return ERROR_INSTALL_FAILURE;
     }
-    // The product's record is opened once for the whole pass.
-    const HeldRecord record(manager.ProductCode);
-    const HeldGiveBackStore store(manager.ProductCode);
+    // The product's record and its give-back store are opened once for the
+    // whole pass, the give-back's files included.
+    ProductRecord record(manager.ProductCode);
+    GiveBackStore store(manager.ProductCode);
     // The files of the sets being removed are given back before any other
     // set runs, ApplyOnUninstall ones included.
     InstallerReporter reporter(install);
-    if (!GiveBackSets(manager, reporter)) return ERROR_INSTALL_FAILURE;
-    DiskTarget disk;
+    if (!GiveBackSets(manager, record, reporter)) return ERROR_INSTALL_FAILURE;
+    DiskTarget disk(record, store);
     InstallerObserver observer(install);
     const UINT result = UpdatePass(manager, disk, observer).Run();
     // No commit follows an installation without rollback: the pass ended
     // the backup record itself, and the give-back store follows it.
     if (result == ERROR_SUCCESS && !manager.RollbackDisabled.empty()) {
-        CommitGiveBacks(manager.ProductCode, reporter);
+        CommitGiveBacks(store, reporter);
     }
     return result;
 }
@@ -133,7 +134,8 @@ UINT RollbackRecord(TxtManager& manager, MSIHANDLE install) {
 UINT CommitRecord(TxtManager& manager, MSIHANDLE install) {
     return EndRecord(manager, install, [](const std::wstring& code, Reporter& to) {
         Commit(code, to);
-        CommitGiveBacks(code, to);
+        GiveBackStore store(code);
+        CommitGiveBacks(store, to);
     });
 }
 

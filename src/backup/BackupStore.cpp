@@ -13,11 +13,6 @@ struct ProductRecord::Key {
 
 namespace {
 
-// The record the free operations of this thread share while a HeldRecord
-// lives. A plain pointer: a thread-local object with a destructor would have
-// to outlive the module on threads that end after it is unloaded.
-thread_local ProductRecord* held = nullptr;
-
 // The product's key for writing, opened now if need be; null when it cannot
 // be opened.
 const RegistryKey* WritableKey(std::optional<RegistryKey>& key, const std::wstring& productCode) {
@@ -173,55 +168,29 @@ RecordRemoval ProductRecord::RemoveIfEmpty() {
     return gone ? RecordRemoval::Gone : RecordRemoval::KeyLeft;
 }
 
-HeldRecord::HeldRecord(const std::wstring& productCode) {
-    if (held != nullptr) return;
-    record_ = std::make_unique<ProductRecord>(productCode);
-    held = record_.get();
-}
-
-HeldRecord::~HeldRecord() {
-    if (record_) held = nullptr;
-}
-
-ProductRecord* HeldRecordOf(const std::wstring& productCode) {
-    return held != nullptr && held->ProductCode() == productCode ? held : nullptr;
-}
-
-ProductRecord& HeldRecordOrOneShot(const std::wstring& productCode,
-                                   std::optional<ProductRecord>& own) {
-    if (ProductRecord* record = HeldRecordOf(productCode)) return *record;
-    return own.emplace(productCode, ProductRecord::KeyUse::EachOperation);
-}
-
 bool WriteRecord(const std::wstring& name, const std::wstring& data,
                  const std::wstring& productCode) {
-    if (ProductRecord* record = HeldRecordOf(productCode)) return record->Write(name, data);
     return ProductRecord(productCode).Write(name, data);
 }
 
 RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,
                           FileEntry& entry) {
-    if (ProductRecord* record = HeldRecordOf(productCode)) return record->LookUp(name, entry);
     return ProductRecord(productCode).LookUp(name, entry);
 }
 
 std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode, bool* whole) {
-    if (const ProductRecord* record = HeldRecordOf(productCode)) return record->ReadAll(whole);
     return ProductRecord(productCode).ReadAll(whole);
 }
 
 bool DeleteRecord(const std::wstring& name, const std::wstring& productCode) {
-    if (ProductRecord* record = HeldRecordOf(productCode)) return record->Delete(name);
     return ProductRecord(productCode).Delete(name);
 }
 
 bool RemoveWholeRecord(const std::wstring& productCode, std::size_t entries) {
-    if (ProductRecord* record = HeldRecordOf(productCode)) return record->RemoveWhole(entries);
     return ProductRecord(productCode).RemoveWhole(entries);
 }
 
 RecordRemoval RemoveBackupRecord(const std::wstring& productCode) {
-    if (ProductRecord* record = HeldRecordOf(productCode)) return record->RemoveIfEmpty();
     return ProductRecord(productCode).RemoveIfEmpty();
 }
 

@@ -2,12 +2,10 @@
 // written; its format (the key, the entries' data, the markers) is
 // BackupRecord.h. Nothing here raises or reports. A ProductRecord keeps its
 // key open while it lives; the free functions close theirs before they
-// return, except while a HeldRecord of the product lives: they then share its
-// one open key.
+// return.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,30 +71,6 @@ class ProductRecord {
     const KeyUse use_;
     std::unique_ptr<Key> key_;
 };
-
-// While it lives on a thread, the free record operations of that thread for
-// `productCode` go to one ProductRecord of the product. A holder made while
-// another holds the same product leaves the record to that one.
-class HeldRecord {
-  public:
-    explicit HeldRecord(const std::wstring& productCode);
-    ~HeldRecord();
-    HeldRecord(const HeldRecord&) = delete;
-    HeldRecord& operator=(const HeldRecord&) = delete;
-
-  private:
-    // Null when an outer holder of the thread holds the record.
-    std::unique_ptr<ProductRecord> record_;
-};
-
-// The record a HeldRecord of this thread holds for `productCode`; null when
-// none does.
-ProductRecord* HeldRecordOf(const std::wstring& productCode);
-
-// The held record of `productCode`, or else `own`, made here to open the key
-// for each operation as the one-shot forms do.
-ProductRecord& HeldRecordOrOneShot(const std::wstring& productCode,
-                                   std::optional<ProductRecord>& own);
 
 // Creates the product key (and the keys above it) if needed and sets the
 // value `name` to `data`, replacing a value of that name. Answers whether the

@@ -78,9 +78,9 @@ bool Stands(const FileEntry& entry, const std::wstring& name, const FileEntry& r
 // The entry the record holds for the file; nothing when it holds none. A
 // record that cannot be read fails the file.
 std::optional<FileEntry> EarlierEntry(const FileEntry& entry, const std::wstring& name,
-                                      const std::wstring& productCode) {
+                                      ProductRecord& record) {
     FileEntry recorded;
-    switch (LookUpRecord(name, productCode, recorded)) {
+    switch (record.LookUp(name, recorded)) {
         case RecordLookup::Absent:
             return std::nullopt;
         case RecordLookup::Present:
@@ -94,13 +94,11 @@ std::optional<FileEntry> EarlierEntry(const FileEntry& entry, const std::wstring
 // A standing entry stays as it is, except that a set keeping its backups
 // marks the backup kept.
 void KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& recorded,
-                  const std::wstring& productCode) {
+                  ProductRecord& record) {
     const bool marksKept =
         entry.KeepBackup && !recorded.KeepBackup && IsBackupPath(recorded.BackupPath);
-    if (marksKept && !WriteRecord(name,
-                                  RecordDataOf(recorded.BackupPath, true, recorded.LeadsTo,
-                                               std::wstring(), recorded.BackupHolds),
-                                  productCode)) {
+    if (marksKept && !record.Write(name, RecordDataOf(recorded.BackupPath, true, recorded.LeadsTo,
+                                                      std::wstring(), recorded.BackupHolds))) {
         Fail(entry);
     }
     entry.BackupPath = recorded.BackupPath;
@@ -112,22 +110,22 @@ void KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& r
 // Whether an earlier entry stands for the file (kept as KeepStanding says):
 // else its entry is to be made. `existing` is the file as it is now, held
 // open, when it exists.
-bool UseEarlierEntry(FileEntry& entry, const std::wstring& name, const std::wstring& productCode,
+bool UseEarlierEntry(FileEntry& entry, const std::wstring& name, ProductRecord& record,
                      const HeldFile* existing) {
-    const std::optional<FileEntry> recorded = EarlierEntry(entry, name, productCode);
+    const std::optional<FileEntry> recorded = EarlierEntry(entry, name, record);
     if (!recorded || !Stands(entry, name, *recorded, existing)) return false;
-    KeepStanding(entry, name, *recorded, productCode);
+    KeepStanding(entry, name, *recorded, record);
     return true;
 }
 
 // Runs `steps`, which begin with the record lookup. That may have made the
 // product key, which must not stay behind empty when the file fails.
 template <typename Steps>
-void DroppingEmptyRecordOnFailure(const std::wstring& productCode, Steps&& steps) {
+void DroppingEmptyRecordOnFailure(ProductRecord& record, Steps&& steps) {
     try {
         steps();
     } catch (const Exception&) {
-        RemoveBackupRecord(productCode);
+        record.RemoveIfEmpty();
         throw;
     }
 }
@@ -207,15 +205,14 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
 // (LongPathName: a file reached through 8.3 aliases gets the backup named
 // from its own name, as MatchBackupName expects).
 template <typename Make>
-void BackUpWith(FileEntry& entry, const std::wstring& productCode, const HeldFile* existing,
-                Make&& make) {
+void BackUpWith(FileEntry& entry, ProductRecord& record, const HeldFile* existing, Make&& make) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
     if (!IsFullyQualifiedPath(entry.Path)) Fail(entry);
     std::wstring name;
     if (!LongPathName(entry.Path, name)) Fail(entry);
-    DroppingEmptyRecordOnFailure(productCode, [&] {
-        if (UseEarlierEntry(entry, name, productCode, existing)) return;
+    DroppingEmptyRecordOnFailure(record, [&] {
+        if (UseEarlierEntry(entry, name, record, existing)) return;
         FreshBackup backup = make(name);
         std::wstring backupPath = backup.Path();
         const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup, entry.LeadsTo,
@@ -223,7 +220,7 @@ void BackUpWith(FileEntry& entry, const std::wstring& productCode, const HeldFil
         // Without its record entry a backup is of no use to rollback, and a
         // file changed without one could not be given back: the owner deletes
         // it.
-        if (!WriteRecord(name, data, productCode)) Fail(entry);
+        if (!record.Write(name, data)) Fail(entry);
         entry.BackupHolds = backup.Holds();
         backup.Recorded();
         entry.BackupPath.swap(backupPath);
@@ -232,13 +229,13 @@ void BackUpWith(FileEntry& entry, const std::wstring& productCode, const HeldFil
 
 }  // namespace
 
-void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original) {
+void CreateBackup(FileEntry& entry, ProductRecord& record, const OriginalFile& original) {
     entry.LeadsTo = original.file.FinalPath();
-    BackUpWith(entry, productCode, &original.file,
+    BackUpWith(entry, record, &original.file,
                [&](const std::wstring& path) { return MakeBackupOf(original, path, entry); });
 }
 
-void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& given) {
+void CreateBackup(FileEntry& entry, ProductRecord& record, const std::wstring& given) {
     // Nothing is opened without a place its handle must lead to.
     std::wstring leadsTo = given;
     if (leadsTo.empty()) {
@@ -249,7 +246,7 @@ void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::
     // The file is opened only when a backup is to be made of it. The entry
     // keeps only the place its caller gave.
     entry.LeadsTo = given;
-    BackUpWith(entry, productCode, nullptr, [&](const std::wstring& path) {
+    BackUpWith(entry, record, nullptr, [&](const std::wstring& path) {
         HeldFile held;
         if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) Fail(entry);
         const std::vector<unsigned char> none;
@@ -257,21 +254,20 @@ void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::
     });
 }
 
-std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode) {
+std::vector<std::wstring> RecordedBackupPaths(const ProductRecord& record) {
     std::vector<std::wstring> paths;
-    for (FileEntry& recorded : ReadAllRecords(productCode)) {
+    for (FileEntry& recorded : record.ReadAll()) {
         if (IsBackupPath(recorded.BackupPath)) paths.push_back(std::move(recorded.BackupPath));
     }
     return paths;
 }
 
-void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
+void RecordCreatedFile(FileEntry& entry, ProductRecord& record) {
     std::wstring name;
     if (!LongPathName(entry.Path, name)) Fail(entry);
-    DroppingEmptyRecordOnFailure(productCode, [&] {
-        if (UseEarlierEntry(entry, name, productCode, nullptr)) return;
-        if (!WriteRecord(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo),
-                         productCode)) {
+    DroppingEmptyRecordOnFailure(record, [&] {
+        if (UseEarlierEntry(entry, name, record, nullptr)) return;
+        if (!record.Write(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo))) {
             Fail(entry);
         }
         entry.BackupPath = kCreatedFileMarker;
@@ -280,13 +276,11 @@ void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
 
 namespace {
 
-bool WriteCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
-                          const FileIdentity& made) {
+bool WriteCreatedIdentity(FileEntry& entry, ProductRecord& record, const FileIdentity& made) {
     std::wstring name;
     if (!LongPathName(entry.Path, name)) return false;
     std::wstring createdAs = CreatedAsText(made);
-    if (!WriteRecord(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo, createdAs),
-                     productCode)) {
+    if (!record.Write(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo, createdAs))) {
         return false;
     }
     entry.CreatedAs.swap(createdAs);
@@ -295,11 +289,10 @@ bool WriteCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
 
 }  // namespace
 
-bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
-                           const FileIdentity& made) {
+bool RecordCreatedIdentity(FileEntry& entry, ProductRecord& record, const FileIdentity& made) {
     bool recorded = false;
     try {
-        recorded = WriteCreatedIdentity(entry, productCode, made);
+        recorded = WriteCreatedIdentity(entry, record, made);
     } catch (...) {
         DeleteFileLeadingTo(entry.Path, entry.LeadsTo, &made);
         throw;
@@ -308,12 +301,33 @@ bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
     return recorded;
 }
 
-bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode) {
+bool ForgetCreatedFile(const FileEntry& entry, ProductRecord& record) {
     std::wstring name;
-    if (!LongPathName(entry.Path, name) || !DeleteRecord(name, productCode)) return false;
+    if (!LongPathName(entry.Path, name) || !record.Delete(name)) return false;
     // A record left empty goes, as it would had the entry never been made.
-    RemoveBackupRecord(productCode);
+    record.RemoveIfEmpty();
     return true;
+}
+
+void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original) {
+    ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
+    CreateBackup(entry, record, original);
+}
+
+void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
+    ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
+    CreateBackup(entry, record, leadsTo);
+}
+
+void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
+    ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
+    RecordCreatedFile(entry, record);
+}
+
+bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
+                           const FileIdentity& made) {
+    ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
+    return RecordCreatedIdentity(entry, record, made);
 }
 
 }  // namespace morvane

@@ -8,12 +8,16 @@
 // what they could: an entry they could not deal with stays, with its backup,
 // for the product's next rollback or commit. They hand what they could not
 // do to their Reporter; making a backup reports nothing and raises the
-// file's failure instead, for the update step that owns the file.
+// file's failure instead, for the update step that owns the file. Each
+// takes the product's record it works on (backup/BackupStore.h), opened by
+// the caller for as long as its work lasts; the forms that take a product
+// code open the record for each of their operations.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "backup/BackupStore.h"
 #include "backup/OriginalFile.h"
 #include "errors/Reporter.h"
 #include "filesystem/LinkCheck.h"
@@ -48,25 +52,29 @@ struct InUseRetry {
 // copied), no backup could be made (any copy failure other than a taken name, or no free name), or
 // the record could not be read or written. No backup of this call is left then, and
 // entry.BackupPath is left unchanged.
+void CreateBackup(FileEntry& entry, ProductRecord& record, const OriginalFile& original);
 void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original);
 // The same for a file the caller does not hold: it is opened and checked
 // against `leadsTo` here (HeldFile.h), and its bytes are read from it.
 // Without `leadsTo`, the whole path is checked for links first
 // (CheckForLinks from its root), and a path found to be one, or whose state
 // cannot be told, fails as 4119 or 4116.
+void CreateBackup(FileEntry& entry, ProductRecord& record,
+                  const std::wstring& leadsTo = std::wstring());
 void CreateBackup(FileEntry& entry, const std::wstring& productCode,
                   const std::wstring& leadsTo = std::wstring());
 
 // The backups the product's record names now, as it holds them (created-file
 // markers and entries without a backup left out); empty without a record. An
 // entry that cannot be read is left out.
-std::vector<std::wstring> RecordedBackupPaths(const std::wstring& productCode);
+std::vector<std::wstring> RecordedBackupPaths(const ProductRecord& record);
 
 // Records entry.Path as a file the update creates ("*", with entry.LeadsTo,
 // where its check found it must lead), unless an entry for the file stands
 // (as in CreateBackup); on success entry.BackupPath (and entry.LeadsTo) are
 // what the record holds for it. Raises 4116 (entry.Path) when the record
 // could not be read or written: the file must then not be created.
+void RecordCreatedFile(FileEntry& entry, ProductRecord& record);
 void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 
 // Once the update made the file of a created-file entry ("*"): the entry
@@ -75,6 +83,7 @@ void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 // be written: rollback would then leave the file, so the made file is
 // deleted again here (that very file, through a checked handle), and the
 // entry stays as RecordCreatedFile wrote it, naming nothing.
+bool RecordCreatedIdentity(FileEntry& entry, ProductRecord& record, const FileIdentity& made);
 bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
                            const FileIdentity& made);
 
@@ -82,7 +91,7 @@ bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
 // after all, since something else had its name by then, which neither
 // rollback nor a restore may delete. False when the entry could not be
 // dropped.
-bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode);
+bool ForgetCreatedFile(const FileEntry& entry, ProductRecord& record);
 
 // Gives one file back on the spot, as rollback would, after its update failed:
 // deletes a created file ("*"), or copies the backup over the file (clearing
@@ -90,6 +99,8 @@ bool ForgetCreatedFile(const FileEntry& entry, const std::wstring& productCode);
 // deletes the backup. Nothing for an entry without backup. A file in use is
 // tried again and then left to the next restart; what cannot be done is
 // reported to `reporter` and stays recorded.
+void RestoreFile(const FileEntry& entry, ProductRecord& record, Reporter& reporter,
+                 const InUseRetry& retry = InUseRetry());
 void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Reporter& reporter,
                  const InUseRetry& retry = InUseRetry());
 
@@ -119,6 +130,7 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 // second hold and a second look, should the first fail): one missing by name
 // while its folder cannot be held (renamed away for a moment) keeps its
 // entry and backup, named for the next rollback (4130, 4133).
+void Rollback(ProductRecord& record, Reporter& reporter, const InUseRetry& retry = InUseRetry());
 void Rollback(const std::wstring& productCode, Reporter& reporter,
               const InUseRetry& retry = InUseRetry());
 
@@ -131,16 +143,17 @@ void Rollback(const std::wstring& productCode, Reporter& reporter,
 // that cannot be forgotten is reported and stays; so does the entry of a
 // backup missing by name while its folder cannot be held (as for rollback),
 // which the commit's end names (4131).
-void DeleteBackups(const std::wstring& productCode, Reporter& reporter);
+void DeleteBackups(ProductRecord& record, Reporter& reporter);
 
 // Names, through `reporter`, every entry the product's record holds, each
 // kept for a later commit (4131), and says so when the record cannot be read
 // whole (4132). Never raises.
-void NameEntriesLeft(const std::wstring& productCode, Reporter& reporter) noexcept;
+void NameEntriesLeft(ProductRecord& record, Reporter& reporter) noexcept;
 
 // Ends the product's update for good: DeleteBackups, then RemoveBackupRecord
 // (backup/BackupStore.h), which removes the record once no entry is left in
 // it.
+void Commit(ProductRecord& record, Reporter& reporter);
 void Commit(const std::wstring& productCode, Reporter& reporter);
 
 }  // namespace morvane

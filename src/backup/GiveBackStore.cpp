@@ -8,9 +8,8 @@
 
 namespace morvane {
 
-// The key a HeldGiveBackStore keeps for its thread.
-struct HeldStoreKey {
-    std::wstring productCode;
+// The key a GiveBackStore keeps open.
+struct GiveBackStore::Key {
     std::optional<RegistryKey> key;
     bool writable = false;
 };
@@ -38,36 +37,41 @@ RegistryKey OpenStore(const std::wstring& productCode, bool create) {
     return RegistryKey(HKEY_CURRENT_USER, GiveBackKeyPath(productCode), create);
 }
 
-thread_local HeldStoreKey* heldStore = nullptr;
-
-// The product's key for one operation: the held one, opened (or created, for
-// a write) at its first use, when a holder of the product lives on this
-// thread; else `own`, opened or created here.
-const RegistryKey& StoreKey(const std::wstring& productCode, bool create,
-                            std::optional<RegistryKey>& own) {
-    if (heldStore == nullptr || heldStore->productCode != productCode) {
-        own.emplace(HKEY_CURRENT_USER, GiveBackKeyPath(productCode), create);
-        return *own;
+// The store's key, opened (or created, for a write) at its first use. A key
+// found missing by a read stays so until a write creates it.
+const RegistryKey& StoreKey(GiveBackStore::Key& held, const std::wstring& productCode,
+                            bool create) {
+    if (!held.key || (create && !held.writable)) {
+        held.key.emplace(HKEY_CURRENT_USER, GiveBackKeyPath(productCode), create);
+        held.writable = create;
     }
-    // A key found missing by a read stays so until a write creates it.
-    if (!heldStore->key || (create && !heldStore->writable)) {
-        heldStore->key.emplace(HKEY_CURRENT_USER, GiveBackKeyPath(productCode), create);
-        heldStore->writable = create;
-    }
-    return *heldStore->key;
+    return *held.key;
 }
 
 }  // namespace
 
-HeldGiveBackStore::HeldGiveBackStore(const std::wstring& productCode) {
-    if (heldStore != nullptr) return;
-    state_ = std::make_unique<HeldStoreKey>();
-    state_->productCode = productCode;
-    heldStore = state_.get();
+GiveBackStore::GiveBackStore(const std::wstring& productCode)
+    : productCode_(productCode), key_(std::make_unique<Key>()) {}
+
+GiveBackStore::~GiveBackStore() = default;
+
+bool GiveBackStore::LookUp(const std::wstring& path, GiveBackEntry& entry) {
+    const RegistryKey& key = StoreKey(*key_, productCode_, false);
+    RegistryValue value;
+    if (key.ReadValue(path, value) != ERROR_SUCCESS || !HoldsText(value)) return false;
+    return GiveBackEntryOf(value.name.empty() ? path : value.name, value.text, entry);
 }
 
-HeldGiveBackStore::~HeldGiveBackStore() {
-    if (state_ && heldStore == state_.get()) heldStore = nullptr;
+bool GiveBackStore::Stage(const GiveBackEntry& entry) {
+    return StoreKey(*key_, productCode_, true)
+        .SetString(PendingNameOf(entry.Path), GiveBackDataOf(entry));
+}
+
+void GiveBackStore::RemoveIfEmpty() {
+    // A key with open handles would only be marked for deletion.
+    key_->key.reset();
+    key_->writable = false;
+    RemoveEmptyGiveBackStore(productCode_);
 }
 
 bool GiveBackEntry::Created() const { return BackupPath == kCreatedFileMarker; }
@@ -129,17 +133,11 @@ std::vector<GiveBackEntry> ReadGiveBackEntries(const std::wstring& productCode, 
 
 bool LookUpGiveBackEntry(const std::wstring& path, const std::wstring& productCode,
                          GiveBackEntry& entry) {
-    std::optional<RegistryKey> own;
-    const RegistryKey& key = StoreKey(productCode, false, own);
-    RegistryValue value;
-    if (key.ReadValue(path, value) != ERROR_SUCCESS || !HoldsText(value)) return false;
-    return GiveBackEntryOf(value.name.empty() ? path : value.name, value.text, entry);
+    return GiveBackStore(productCode).LookUp(path, entry);
 }
 
 bool StageGiveBackEntry(const GiveBackEntry& entry, const std::wstring& productCode) {
-    std::optional<RegistryKey> own;
-    return StoreKey(productCode, true, own)
-        .SetString(PendingNameOf(entry.Path), GiveBackDataOf(entry));
+    return GiveBackStore(productCode).Stage(entry);
 }
 
 bool StageGiveBackDrop(const std::wstring& path, const std::wstring& productCode) {
@@ -186,11 +184,6 @@ bool DropPending(const std::wstring& path, const std::wstring& productCode) {
 }
 
 void RemoveEmptyGiveBackStore(const std::wstring& productCode) {
-    // A key with open handles would only be marked for deletion.
-    if (heldStore != nullptr && heldStore->productCode == productCode) {
-        heldStore->key.reset();
-        heldStore->writable = false;
-    }
     {
         const RegistryKey key = OpenStore(productCode, false);
         DWORD count = 0;

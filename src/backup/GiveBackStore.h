@@ -51,21 +51,31 @@ struct PendingGiveBack {
     GiveBackEntry entry;
 };
 
-// While it lives on a thread, the lookups and stagings of that thread for
-// `productCode` (LookUpGiveBackEntry, StageGiveBackEntry, one of each per
-// file of an update) go through one key of the store, opened at the first
-// of them (created at the first staging) and closed when the holder goes. A
-// holder made while another lives on the thread leaves the key to that one.
-struct HeldStoreKey;
-class HeldGiveBackStore {
+// One product's store, opened on its key: the lookups and stagings of an
+// update (one of each per file of a set with GiveBackOnUninstall) go through
+// one key, opened at the first of them (created at the first staging) and
+// closed when the object goes.
+class GiveBackStore {
   public:
-    explicit HeldGiveBackStore(const std::wstring& productCode);
-    ~HeldGiveBackStore();
-    HeldGiveBackStore(const HeldGiveBackStore&) = delete;
-    HeldGiveBackStore& operator=(const HeldGiveBackStore&) = delete;
+    explicit GiveBackStore(const std::wstring& productCode);
+    ~GiveBackStore();
+    GiveBackStore(const GiveBackStore&) = delete;
+    GiveBackStore& operator=(const GiveBackStore&) = delete;
+
+    const std::wstring& ProductCode() const { return productCode_; }
+
+    // As LookUpGiveBackEntry and StageGiveBackEntry below.
+    bool LookUp(const std::wstring& path, GiveBackEntry& entry);
+    bool Stage(const GiveBackEntry& entry);
+    // Closes the key (the next operation opens it again), then as
+    // RemoveEmptyGiveBackStore below.
+    void RemoveIfEmpty();
+
+    struct Key;
 
   private:
-    std::unique_ptr<HeldStoreKey> state_;
+    const std::wstring productCode_;
+    std::unique_ptr<Key> key_;
 };
 
 // The key of `productCode`'s store, below HKEY_CURRENT_USER.

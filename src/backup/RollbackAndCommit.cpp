@@ -2,7 +2,6 @@
 // drops the backups. Both forget an entry only once it is dealt with, so that
 // the record keeps whatever a later rollback or commit still has to do.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -603,13 +602,11 @@ void FinishRecord(ProductRecord& record, Reporter& reporter, bool rollback) noex
 
 }  // namespace
 
-void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Reporter& reporter,
+void RestoreFile(const FileEntry& entry, ProductRecord& record, Reporter& reporter,
                  const InUseRetry& retry) {
     if (entry.BackupPath.empty()) return;
     std::wstring name;
     const bool named = LongPathName(entry.Path, name);
-    std::optional<ProductRecord> own;
-    ProductRecord& record = HeldRecordOrOneShot(productCode, own);
     HeldFolders folders;
     EndEntry(entry, named ? &name : nullptr, record, reporter, retry, folders);
     // A record left empty goes, as it would had the entry never been made:
@@ -617,10 +614,13 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
     record.RemoveIfEmpty();
 }
 
-void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
-    const HeldRecord hold(productCode);
-    std::optional<ProductRecord> own;
-    ProductRecord& record = HeldRecordOrOneShot(productCode, own);
+void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Reporter& reporter,
+                 const InUseRetry& retry) {
+    ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
+    RestoreFile(entry, record, reporter, retry);
+}
+
+void Rollback(ProductRecord& record, Reporter& reporter, const InUseRetry& retry) {
     const wchar_t* const what = L"The rollback of ";
     HeldFolders folders;
     EndEach(EntriesToEnd(record, reporter, what), reporter, what, [&](const FileEntry& entry) {
@@ -631,10 +631,12 @@ void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRe
     FinishRecord(record, reporter, true);
 }
 
-void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
-    const HeldRecord hold(productCode);
-    std::optional<ProductRecord> own;
-    ProductRecord& record = HeldRecordOrOneShot(productCode, own);
+void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRetry& retry) {
+    ProductRecord record(productCode);
+    Rollback(record, reporter, retry);
+}
+
+void DeleteBackups(ProductRecord& record, Reporter& reporter) {
     const wchar_t* const what = L"The commit of ";
     HeldFolders folders;
     const std::vector<FileEntry> dropped =
@@ -658,24 +660,26 @@ void DeleteBackups(const std::wstring& productCode, Reporter& reporter) {
     });
 }
 
-void NameEntriesLeft(const std::wstring& productCode, Reporter& reporter) noexcept {
+void NameEntriesLeft(ProductRecord& record, Reporter& reporter) noexcept {
     try {
-        std::optional<ProductRecord> own;
-        TellWhatIsLeft(HeldRecordOrOneShot(productCode, own), reporter, false);
+        TellWhatIsLeft(record, reporter, false);
     } catch (...) {
         try {
-            ReportNumber(reporter, MessageNumber::RecordNotReadWhole, productCode, std::wstring());
+            ReportNumber(reporter, MessageNumber::RecordNotReadWhole, record.ProductCode(),
+                         std::wstring());
         } catch (...) {
         }
     }
 }
 
-void Commit(const std::wstring& productCode, Reporter& reporter) {
-    const HeldRecord hold(productCode);
-    std::optional<ProductRecord> own;
-    ProductRecord& record = HeldRecordOrOneShot(productCode, own);
-    DeleteBackups(productCode, reporter);
+void Commit(ProductRecord& record, Reporter& reporter) {
+    DeleteBackups(record, reporter);
     FinishRecord(record, reporter, false);
+}
+
+void Commit(const std::wstring& productCode, Reporter& reporter) {
+    ProductRecord record(productCode);
+    Commit(record, reporter);
 }
 
 }  // namespace morvane

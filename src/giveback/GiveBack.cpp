@@ -126,9 +126,9 @@ std::wstring TrustedFolderOf(const FileSet& set) {
 // The give-back of one set's files.
 class SetGiveBack {
   public:
-    SetGiveBack(const FileSet& set, const TxtManager& manager, Reporter& reporter)
+    SetGiveBack(const FileSet& set, ProductRecord& record, Reporter& reporter)
         : set_(set),
-          productCode_(manager.ProductCode),
+          record_(record),
           reporter_(reporter),
           top_(TrustedFolderOf(set)),
           links_(top_) {}
@@ -177,7 +177,7 @@ class SetGiveBack {
 
     void Done(const GiveBackEntry& entry, std::optional<GiveBackLine> line) {
         if (line) reporter_.Inform(LogLine::GaveBack(set_.Key, entry.Path, *line));
-        if (!StageGiveBackDrop(entry.Path, productCode_)) {
+        if (!StageGiveBackDrop(entry.Path, record_.ProductCode())) {
             Warn(reporter_, MessageNumber::GiveBackEntryLeft, entry.Path, entry.BackupPath);
         }
     }
@@ -191,7 +191,7 @@ class SetGiveBack {
     std::wstring WriteBeside(const std::wstring& path, const HeldRead& original);
 
     const FileSet& set_;
-    const std::wstring& productCode_;
+    ProductRecord& record_;
     Reporter& reporter_;
     const std::wstring top_;
     LinkChecker links_;
@@ -260,7 +260,7 @@ void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, HeldRead& current,
     }
     // Its backup in the uninstall's record makes it again at rollback.
     written_.Path = entry.Path;
-    CreateBackup(written_, productCode_, current.Original());
+    CreateBackup(written_, record_, current.Original());
     current.file.reset();
     // As at rollback, a file another account owns (a user who took it over)
     // is not the installation's to delete.
@@ -305,7 +305,7 @@ void SetGiveBack::WriteOver(const std::wstring& path, HeldRead& current, const s
                             TextEncoding encoding) {
     if (!current.file->MakeWritable()) Fail(kCannotWrite, path);
     written_.Path = path;
-    CreateBackup(written_, productCode_, current.Original());
+    CreateBackup(written_, record_, current.Original());
     WriteMode mode;
     mode.held = current.file->Handle();
     WriteFailure failure;
@@ -324,7 +324,7 @@ std::wstring SetGiveBack::WriteBeside(const std::wstring& path, const HeldRead& 
         FileEntry made;
         made.Path = candidate;
         made.LeadsTo = finalPath;
-        RecordCreatedFile(made, productCode_);
+        RecordCreatedFile(made, record_);
         WriteMode mode;
         mode.createNew = true;
         mode.leadsTo = finalPath;
@@ -334,10 +334,10 @@ std::wstring SetGiveBack::WriteBeside(const std::wstring& path, const HeldRead& 
         const WholeText source(original.content.text);
         const bool written =
             WriteTextFile(candidate, source, original.content.encoding, mode, failure);
-        const bool identified = !identity || RecordCreatedIdentity(made, productCode_, *identity);
+        const bool identified = !identity || RecordCreatedIdentity(made, record_, *identity);
         if (!written) {
             if (failure.nameTaken) {
-                ForgetCreatedFile(made, productCode_);
+                ForgetCreatedFile(made, record_);
                 continue;
             }
             Fail(failure.ledElsewhere ? kBehindLink : kCannotWrite, candidate);
@@ -359,14 +359,14 @@ void ReportFileFailure(Reporter& reporter, const FileSet& set, const std::wstrin
 }
 
 // One set's files; false when one failed.
-bool GiveBackSet(const FileSet& set, const TxtManager& manager, Reporter& reporter) {
+bool GiveBackSet(const FileSet& set, ProductRecord& record, Reporter& reporter) {
     bool whole = true;
-    const std::vector<GiveBackEntry> entries = ReadGiveBackEntries(manager.ProductCode, &whole);
+    const std::vector<GiveBackEntry> entries = ReadGiveBackEntries(record.ProductCode(), &whole);
     if (!whole) {
         reporter.Report(
             Exception(MessageNumber::GiveBackStoreUnreadable, {set.Key.c_str(), nullptr}));
     }
-    SetGiveBack pass(set, manager, reporter);
+    SetGiveBack pass(set, record, reporter);
     bool failed = !whole;
     for (const GiveBackEntry& entry : entries) {
         if (entry.SetKey != set.Key) continue;
@@ -379,7 +379,7 @@ bool GiveBackSet(const FileSet& set, const TxtManager& manager, Reporter& report
             // written gets its text back from its own backup at once.
             if ((set.Options & SetOption::StopOnError) == 0 &&
                 IsBackupPath(pass.Written().BackupPath)) {
-                RestoreFile(pass.Written(), manager.ProductCode, reporter);
+                RestoreFile(pass.Written(), record, reporter);
             }
         }
     }
@@ -388,11 +388,11 @@ bool GiveBackSet(const FileSet& set, const TxtManager& manager, Reporter& report
 
 }  // namespace
 
-bool GiveBackSets(const TxtManager& manager, Reporter& reporter) {
+bool GiveBackSets(const TxtManager& manager, ProductRecord& record, Reporter& reporter) {
     try {
         for (const FileSet& set : manager.FileSets) {
             if (!set.GivingBack) continue;
-            if (!GiveBackSet(set, manager, reporter) &&
+            if (!GiveBackSet(set, record, reporter) &&
                 (set.Options & SetOption::StopOnError) != 0) {
                 return false;
             }
@@ -429,12 +429,13 @@ bool DeleteKeptOriginal(const GiveBackEntry& entry) {
 
 }  // namespace
 
-void CommitGiveBacks(const std::wstring& productCode, Reporter& reporter) noexcept {
+void CommitGiveBacks(GiveBackStore& store, Reporter& reporter) noexcept {
+    const std::wstring& productCode = store.ProductCode();
     if (productCode.empty()) return;
     try {
         for (const PendingGiveBack& pending : ReadPendingGiveBacks(productCode)) {
             GiveBackEntry committed;
-            const bool known = LookUpGiveBackEntry(pending.Path, productCode, committed);
+            const bool known = store.LookUp(pending.Path, committed);
             if (pending.drop && known && !DeleteKeptOriginal(committed)) {
                 Warn(reporter, MessageNumber::GiveBackEntryLeft, pending.Path,
                      committed.BackupPath);
@@ -446,7 +447,7 @@ void CommitGiveBacks(const std::wstring& productCode, Reporter& reporter) noexce
                      pending.drop ? committed.BackupPath : pending.entry.BackupPath);
             }
         }
-        RemoveEmptyGiveBackStore(productCode);
+        store.RemoveIfEmpty();
     } catch (...) {
         try {
             reporter.Report(CaughtFailure(L"The commit of the give-back store"));

@@ -21,22 +21,24 @@
 // uninstall's commit.
 #pragma once
 
+#include "backup/BackupStore.h"
+#include "backup/GiveBackStore.h"
 #include "errors/Reporter.h"
 #include "model/TxtManager.h"
 
 namespace morvane {
 
 // Gives back the files of every set of `manager` marked GivingBack, set by
-// set, one log line per file. A file that fails is reported (with its set's
-// Key) and its entry stays; the answer is false when that happened in a set
-// with StopOnError (the action then fails). Never raises.
-bool GiveBackSets(const TxtManager& manager, Reporter& reporter);
+// set, one log line per file; their backups go in `record`, the product's. A file that fails is
+// reported (with its set's Key) and its entry stays; the answer is false when that happened in a
+// set with StopOnError (the action then fails). Never raises.
+bool GiveBackSets(const TxtManager& manager, ProductRecord& record, Reporter& reporter);
 
 // At commit: carries out what the installation or uninstall staged in the
 // product's give-back store, deleting the kept original of each file given
 // back; what cannot be ended stays (4149). At rollback: drops what was
 // staged. Then the store's keys go when they are empty. Never raise.
-void CommitGiveBacks(const std::wstring& productCode, Reporter& reporter) noexcept;
+void CommitGiveBacks(GiveBackStore& store, Reporter& reporter) noexcept;
 void RollBackGiveBacks(const std::wstring& productCode, Reporter& reporter) noexcept;
 
 }  // namespace morvane

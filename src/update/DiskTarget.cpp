@@ -1,57 +1,40 @@
 #include "update/DiskTarget.h"
 
 #include "backup/Backups.h"
-#include "backup/GiveBackStore.h"
 
 namespace morvane {
 
-std::vector<std::wstring> DiskTarget::RecordedBackups(const std::wstring& productCode) {
-    return RecordedBackupPaths(productCode);
+std::vector<std::wstring> DiskTarget::RecordedBackups() { return RecordedBackupPaths(record_); }
+
+void DiskTarget::BackUp(FileEntry& entry, const OriginalFile& original) {
+    CreateBackup(entry, record_, original);
 }
 
-void DiskTarget::BackUp(FileEntry& entry, const std::wstring& productCode,
-                        const OriginalFile& original) {
-    CreateBackup(entry, productCode, original);
-}
-
-void DiskTarget::RecordCreated(FileEntry& entry, const std::wstring& productCode) {
-    RecordCreatedFile(entry, productCode);
-}
+void DiskTarget::RecordCreated(FileEntry& entry) { RecordCreatedFile(entry, record_); }
 
 bool DiskTarget::Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                        const WriteMode& mode, WriteFailure& failure) {
     return WriteTextFile(entry.Path, text, encoding, mode, failure);
 }
 
-bool DiskTarget::RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
-                                       const FileIdentity& made) {
-    return morvane::RecordCreatedIdentity(entry, productCode, made);
+bool DiskTarget::RecordCreatedIdentity(FileEntry& entry, const FileIdentity& made) {
+    return morvane::RecordCreatedIdentity(entry, record_, made);
 }
 
-bool DiskTarget::ForgetCreated(const FileEntry& entry, const std::wstring& productCode) {
-    return ForgetCreatedFile(entry, productCode);
+bool DiskTarget::ForgetCreated(const FileEntry& entry) { return ForgetCreatedFile(entry, record_); }
+
+void DiskTarget::Restore(const FileEntry& entry, Reporter& reporter) {
+    RestoreFile(entry, record_, reporter);
 }
 
-void DiskTarget::Restore(const FileEntry& entry, const std::wstring& productCode,
-                         Reporter& reporter) {
-    RestoreFile(entry, productCode, reporter);
+void DiskTarget::FinishWithoutRollback(Reporter& reporter) { Commit(record_, reporter); }
+
+void DiskTarget::LeaveWithoutRollback(Reporter& reporter) { NameEntriesLeft(record_, reporter); }
+
+bool DiskTarget::CommittedGiveBack(const std::wstring& path, GiveBackEntry& entry) {
+    return store_.LookUp(path, entry);
 }
 
-void DiskTarget::FinishWithoutRollback(const std::wstring& productCode, Reporter& reporter) {
-    Commit(productCode, reporter);
-}
-
-void DiskTarget::LeaveWithoutRollback(const std::wstring& productCode, Reporter& reporter) {
-    NameEntriesLeft(productCode, reporter);
-}
-
-bool DiskTarget::CommittedGiveBack(const std::wstring& path, const std::wstring& productCode,
-                                   GiveBackEntry& entry) {
-    return LookUpGiveBackEntry(path, productCode, entry);
-}
-
-bool DiskTarget::StageGiveBack(const GiveBackEntry& entry, const std::wstring& productCode) {
-    return StageGiveBackEntry(entry, productCode);
-}
+bool DiskTarget::StageGiveBack(const GiveBackEntry& entry) { return store_.Stage(entry); }
 
 }  // namespace morvane

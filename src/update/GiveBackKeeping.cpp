@@ -32,13 +32,12 @@ std::wstring Sha256HexOfHeld(const HeldFile& file, const std::wstring& path) {
     return Sha256Hex(hasher.Finish());
 }
 
-GiveBackKeeping::GiveBackKeeping(const FileSet& set, const FileEntry& entry,
-                                 const std::wstring& productCode, UpdateTarget& target)
-    : set_(set), productCode_(productCode), target_(target) {
+GiveBackKeeping::GiveBackKeeping(const FileSet& set, const FileEntry& entry, UpdateTarget& target)
+    : set_(set), target_(target) {
     active_ = (set.Options & SetOption::GiveBackOnUninstall) != 0 && !set.GivingBack;
     if (!active_) return;
     GiveBackEntry committed;
-    if (target.CommittedGiveBack(entry.Path, productCode, committed)) first_ = committed;
+    if (target.CommittedGiveBack(entry.Path, committed)) first_ = committed;
 }
 
 void GiveBackKeeping::BeforeBackUp(FileEntry& entry, const OriginalFile& original) {
@@ -69,7 +68,7 @@ void GiveBackKeeping::Stage(const FileEntry& entry) {
     kept.Path = entry.Path;
     kept.SetKey = set_.Key;
     kept.LeftHash = Sha256Hex(left_->Finish());
-    if (!target_.StageGiveBack(kept, productCode_)) {
+    if (!target_.StageGiveBack(kept)) {
         throw FileFailure(MessageNumber::CannotWrite, entry.Path);
     }
 }

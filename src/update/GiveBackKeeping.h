@@ -27,8 +27,7 @@ class GiveBackKeeping {
   public:
     // Nothing is kept unless `set` has GiveBackOnUninstall. Looks up the
     // file's committed entry through `target`.
-    GiveBackKeeping(const FileSet& set, const FileEntry& entry, const std::wstring& productCode,
-                    UpdateTarget& target);
+    GiveBackKeeping(const FileSet& set, const FileEntry& entry, UpdateTarget& target);
 
     // Before an existing file's backup: a first original's backup is kept
     // past commit (entry.KeepBackup), and its hash taken from the bytes the
@@ -44,7 +43,6 @@ class GiveBackKeeping {
 
   private:
     const FileSet& set_;
-    const std::wstring& productCode_;
     UpdateTarget& target_;
     bool active_ = false;
     // The committed entry, for a repair.

@@ -262,10 +262,10 @@ TextEncoding EncodingToWrite(const FileUpdate& update, const StreamedRules& text
 // backed up and written through the handle its read
 // held, which no one else could write, rename or delete meanwhile; a file
 // made by the update must be made where its link check said.
-void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& update,
-                 const StreamedRules& text, TextEncoding encoding, UpdateTarget& target) {
+void WriteUpdate(const FileSet& set, FileUpdate& update, const StreamedRules& text,
+                 TextEncoding encoding, UpdateTarget& target) {
     FileEntry& entry = update.entry;
-    GiveBackKeeping keeping(set, entry, manager.ProductCode, target);
+    GiveBackKeeping keeping(set, entry, target);
     if (update.existed) {
         HeldFile& file = *update.held;
         // Rules change only what they match: bytes that the decoding would
@@ -275,7 +275,7 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
         if (!file.MakeWritable()) Fail(MessageNumber::CannotWrite, entry.Path);
         const OriginalFile original{file, update.bytes, update.bytesKept};
         keeping.BeforeBackUp(entry, original);
-        target.BackUp(entry, manager.ProductCode, original);
+        target.BackUp(entry, original);
         WriteFailure failure;
         WriteMode mode;
         mode.held = file.Handle();
@@ -290,7 +290,7 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
         // file has the name by then for one the update made.
         if (!set.CreatesMissingFile()) return;
         entry.LeadsTo = update.leadsTo;
-        target.RecordCreated(entry, manager.ProductCode);
+        target.RecordCreated(entry);
         WriteMode mode;
         mode.createNew = true;
         mode.leadsTo = update.leadsTo;
@@ -302,8 +302,7 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
         // The entry keeps which file was made, also when its text did not all
         // get written: rollback, or this file's restore, deletes that file
         // and no other that has its name by then.
-        const bool identified =
-            !made || target.RecordCreatedIdentity(entry, manager.ProductCode, *made);
+        const bool identified = !made || target.RecordCreatedIdentity(entry, *made);
         if (!written) {
             // What has the name now is not the update's to delete: neither
             // the restore of this file nor a rollback may take it for the
@@ -311,7 +310,7 @@ void WriteUpdate(const TxtManager& manager, const FileSet& set, FileUpdate& upda
             // (deleted again) there to give back, nor anything where the
             // folder is missing.
             if (failure.nameTaken || failure.ledElsewhere || failure.folderMissing) {
-                target.ForgetCreated(entry, manager.ProductCode);
+                target.ForgetCreated(entry);
                 entry.BackupPath.clear();
             }
             Fail(failure, entry.Path);
@@ -459,12 +458,12 @@ UINT UpdatePass::UpdateAndFinish() {
         if (result == ERROR_SUCCESS) {
             // No rollback will come to use the backups: finish as a commit
             // does.
-            target_.FinishWithoutRollback(manager_.ProductCode, observer_);
+            target_.FinishWithoutRollback(observer_);
         } else {
             // Neither a rollback nor a commit follows the failed
             // installation: what the pass recorded stays for the product's
             // next pass or commit, and is named.
-            target_.LeaveWithoutRollback(manager_.ProductCode, observer_);
+            target_.LeaveWithoutRollback(observer_);
         }
     } catch (...) {
         ReportCaught(observer_, L"the files", std::wstring());
@@ -475,7 +474,7 @@ UINT UpdatePass::UpdateAndFinish() {
 
 UINT UpdatePass::UpdateEverySet() {
     try {
-        OwnBackups backups(target_.RecordedBackups(manager_.ProductCode));
+        OwnBackups backups(target_.RecordedBackups());
         for (FileSet& set : manager_.FileSets) {
             // The give-back runs those sets, before this pass.
             if (set.GivingBack) continue;
@@ -537,7 +536,7 @@ bool UpdatePass::UpdateSet(FileSet& set, OwnBackups& backups) {
             // left half written, or created with part of its text, would
             // then stay so.
             if (!stops || !manager_.RollbackDisabled.empty()) {
-                target_.Restore(entry, manager_.ProductCode, observer_);
+                target_.Restore(entry, observer_);
             }
             observer_.FileDone(set, entry, report);
             if (stops) {
@@ -608,7 +607,7 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
         entry.Encoding = encoding;
         report.encoding = encoding;
         RunStep(MessageNumber::CannotWrite, entry.Path,
-                [&] { WriteUpdate(manager_, set, update, *result, encoding, target_); });
+                [&] { WriteUpdate(set, update, *result, encoding, target_); });
         AddStreamedMatches(*result, report.effects);
         report.outcome = WrittenOutcome(set, update);
         return true;

@@ -3,7 +3,8 @@
 // out; what the pass says meanwhile goes to its PassObserver. The
 // installation's target is the disk with the backups next to each file and
 // the product's record in the registry (DiskTarget); a preview keeps the same
-// steps for itself and changes nothing of the machine.
+// steps for itself and changes nothing of the machine. A target works for
+// one product: the one whose record it was made with.
 #pragma once
 
 #include <string>
@@ -26,18 +27,17 @@ class UpdateTarget {
 
     // The backups that the product's record names when a pass begins; the
     // pass never updates them.
-    virtual std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) = 0;
+    virtual std::vector<std::wstring> RecordedBackups() = 0;
     // Before an existing file is written: its backup and its record entry,
     // made from the file as its update read it and holds it. On success
     // entry.BackupPath names the backup. When the file must not be written,
     // raises its failure, an Exception naming the file: BehindLink for a
     // backup made elsewhere than beside the file (a folder swapped for a
     // link; deleted again), else CannotWrite.
-    virtual void BackUp(FileEntry& entry, const std::wstring& productCode,
-                        const OriginalFile& original) = 0;
+    virtual void BackUp(FileEntry& entry, const OriginalFile& original) = 0;
     // Before a missing file is created: its record entry ("*"). Raises the
     // file's failure (CannotWrite) when the file must not be created.
-    virtual void RecordCreated(FileEntry& entry, const std::wstring& productCode) = 0;
+    virtual void RecordCreated(FileEntry& entry) = 0;
     // The file's new text in `encoding`, written as `mode` says (a file to
     // create where its link check said, or one that exists, through the
     // handle the update holds; TextFileWriter.h). The text may be made only as it is taken (a large
@@ -49,41 +49,36 @@ class UpdateTarget {
     // not all its text got written): the entry keeps the made file's
     // identity. False when it could not. True by default, for a target that
     // makes no file.
-    virtual bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
-                                       const FileIdentity& made) {
-        (void)entry, (void)productCode, (void)made;
+    virtual bool RecordCreatedIdentity(FileEntry& entry, const FileIdentity& made) {
+        (void)entry, (void)made;
         return true;
     }
     // After a Write that found the name taken: the entry RecordCreated wrote
     // goes again. False when it could not.
-    virtual bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) = 0;
+    virtual bool ForgetCreated(const FileEntry& entry) = 0;
     // Undoes the update of one failed file of a set without StopOnError;
     // what cannot be undone goes to `reporter`.
-    virtual void Restore(const FileEntry& entry, const std::wstring& productCode,
-                         Reporter& reporter) = 0;
+    virtual void Restore(const FileEntry& entry, Reporter& reporter) = 0;
     // After a successful pass when no rollback will come: the backups that
     // are not kept and the product's record go, as at commit; what cannot go
     // goes to `reporter`.
-    virtual void FinishWithoutRollback(const std::wstring& productCode, Reporter& reporter) = 0;
+    virtual void FinishWithoutRollback(Reporter& reporter) = 0;
     // After a failed pass when no rollback will come, nor a commit: the
     // backups and the record stay, each entry the record holds named to
     // `reporter`. Nothing by default.
-    virtual void LeaveWithoutRollback(const std::wstring& productCode, Reporter& reporter) {
-        (void)productCode, (void)reporter;
-    }
+    virtual void LeaveWithoutRollback(Reporter& reporter) { (void)reporter; }
     // For a file of a set with GiveBackOnUninstall: the give-back store's
     // committed entry of `path` (backup/GiveBackStore.h), which a repair
     // keeps the first original of. False when there is none; by default, for
     // a target that keeps nothing.
-    virtual bool CommittedGiveBack(const std::wstring& path, const std::wstring& productCode,
-                                   GiveBackEntry& entry) {
-        (void)path, (void)productCode, (void)entry;
+    virtual bool CommittedGiveBack(const std::wstring& path, GiveBackEntry& entry) {
+        (void)path, (void)entry;
         return false;
     }
     // After such a file was written: its entry waits in the store for the
     // installation's commit. False when it could not. True by default.
-    virtual bool StageGiveBack(const GiveBackEntry& entry, const std::wstring& productCode) {
-        (void)entry, (void)productCode;
+    virtual bool StageGiveBack(const GiveBackEntry& entry) {
+        (void)entry;
         return true;
     }
 };

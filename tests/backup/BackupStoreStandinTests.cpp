@@ -82,22 +82,21 @@ TEST(BackupStoreStandin, ALookUpThatFailsIsNotAMissingEntry) {
     }
 }
 
-// Held, the record is opened once for any number of files, and each look-up
-// and each write is one call; without a holder every operation opens and
-// closes the key itself.
-TEST(BackupStoreStandin, AHeldRecordOpensTheKeyOnceAndReadsEachValueInOneCall) {
+// Opened, the record's key is opened once for any number of files, and each
+// look-up and each write is one call; the one-shot forms open and close the
+// key for each operation.
+TEST(BackupStoreStandin, AnOpenedRecordOpensTheKeyOnceAndReadsEachValueInOneCall) {
     constexpr int kFiles = 10;
     const auto name = [](int i) { return L"C:\\f" + std::to_wstring(i) + L".txt"; };
     {
-        const HeldRecord record(kProduct);
-        const HeldRecord inner(kProduct);  // leaves the key to the outer one
+        ProductRecord record(kProduct);
         for (int i = 0; i < kFiles; ++i) {
             FileEntry entry;
-            ASSERT_EQ(LookUpRecord(name(i), kProduct, entry), RecordLookup::Absent);
-            ASSERT_TRUE(WriteRecord(name(i), L"C:\\f.back", kProduct));
+            ASSERT_EQ(record.LookUp(name(i), entry), RecordLookup::Absent);
+            ASSERT_TRUE(record.Write(name(i), L"C:\\f.back"));
         }
         EXPECT_EQ(standin::OpenRegistryHandles(), 1);
-        EXPECT_EQ(ReadAllRecords(kProduct).size(), static_cast<std::size_t>(kFiles));
+        EXPECT_EQ(record.ReadAll().size(), static_cast<std::size_t>(kFiles));
         // Another product's record is opened for the one operation.
         EXPECT_TRUE(WriteRecord(name(0), L"*", L"{Other}"));
         EXPECT_EQ(standin::OpenRegistryHandles(), 1);

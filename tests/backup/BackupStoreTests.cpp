@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "backup/BackupStore.h"
 #include "registry/RegistryApi.h"
 #include "support/TestFiles.h"
@@ -68,24 +66,24 @@ TEST_F(BackupStoreTest, RemovalDeletesOnlyKeysLeftWithoutContent) {
         {"Ostrakit holds a value", false, false, false, true, false, false, false, true, true},
         {"Velmora holds a value", false, false, false, false, true, false, false, false, true},
     };
-    // The same, whether the record is held open or opened for each step.
-    for (const bool held : {false, true})
+    // The same, whether the record's key is kept open or opened for each
+    // step.
+    for (const auto use : {ProductRecord::KeyUse::EachOperation, ProductRecord::KeyUse::KeptOpen})
         for (const Case& c : cases) {
-            std::optional<HeldRecord> record;
-            if (held) record.emplace(kProduct);
+            ProductRecord record(kProduct, use);
             test::DeleteRegistryTree(kVelmora);
-            WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
-            WriteRecord(L"C:\\b.txt", L"*", kProduct);
+            record.Write(L"C:\\a.txt", L"C:\\a.txt.back");
+            record.Write(L"C:\\b.txt", L"*");
             if (c.otherProduct) WriteRecord(L"C:\\c.txt", L"*", kOther);
             if (c.ostrakitSibling) test::CreateRegistryKey(kOstrakit + L"\\Other Tool");
             if (c.ostrakitValue) test::SetRegistryText(kOstrakit, L"Setting", REG_SZ, L"1");
             if (c.velmoraValue) test::SetRegistryText(kVelmora, L"Setting", REG_SZ, L"1");
 
-            EXPECT_TRUE(DeleteRecord(L"C:\\a.txt", kProduct)) << "case: " << c.name;
+            EXPECT_TRUE(record.Delete(L"C:\\a.txt")) << "case: " << c.name;
             if (!c.entryLeft) {
-                EXPECT_TRUE(DeleteRecord(L"C:\\B.TXT", kProduct)) << "case: " << c.name;
+                EXPECT_TRUE(record.Delete(L"C:\\B.TXT")) << "case: " << c.name;
             }
-            RemoveBackupRecord(kProduct);
+            record.RemoveIfEmpty();
 
             EXPECT_EQ(test::RegistryKeyExists(kProductKey), c.productRemains) << "case: " << c.name;
             EXPECT_EQ(test::RegistryKeyExists(kConfig), c.configRemains) << "case: " << c.name;
@@ -182,21 +180,21 @@ TEST_F(BackupStoreTest, ReadAllRecordsListsEveryEntryWhateverTheLengthOfItsPath)
     EXPECT_EQ(Narrow(entries[3].Path), "C:\\d.txt");
 }
 
-// A held record's key goes when its record is removed; what the holder
-// writes next opens it again, and lands in the registry rather than in the
-// deleted key.
-TEST_F(BackupStoreTest, AHeldRecordWritesOnAfterItsKeyWasRemoved) {
-    const HeldRecord record(kProduct);
-    ASSERT_TRUE(WriteRecord(L"C:\\a.txt", L"*", kProduct));
-    ASSERT_TRUE(DeleteRecord(L"C:\\a.txt", kProduct));
-    RemoveBackupRecord(kProduct);
+// An opened record's key goes when the record is removed; what it writes
+// next opens it again, and lands in the registry rather than in the deleted
+// key.
+TEST_F(BackupStoreTest, AnOpenedRecordWritesOnAfterItsKeyWasRemoved) {
+    ProductRecord record(kProduct);
+    ASSERT_TRUE(record.Write(L"C:\\a.txt", L"*"));
+    ASSERT_TRUE(record.Delete(L"C:\\a.txt"));
+    record.RemoveIfEmpty();
     ASSERT_FALSE(test::RegistryKeyExists(kConfig));
-    EXPECT_TRUE(WriteRecord(L"C:\\b.txt", L"C:\\b.txt.back", kProduct));
+    EXPECT_TRUE(record.Write(L"C:\\b.txt", L"C:\\b.txt.back"));
     EXPECT_EQ(Narrow(test::RegistryText(kProductKey, L"C:\\b.txt")), "C:\\b.txt.back");
     FileEntry entry;
-    EXPECT_EQ(LookUpRecord(L"C:\\b.txt", kProduct, entry), RecordLookup::Present);
+    EXPECT_EQ(record.LookUp(L"C:\\b.txt", entry), RecordLookup::Present);
     EXPECT_EQ(Narrow(entry.BackupPath), "C:\\b.txt.back");
-    ASSERT_EQ(ReadAllRecords(kProduct).size(), 1u);
+    ASSERT_EQ(record.ReadAll().size(), 1u);
 }
 
 // The whole record goes at once only while it holds exactly the entries its
@@ -219,19 +217,19 @@ TEST_F(BackupStoreTest, TheWholeRecordGoesOnlyWhenItHoldsTheEntriesRead) {
     };
     for (const Case& c : cases) {
         test::DeleteRegistryTree(kVelmora);
-        std::optional<HeldRecord> record;
-        if (c.held) record.emplace(kProduct);
-        WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
-        WriteRecord(L"C:\\b.txt", L"*", kProduct);
+        ProductRecord record(kProduct, c.held ? ProductRecord::KeyUse::KeptOpen
+                                              : ProductRecord::KeyUse::EachOperation);
+        record.Write(L"C:\\a.txt", L"C:\\a.txt.back");
+        record.Write(L"C:\\b.txt", L"*");
         if (c.otherProduct) WriteRecord(L"C:\\c.txt", L"*", kOther);
         if (c.notAString) {
             test::SetRegistryBytes(kProductKey, L"C:\\e.txt", REG_DWORD, {1, 0, 0, 0});
         }
-        const std::size_t read = ReadAllRecords(kProduct).size();
+        const std::size_t read = record.ReadAll().size();
         EXPECT_EQ(read, 2u) << "case: " << c.name;
-        if (c.addedSince) WriteRecord(L"C:\\d.txt", L"*", kProduct);
+        if (c.addedSince) record.Write(L"C:\\d.txt", L"*");
 
-        EXPECT_EQ(RemoveWholeRecord(kProduct, read), c.removed) << "case: " << c.name;
+        EXPECT_EQ(record.RemoveWhole(read), c.removed) << "case: " << c.name;
         EXPECT_EQ(test::RegistryKeyExists(kProductKey), !c.removed) << "case: " << c.name;
         // The parents go as they do once the record is empty.
         EXPECT_EQ(test::RegistryKeyExists(kConfig), !c.removed || c.otherProduct)

@@ -17,37 +17,34 @@ namespace morvane::test {
 
 class RecordingTarget final : public UpdateTarget, public PassObserver {
   public:
-    std::vector<std::wstring> RecordedBackups(const std::wstring& productCode) override {
-        return disk_.RecordedBackups(productCode);
+    // The record of `productCode`, opened for each operation as a caller
+    // without a pass of its own would, so that a test may look at the record
+    // and remove it while the target lives.
+    explicit RecordingTarget(const std::wstring& productCode)
+        : record_(productCode, ProductRecord::KeyUse::EachOperation),
+          store_(productCode),
+          disk_(record_, store_) {}
+
+    std::vector<std::wstring> RecordedBackups() override { return disk_.RecordedBackups(); }
+    void BackUp(FileEntry& entry, const OriginalFile& original) override {
+        disk_.BackUp(entry, original);
     }
-    void BackUp(FileEntry& entry, const std::wstring& productCode,
-                const OriginalFile& original) override {
-        disk_.BackUp(entry, productCode, original);
-    }
-    void RecordCreated(FileEntry& entry, const std::wstring& productCode) override {
-        disk_.RecordCreated(entry, productCode);
-    }
+    void RecordCreated(FileEntry& entry) override { disk_.RecordCreated(entry); }
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                const WriteMode& mode, WriteFailure& failure) override {
         return disk_.Write(entry, text, encoding, mode, failure);
     }
-    bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
-                               const FileIdentity& made) override {
-        return disk_.RecordCreatedIdentity(entry, productCode, made);
+    bool RecordCreatedIdentity(FileEntry& entry, const FileIdentity& made) override {
+        return disk_.RecordCreatedIdentity(entry, made);
     }
-    bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override {
-        return disk_.ForgetCreated(entry, productCode);
+    bool ForgetCreated(const FileEntry& entry) override { return disk_.ForgetCreated(entry); }
+    void Restore(const FileEntry& entry, Reporter& reporter) override {
+        disk_.Restore(entry, reporter);
     }
-    void Restore(const FileEntry& entry, const std::wstring& productCode,
-                 Reporter& reporter) override {
-        disk_.Restore(entry, productCode, reporter);
+    void FinishWithoutRollback(Reporter& reporter) override {
+        disk_.FinishWithoutRollback(reporter);
     }
-    void FinishWithoutRollback(const std::wstring& productCode, Reporter& reporter) override {
-        disk_.FinishWithoutRollback(productCode, reporter);
-    }
-    void LeaveWithoutRollback(const std::wstring& productCode, Reporter& reporter) override {
-        disk_.LeaveWithoutRollback(productCode, reporter);
-    }
+    void LeaveWithoutRollback(Reporter& reporter) override { disk_.LeaveWithoutRollback(reporter); }
 
     void Report(const Exception& failure) override { failures.push_back(failure); }
     void Inform(const std::wstring& line) override { lines.push_back(line); }
@@ -62,6 +59,8 @@ class RecordingTarget final : public UpdateTarget, public PassObserver {
     std::vector<std::wstring> lines;
 
   private:
+    ProductRecord record_;
+    GiveBackStore store_;
     DiskTarget disk_;
 };
 

@@ -56,7 +56,7 @@ TEST(PassReport, TellsEachFilesOutcomeAndEachRulesMatches) {
     FileSet& made = AddSet(manager, L"Made", dir, L"made.txt");
     AddContent(manager, made, 1, RuleOption::CreateIfMissing, L"made", 2);
 
-    RecordingTarget target;
+    RecordingTarget target(kProduct);
     ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     EXPECT_TRUE(target.failures.empty());
 
@@ -106,7 +106,7 @@ TEST(PassReport, AFailedFileNamesItsSetAndRule) {
     AddReplace(manager, inis, 1, 0, L"old", L"new");
     AddReplace(manager, inis, 7, RuleOption::RegularExpression, L"(unclosed", L"x");
 
-    RecordingTarget target;
+    RecordingTarget target(kProduct);
     ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     ASSERT_EQ(target.failures.size(), 1u);
     EXPECT_EQ(target.failures[0].ErrorNumber, 4159);

@@ -31,7 +31,7 @@ TEST(RestoreReport, AFailedRestoreIsToldToTheObserver) {
     // The first write fills the backup; the next two are the update's own
     // write and the restore's copy of the backup over the file.
     standin::FailCall("WriteFile", 2, 2);
-    test::RecordingTarget target;
+    test::RecordingTarget target(kProduct);
     EXPECT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     standin::ClearFaults();
 

@@ -49,7 +49,7 @@ TEST(TextKinds, BinariesAreLeftAloneWithoutFailing) {
     FileSet& all = AddSet(manager, L"All", dir, L"*", 1 | kStopOnError);
     AddReplace(manager, all, 1, 0, L"Wine", L"WINE");
 
-    RecordingTarget target;
+    RecordingTarget target(kProduct);
     ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     EXPECT_TRUE(target.failures.empty());
     for (const wchar_t* name : {L"app.exe", L"lib.dll"}) {
@@ -90,7 +90,7 @@ TEST(TextKinds, AnAnsiFileThatCannotHoldItsNewTextIsLeftAsItWas) {
     FileSet& made = AddSet(manager, L"Made", dir, L"made.ini");
     AddContent(manager, made, 1, RuleOption::CreateIfMissing, L"\x416", 0);
 
-    RecordingTarget target;
+    RecordingTarget target(kProduct);
     ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     for (const auto& c : cases) {
         const std::wstring path = dir + c.file;
@@ -144,7 +144,7 @@ TEST(TextKinds, AnAsciiFileThatSaysItIsUtf8IsWrittenAsUtf8) {
         FileSet& set = AddSet(manager, c.file, dir, c.file);
         AddReplace(manager, set, 1, 0, L"old", c.replacement);
     }
-    RecordingTarget target;
+    RecordingTarget target(kProduct);
     ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
     EXPECT_TRUE(target.failures.empty());
     for (const auto& c : cases) {

@@ -46,16 +46,14 @@ class PreviewTarget final : public UpdateTarget, public PassObserver {
   public:
     // A preview makes no backup on disk and reads no record: none to leave
     // alone.
-    std::vector<std::wstring> RecordedBackups(const std::wstring&) override { return {}; }
-    void BackUp(FileEntry& entry, const std::wstring& productCode,
-                const OriginalFile& original) override;
-    void RecordCreated(FileEntry& entry, const std::wstring& productCode) override;
+    std::vector<std::wstring> RecordedBackups() override { return {}; }
+    void BackUp(FileEntry& entry, const OriginalFile& original) override;
+    void RecordCreated(FileEntry& entry) override;
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                const WriteMode& mode, WriteFailure& failure) override;
-    bool ForgetCreated(const FileEntry& entry, const std::wstring& productCode) override;
-    void Restore(const FileEntry& entry, const std::wstring& productCode,
-                 Reporter& reporter) override;
-    void FinishWithoutRollback(const std::wstring& productCode, Reporter& reporter) override;
+    bool ForgetCreated(const FileEntry& entry) override;
+    void Restore(const FileEntry& entry, Reporter& reporter) override;
+    void FinishWithoutRollback(Reporter& reporter) override;
     void Report(const Exception& failure) override;
     void FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report) override;
     void SetDone(const FileSet& set, const SetReport& report) override;
