@@ -18,7 +18,7 @@ class ContentRule : public UpdateRule {
           Text(std::move(text)),
           FileEncoding(fileEncoding) {}
 
-    int Kind() const override { return RuleKind::Content; }
+    RuleAsKind AsKind() const override { return this; }
 
     // `existed`: whether the file was there when its update began, as the
     // pass found it (the rule does not look again). An existing file: with

@@ -6,8 +6,6 @@
 
 namespace morvane {
 
-bool IsPathRule(const UpdateRule& rule) { return (rule.Options & kPathRuleBits) != 0; }
-
 StructuredEdit PathEditOf(const ReplaceRule& rule) {
     StructuredEdit edit;
     edit.path = rule.FindPattern;

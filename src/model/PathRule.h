@@ -1,4 +1,4 @@
-// Replace rules whose FindPattern is a path (Options XmlPath or JsonPath):
+// Replace rules whose FindPattern is a path (FindMode::Path):
 // what they ask of a document, and their edit of a file's text.
 #pragma once
 
@@ -9,9 +9,6 @@
 #include "structured/StructuredEdit.h"
 
 namespace morvane {
-
-// Whether `rule` is a path rule: its Options hold XmlPath or JsonPath.
-bool IsPathRule(const UpdateRule& rule);
 
 // The edit the rule's row describes: its path, value, action (DeletePath,
 // else CreatePath, else a set), FirstOnly and JsonText.

@@ -1,6 +1,7 @@
 #include "model/ReplaceRule.h"
 
 #include "matcher/EmptyMatchCheck.h"
+#include "model/ContentRule.h"
 #include "matcher/RuleMatcher.h"
 #include "model/PathRule.h"
 #include "structured/StructuredFailure.h"
@@ -9,6 +10,12 @@
 #include <new>
 
 namespace morvane {
+
+FindMode ReplaceRule::Mode() const {
+    if ((Options & kPathRuleBits) != 0) return FindMode::Path;
+    return (Options & RuleOption::RegularExpression) != 0 ? FindMode::Expression
+                                                          : FindMode::PlainText;
+}
 
 std::wstring ReplaceRule::Pattern() const {
     std::wstring pattern =
@@ -29,8 +36,7 @@ bool ReplaceRule::Refused() const {
     if (!refused_) {
         // Plain text that is not empty matches only where it occurs.
         refused_ = FindPattern.empty() ||
-                   (!IsPathRule(*this) && (Options & RuleOption::RegularExpression) != 0 &&
-                    MatchesEmptyEverywhere(FindPattern, Flags()));
+                   (Mode() == FindMode::Expression && MatchesEmptyEverywhere(FindPattern, Flags()));
     }
     return *refused_;
 }
@@ -42,7 +48,8 @@ bool ReplaceRule::Apply(std::wstring& text) const {
 
 bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
     matches = 0;
-    if (IsPathRule(*this)) {
+    const FindMode mode = Mode();
+    if (mode == FindMode::Path) {
         // The edit leaves the text as it was when it raises.
         try {
             matches = ApplyPathRule(*this, text);
@@ -54,7 +61,7 @@ bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
     try {
         const CaseTable table;
         const MatchFlags options = Flags();
-        if ((Options & RuleOption::RegularExpression) != 0) {
+        if (mode == FindMode::Expression) {
             return ReplaceExpression(text, FindPattern, ReplacePattern, options, table, &matches);
         }
         // Plain text is searched for as it is; only the empty text, which
@@ -69,6 +76,12 @@ bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
     } catch (...) {
         return false;
     }
+}
+
+const ReplaceRule* AsReplaceRule(const UpdateRule& rule) {
+    return VisitRule(
+        rule, [](const ContentRule&) -> const ReplaceRule* { return nullptr; },
+        [](const ReplaceRule& replace) { return &replace; });
 }
 
 std::wstring EscapeRegex(const std::wstring& text) {

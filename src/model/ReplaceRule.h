@@ -11,6 +11,13 @@
 
 namespace morvane {
 
+// How a replace rule reads its FindPattern, by its Options.
+enum class FindMode {
+    PlainText,   // searched for as it is
+    Expression,  // RegularExpression: an ECMAScript regular expression
+    Path,        // XmlPath or JsonPath (either or both): a path into the document
+};
+
 class ReplaceRule : public UpdateRule {
   public:
     ReplaceRule(std::wstring setKey, std::int32_t options, std::int32_t order,
@@ -19,7 +26,11 @@ class ReplaceRule : public UpdateRule {
           FindPattern(std::move(findPattern)),
           ReplacePattern(std::move(replacePattern)) {}
 
-    int Kind() const override { return RuleKind::Replace; }
+    RuleAsKind AsKind() const override { return this; }
+
+    // Path when Options hold a path bit, whatever else they hold; else
+    // Expression with RegularExpression; else PlainText.
+    FindMode Mode() const;
 
     // The regular expression the rule matches: FindPattern as it is with
     // RegularExpression, else EscapeRegex of it; enclosed in "\b" with
@@ -37,9 +48,9 @@ class ReplaceRule : public UpdateRule {
     // call. Answers false, with `text` unchanged, when the pattern is not a
     // valid expression or the replace cannot finish within its stack and
     // step limits. Raises std::bad_alloc when memory runs out, which is no
-    // fault of the rule; nothing else. A path rule (IsPathRule,
-    // model/PathRule.h) edits the document instead, as ApplyPathRule does, and
-    // answers false where that raises. A Refused rule is applied like any other:
+    // fault of the rule; nothing else. A rule of the Path mode edits the
+    // document instead, as ApplyPathRule (model/PathRule.h) does, and answers
+    // false where that raises. A Refused rule is applied like any other:
     // the update pass asks Refused first.
     bool Apply(std::wstring& text) const;
     // The same, counting: on true `matches` is the number of matches
@@ -51,8 +62,8 @@ class ReplaceRule : public UpdateRule {
     // it is a regular expression that matches the empty text everywhere
     // (MatchesEmptyEverywhere). Either would put ReplacePattern in between
     // every two characters. Decided at the first call, for every file the
-    // rule is applied to; the fields must not change after it. A path rule is
-    // refused for an empty FindPattern alone. Never raises.
+    // rule is applied to; the fields must not change after it. A rule of the
+    // Path mode is refused for an empty FindPattern alone. Never raises.
     bool Refused() const;
 
     // Column FindPattern, after the installer's formatting.
@@ -63,6 +74,9 @@ class ReplaceRule : public UpdateRule {
   private:
     mutable std::optional<bool> refused_;
 };
+
+// `rule` when it is a ReplaceRule, else null.
+const ReplaceRule* AsReplaceRule(const UpdateRule& rule);
 
 // `text` with a backslash before each of the fourteen characters
 // ^ $ \ . * + ? ( ) [ ] { } |, so that it matches itself literally.

@@ -9,22 +9,20 @@
 
 namespace morvane {
 
-// The values UpdateRule::Kind returns. The engine applies a rule by its kind
-// and skips any other value.
-struct RuleKind {
-    static constexpr int Content = 0;
-    static constexpr int Replace = 1;
+// The kinds of rule a row can be. A rule object's own kind is its type
+// (UpdateRule::AsKind); this names the kind of a row before a rule is built.
+enum class RuleKind {
+    Content,  // a whole-file rule: creates, appends to or replaces a file's text
+    Replace,  // a find and replace (plain text, an expression or a path)
 };
 
 // The Options bits that make a row a whole-file rule.
 inline constexpr std::int32_t kContentRuleBits =
     RuleOption::CreateIfMissing | RuleOption::AppendText;
 
-// RuleKind::Content when `options` has CreateIfMissing or AppendText (the
-// rule creates a missing file, appends to a file, or with ReplaceContent
-// replaces its whole text); RuleKind::Replace, a find and replace, otherwise.
-// ReplaceContent alone makes no whole-file rule.
-constexpr int RuleKindOf(std::int32_t options) {
+// Content when `options` has CreateIfMissing or AppendText; Replace
+// otherwise. ReplaceContent alone makes no whole-file rule.
+constexpr RuleKind RuleKindOf(std::int32_t options) {
     return (options & kContentRuleBits) != 0 ? RuleKind::Content : RuleKind::Replace;
 }
 

@@ -34,30 +34,34 @@ bool ApplyReplaceRule(const ReplaceRule& rule, std::wstring& text, RuleEffects* 
     return true;
 }
 
+bool ApplyRuleOfKind(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
+                     RuleEffects* effects) {
+    return VisitRule(
+        rule,
+        [&](const ContentRule& content) {
+            return ApplyContentRule(content, entry, existed, text, effects);
+        },
+        [&](const ReplaceRule& replace) {
+            if (replace.Refused()) return false;
+            switch (replace.Mode()) {
+                case FindMode::Path:
+                    ApplyPathRuleStep(replace, entry, text, effects);
+                    return true;
+                case FindMode::PlainText:
+                case FindMode::Expression:
+                    return ApplyReplaceRule(replace, text, effects);
+            }
+            return false;
+        });
+}
+
 }  // namespace
 
 void ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
                RuleEffects* effects) {
-    bool applied = true;
+    bool applied = false;
     try {
-        switch (rule.Kind()) {
-            case RuleKind::Content:
-                if (const auto* content = dynamic_cast<const ContentRule*>(&rule)) {
-                    applied = ApplyContentRule(*content, entry, existed, text, effects);
-                }
-                break;
-            case RuleKind::Replace:
-                if (const auto* replace = dynamic_cast<const ReplaceRule*>(&rule)) {
-                    if (IsPathRule(*replace) && !replace->Refused()) {
-                        ApplyPathRuleStep(*replace, entry, text, effects);
-                    } else {
-                        applied = !replace->Refused() && ApplyReplaceRule(*replace, text, effects);
-                    }
-                }
-                break;
-            default:
-                break;
-        }
+        applied = ApplyRuleOfKind(rule, entry, existed, text, effects);
     } catch (const std::bad_alloc&) {
         if (effects != nullptr) effects->failed = &rule;
         throw FileFailure(MessageNumber::RuleTooLarge, entry.Path);

@@ -13,15 +13,14 @@
 
 namespace morvane {
 
-// Applies `rule` by its Kind: 0 as a ContentRule (with `entry` and
-// `existed`, whether the file was there when its update began), 1 as a
-// ReplaceRule. A rule of any other kind, or one whose type is not of the kind
-// it reports (a bare UpdateRule), is skipped. When the rule's Apply fails,
-// the file fails: raises 4159 (entry.Path); when its result cannot be held
-// in memory beside the text, 4143. With `effects`, what the rule did
-// is added there (its matches, an append, a whole new text; the rule itself
-// as `failed` when it failed). A Refused ReplaceRule fails every file, its
-// text untouched. A path rule fails the file as ApplyPathRuleStep says.
+// Applies `rule` to `text` as its kind does: a ContentRule with `entry` and
+// `existed` (whether the file was there when its update began), a
+// ReplaceRule by its FindMode. When the rule fails, or is Refused, the file
+// fails: raises RuleFailed (entry.Path), `text` as the rule found it; when
+// its result cannot be held in memory beside the text, RuleTooLarge. A rule
+// of the Path mode fails the file as ApplyPathRuleStep says. With `effects`,
+// what the rule did is added there (its matches, an append, a whole new
+// text; the rule itself as `failed` when it failed).
 void ApplyRule(const UpdateRule& rule, FileEntry& entry, bool existed, std::wstring& text,
                RuleEffects* effects = nullptr);
 

@@ -8,10 +8,9 @@
 namespace morvane {
 
 const ReplaceRule* AsStreamableRule(const UpdateRule& rule) {
-    if (rule.Kind() != RuleKind::Replace) return nullptr;
-    const auto* replace = dynamic_cast<const ReplaceRule*>(&rule);
-    if (replace == nullptr || (replace->Options & RuleOption::RegularExpression) != 0 ||
-        (replace->Options & kPathRuleBits) != 0 || replace->FindPattern.empty()) {
+    const ReplaceRule* replace = AsReplaceRule(rule);
+    if (replace == nullptr || replace->Mode() != FindMode::PlainText ||
+        replace->FindPattern.empty()) {
         return nullptr;
     }
     const ReplaceFormat format(replace->ReplacePattern, 0);

@@ -11,6 +11,7 @@
 #include "errors/CaughtFailure.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
+#include "model/ReplaceRule.h"
 #include "filesystem/HeldFile.h"
 #include "filesystem/HeldFolders.h"
 #include "filesystem/LinkCheck.h"
@@ -394,8 +395,7 @@ FileOutcome WrittenOutcome(const FileSet& set, const FileUpdate& update) {
 SetReport EmptySetReport(const FileSet& set) {
     SetReport report;
     for (const UpdateRule* rule : set.SortedRules()) {
-        if (rule->Kind() != RuleKind::Replace) continue;
-        if (const auto* replace = dynamic_cast<const ReplaceRule*>(rule)) {
+        if (const ReplaceRule* replace = AsReplaceRule(*rule)) {
             report.matches.push_back(RuleMatches{replace, 0});
         }
     }

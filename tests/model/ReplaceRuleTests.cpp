@@ -149,6 +149,27 @@ TEST(ReplaceRuleApply, PatternIsBuiltFromTheOptions) {
     }
 }
 
+TEST(ReplaceRuleMode, APathBitWinsOverEveryOtherBit) {
+    constexpr std::int32_t kXml = RuleOption::XmlPath;
+    constexpr std::int32_t kJson = RuleOption::JsonPath;
+    const struct {
+        const char* name;
+        std::int32_t options;
+        FindMode mode;
+    } cases[] = {
+        {"no bits", 0, FindMode::PlainText},
+        {"case and word bits", kMatchCase | kWholeWord | kFirstOnly, FindMode::PlainText},
+        {"regex", kRegex, FindMode::Expression},
+        {"xml path", kXml, FindMode::Path},
+        {"json path with regex", kJson | kRegex, FindMode::Path},
+        // Both path bits: the path edit refuses the row, it is never a text rule.
+        {"both path bits", kXml | kJson, FindMode::Path},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReplaceRule(L"S", c.options, 1, L"a", L"b").Mode(), c.mode) << "case: " << c.name;
+    }
+}
+
 TEST(EscapeRegex, PutsABackslashBeforeEveryMetacharacter) {
     EXPECT_EQ(EscapeRegex(L"1+1=2"), L"1\\+1=2");
     EXPECT_EQ(EscapeRegex(L"^$\\.*+?()[]{}|"), L"\\^\\$\\\\\\.\\*\\+\\?\\(\\)\\[\\]\\{\\}\\|");

@@ -77,7 +77,6 @@ TEST(TxtManagerLoad, ApplyModeBuildsSetsAndRules) {
 
     const auto* replace = dynamic_cast<const ReplaceRule*>(m.Rules[0].get());
     ASSERT_NE(replace, nullptr);
-    EXPECT_EQ(replace->Kind(), RuleKind::Replace);
     EXPECT_EQ(replace->SetKey, L"SET1");
     EXPECT_EQ(replace->FindPattern, L"old");
     EXPECT_EQ(replace->ReplacePattern, L"new");
@@ -87,7 +86,6 @@ TEST(TxtManagerLoad, ApplyModeBuildsSetsAndRules) {
     // A ContentRule takes its text from FindPattern; ReplacePattern is not read.
     const auto* content = dynamic_cast<const ContentRule*>(m.Rules[1].get());
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->Kind(), RuleKind::Content);
     EXPECT_EQ(content->Text, L"line");
     EXPECT_EQ(content->FileEncoding, 2);
     EXPECT_EQ(content->Order, 1);
@@ -97,7 +95,7 @@ TEST(TxtManagerLoad, RuleKindFollowsTheContentBits) {
     const struct {
         const char* name;
         std::int32_t options;
-        int kind;
+        RuleKind kind;
     } cases[] = {
         {"no bits", 0, RuleKind::Replace},
         {"every replace bit",
@@ -118,13 +116,14 @@ TEST(TxtManagerLoad, RuleKindFollowsTheContentBits) {
                              SectionText({{L"SET1", L"f", L"r", Bits(c.options), L"1", L"0"}})});
         ASSERT_EQ(loaded.manager.Rules.size(), 1u) << "case: " << c.name;
         const UpdateRule& rule = *loaded.manager.Rules[0];
-        EXPECT_EQ(rule.Kind(), c.kind) << "case: " << c.name;
+        EXPECT_EQ(RuleKindOf(rule.Options), c.kind) << "case: " << c.name;
         if (c.kind == RuleKind::Replace) {
-            const auto* replace = dynamic_cast<const ReplaceRule*>(&rule);
+            const ReplaceRule* replace = AsReplaceRule(rule);
             ASSERT_NE(replace, nullptr) << "case: " << c.name;
             EXPECT_EQ(replace->ReplacePattern, L"r") << "case: " << c.name;
         } else {
-            ASSERT_NE(dynamic_cast<const ContentRule*>(&rule), nullptr) << "case: " << c.name;
+            EXPECT_TRUE(std::holds_alternative<const ContentRule*>(rule.AsKind()))
+                << "case: " << c.name;
         }
     }
 }
@@ -242,7 +241,7 @@ TEST(TxtManagerLoad, MissingSectionsAndFieldsReadAsEmpty) {
             EXPECT_EQ(set.Options, 0) << "case: " << c.name;
             ASSERT_EQ(set.Rules.size(), 1u) << "case: " << c.name;
             EXPECT_EQ(set.Rules[0]->Order, 0) << "case: " << c.name;
-            EXPECT_EQ(set.Rules[0]->Kind(), RuleKind::Replace) << "case: " << c.name;
+            EXPECT_NE(AsReplaceRule(*set.Rules[0]), nullptr) << "case: " << c.name;
         }
     }
 }

@@ -156,33 +156,5 @@ TEST(ApplyRule, ARefusedRuleFailsTheFileAndLeavesItsText) {
     }
 }
 
-// A rule that reports a kind it is not of, or another kind.
-class OddRule : public UpdateRule {
-  public:
-    OddRule(int kind) : UpdateRule(L"S", 0, 1), kind_(kind) {}
-    int Kind() const override { return kind_; }
-
-  private:
-    int kind_;
-};
-
-TEST(ApplyRule, RulesOfOtherKindsAreSkipped) {
-    const struct {
-        const char* name;
-        std::unique_ptr<UpdateRule> rule;
-    } cases[] = {
-        {"a bare rule of the replace kind", std::make_unique<UpdateRule>(L"S", 0, 1)},
-        {"content kind, not a content rule", std::make_unique<OddRule>(RuleKind::Content)},
-        {"an unknown kind", std::make_unique<OddRule>(7)},
-        {"a negative kind", std::make_unique<OddRule>(-1)},
-    };
-    for (const auto& c : cases) {
-        FileEntry entry;
-        std::wstring text = L"same";
-        EXPECT_NO_THROW(ApplyRule(*c.rule, entry, true, text)) << "case: " << c.name;
-        EXPECT_EQ(text, L"same") << "case: " << c.name;
-    }
-}
-
 }  // namespace
 }  // namespace morvane

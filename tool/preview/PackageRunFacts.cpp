@@ -1,8 +1,11 @@
 #include "preview/PackageRunFacts.h"
 
 #include "actiondata/ActionDataSchema.h"
+#include "model/ContentRule.h"
 #include "model/FileSet.h"
 #include "preview/RuleTally.h"
+
+#include <variant>
 
 namespace morvane::tool {
 namespace {
@@ -65,7 +68,8 @@ SetRunFacts SetRun(const FileSet& set, const PreviewSetReport& report, const Pat
             {tally.order, tally.matches, AnsiFilesMatched(report, tally.order, paths, own)});
     }
     for (const UpdateRule* rule : set.SortedRules()) {
-        if ((rule->Options & RuleOption::AppendText) == 0 || rule->Kind() != RuleKind::Content) {
+        if ((rule->Options & RuleOption::AppendText) == 0 ||
+            !std::holds_alternative<const ContentRule*>(rule->AsKind())) {
             continue;
         }
         run.rules.push_back({rule->Order, 0, AnsiFilesAppendedTo(report, paths, own)});
