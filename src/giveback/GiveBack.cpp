@@ -10,17 +10,12 @@
 #include "errors/MessageNumbers.h"
 #include "filesystem/FileDeletion.h"
 #include "filesystem/FileErrors.h"
-#include "filesystem/HeldFile.h"
 #include "filesystem/HeldFolders.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/PathUtils.h"
-#include "hashing/Sha256.h"
-#include "merge/ThreeWayMerge.h"
-#include "textfile/TextEncoder.h"
-#include "textfile/TextFileReader.h"
+#include "giveback/GiveBackDecision.h"
+#include "giveback/GiveBackRead.h"
 #include "textfile/TextFileWriter.h"
-#include "update/ApplyRule.h"
-#include "update/GiveBackKeeping.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,8 +30,6 @@ using LogLine::GiveBackLine;
 constexpr std::int32_t kCannotRead = MessageNumber::CannotRead;
 constexpr std::int32_t kCannotWrite = MessageNumber::CannotWrite;
 constexpr std::int32_t kBehindLink = MessageNumber::BehindLink;
-// How many names beside a file its original may try.
-constexpr int kBesideNames = 100;
 
 [[noreturn]] void Fail(std::int32_t number, const std::wstring& path,
                        const std::wstring& second = std::wstring()) {
@@ -46,81 +39,6 @@ constexpr int kBesideNames = 100;
 void Warn(Reporter& reporter, std::int32_t number, const std::wstring& path,
           const std::wstring& second = std::wstring()) {
     reporter.Report(FileFailure(number, path, second));
-}
-
-// A file as the give-back read it: held from its read to its write.
-struct HeldRead {
-    std::optional<HeldFile> file;
-    TextFileContent content;
-    std::vector<unsigned char> bytes;
-    bool kept = false;
-    bool binary = false;
-    std::wstring hash;
-
-    OriginalFile Original() const { return OriginalFile{*file, bytes, kept}; }
-};
-
-// Opens and reads `path`, which the link check found to lead to `finalPath`,
-// and hashes its bytes. False when it is missing.
-bool OpenAndRead(const std::wstring& path, const std::wstring& finalPath, HeldRead& read) {
-    read.file.emplace();
-    switch (read.file->Open(path, finalPath)) {
-        case HeldOpen::Missing:
-            return false;
-        case HeldOpen::Held:
-            break;
-        case HeldOpen::Failed:
-            Fail(kCannotRead, path);
-        case HeldOpen::LedElsewhere:
-            Fail(kBehindLink, path);
-    }
-    const std::uint64_t size = read.file->Facts().size;
-    switch (ReadOpenTextFile(read.file->Handle(), size, read.content, &read.bytes)) {
-        case ReadOutcome::Read:
-            break;
-        case ReadOutcome::Binary:
-            read.binary = true;
-            break;
-        default:
-            Fail(kCannotRead, path);
-    }
-    read.kept = !read.binary && read.bytes.size() == size;
-    read.hash = read.kept ? Sha256Hex(Sha256Of(read.bytes.data(), read.bytes.size()))
-                          : Sha256HexOfHeld(*read.file, path);
-    return true;
-}
-
-// The hash of `text` written in `encoding` (its mark first); empty when the
-// encoding cannot hold it.
-std::wstring HashOfText(const std::wstring& text, TextEncoding encoding) {
-    Sha256Hasher hasher;
-    if (const unsigned char* mark = MarkOf(encoding)) hasher.Add(mark, MarkLengthOf(encoding));
-    if (!text.empty()) {
-        std::string bytes;
-        if (EncodeUnits(text.data(), text.size(), encoding, bytes) != Conversion::Exact) {
-            return std::wstring();
-        }
-        hasher.Add(bytes.data(), bytes.size());
-    }
-    return Sha256Hex(hasher.Finish());
-}
-
-// The `number`-th name the original of `path` may take beside it:
-// name.ext.orig, then name_1.ext.orig, name_2.ext.orig...
-std::wstring BesideNameOf(const std::wstring& path, int number) {
-    if (number == 0) return path + L".orig";
-    std::wstring name = ParentDirectory(path);
-    AppendBackslash(name);
-    return name + FileStemOf(path) + L"_" + std::to_wstring(number) + L"." + FileExtensionOf(path) +
-           L".orig";
-}
-
-// The folder whose links the system made, above which nothing is checked:
-// the set's Directory, or none when the uninstall does not know it (a
-// property given on the installation's command line only), so that the
-// whole path of each file is checked then.
-std::wstring TrustedFolderOf(const FileSet& set) {
-    return IsFullyQualifiedPath(set.Directory) ? set.Directory : std::wstring();
 }
 
 // The give-back of one set's files.
@@ -145,17 +63,7 @@ class SetGiveBack {
     // False when the path is missing; raises for a link or a check that
     // could not be made.
     bool Check(const std::wstring& path, std::wstring& finalPath) {
-        switch (links_.Check(path, finalPath)) {
-            case LinkCheck::NoLink:
-                return true;
-            case LinkCheck::Missing:
-                return false;
-            case LinkCheck::Link:
-                Fail(kBehindLink, path);
-            case LinkCheck::Unknown:
-                break;
-        }
-        Fail(kCannotRead, path);
+        return CheckGiveBackPath(links_, path, finalPath);
     }
 
     // False when a folder on the way is not there: the file is missing.
@@ -182,13 +90,11 @@ class SetGiveBack {
         }
     }
 
-    void GiveBackCreated(const GiveBackEntry& entry, HeldRead& current,
+    void GiveBackCreated(const GiveBackEntry& entry, GiveBackOutcome outcome, HeldRead& current,
                          const std::wstring& finalPath);
-    std::optional<std::wstring> Merge(const GiveBackEntry& entry, const HeldRead& original,
-                                      const HeldRead& current) const;
     void WriteOver(const std::wstring& path, HeldRead& current, const std::wstring& text,
                    TextEncoding encoding);
-    std::wstring WriteBeside(const std::wstring& path, const HeldRead& original);
+    std::wstring WriteBeside(const std::wstring& path, const TextFileContent& original);
 
     const FileSet& set_;
     ProductRecord& record_;
@@ -204,46 +110,51 @@ void SetGiveBack::File(const GiveBackEntry& entry) {
     const std::wstring& path = entry.Path;
     std::wstring finalPath;
     HeldRead current;
-    if (!HoldFolders(path) || !Check(path, finalPath) || !OpenAndRead(path, finalPath, current)) {
-        Done(entry, GiveBackLine::Missing);
-        return;
-    }
-    if (entry.Created()) {
-        GiveBackCreated(entry, current, finalPath);
-        return;
-    }
-    if (current.hash == entry.OriginalHash) {
-        Done(entry, GiveBackLine::AlreadyOriginal);
-        return;
-    }
-    // The kept original must be what the installation found, else nothing
-    // of it is written anywhere.
+    const bool found =
+        HoldFolders(path) && Check(path, finalPath) && OpenAndRead(path, finalPath, current);
     HeldRead original;
-    std::wstring originalPath;
-    if (!Check(entry.BackupPath, originalPath) ||
-        !OpenAndRead(entry.BackupPath, originalPath, original) ||
-        original.hash != entry.OriginalHash || original.binary || !original.content.roundTrips) {
-        Fail(MessageNumber::OriginalNotKept, path, entry.BackupPath);
-    }
-    if (current.hash == entry.LeftHash) {
-        WriteOver(path, current, original.content.text, original.content.encoding);
-        Done(entry, GiveBackLine::Original);
-        return;
-    }
-    if (const std::optional<std::wstring> merged = Merge(entry, original, current)) {
-        WriteOver(path, current, *merged, current.content.encoding);
-        Done(entry, GiveBackLine::Merged);
-        return;
+    const OriginalRead readOriginal = [&]() -> const FoundFile* {
+        std::wstring originalPath;
+        if (!Check(entry.BackupPath, originalPath) ||
+            !OpenAndRead(entry.BackupPath, originalPath, original)) {
+            return nullptr;
+        }
+        return &original.found;
+    };
+    const GiveBackDecision decision =
+        DecideGiveBack(set_, entry, found ? &current.found : nullptr, readOriginal);
+    switch (decision.outcome) {
+        case GiveBackOutcome::Missing:
+            Done(entry, GiveBackLine::Missing);
+            return;
+        case GiveBackOutcome::AlreadyOriginal:
+            Done(entry, GiveBackLine::AlreadyOriginal);
+            return;
+        case GiveBackOutcome::CreatedDeleted:
+        case GiveBackOutcome::CreatedKept:
+            GiveBackCreated(entry, decision.outcome, current, finalPath);
+            return;
+        case GiveBackOutcome::OriginalNotKept:
+            Fail(MessageNumber::OriginalNotKept, path, entry.BackupPath);
+        case GiveBackOutcome::Original:
+            WriteOver(path, current, decision.original->text, decision.original->encoding);
+            Done(entry, GiveBackLine::Original);
+            return;
+        case GiveBackOutcome::Merged:
+            WriteOver(path, current, decision.merged, current.found.content.encoding);
+            Done(entry, GiveBackLine::Merged);
+            return;
+        case GiveBackOutcome::Conflict:
+            break;
     }
     current.file.reset();
-    const std::wstring beside = WriteBeside(path, original);
+    const std::wstring beside = WriteBeside(path, *decision.original);
     Warn(reporter_, MessageNumber::GiveBackConflict, path, beside);
     Done(entry, std::nullopt);
 }
 
-void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, HeldRead& current,
-                                  const std::wstring& finalPath) {
-    // Exactly the bytes the installation wrote: nothing of anyone's is lost.
+void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, GiveBackOutcome outcome,
+                                  HeldRead& current, const std::wstring& finalPath) {
     // The file is deleted by the identity of the handle just hashed, not by
     // the one recorded when it was made: a rolled-back uninstall made it
     // again as a copy, with an identity of its own.
@@ -253,7 +164,7 @@ void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, HeldRead& current,
         Done(entry, std::nullopt);
         return;
     }
-    if (current.hash != entry.LeftHash) {
+    if (outcome != GiveBackOutcome::CreatedDeleted) {
         Warn(reporter_, MessageNumber::CreatedFileChangedSince, entry.Path);
         Done(entry, std::nullopt);
         return;
@@ -282,25 +193,6 @@ void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, HeldRead& current,
     Fail(kCannotWrite, entry.Path);
 }
 
-// The user's text with the installation's change taken out, when the set's
-// rules still turn the original into exactly what the installation left
-// (its hash), and the merge finds the changes apart.
-std::optional<std::wstring> SetGiveBack::Merge(const GiveBackEntry& entry, const HeldRead& original,
-                                               const HeldRead& current) const {
-    if (current.binary || !current.content.roundTrips) return std::nullopt;
-    std::wstring left = original.content.text;
-    FileEntry file;
-    file.Path = entry.Path;
-    file.Encoding = original.content.encoding;
-    try {
-        ApplyRules(set_, file, true, left);
-    } catch (...) {
-        return std::nullopt;
-    }
-    if (HashOfText(left, original.content.encoding) != entry.LeftHash) return std::nullopt;
-    return MergeThreeWays(original.content.text, left, current.content.text);
-}
-
 void SetGiveBack::WriteOver(const std::wstring& path, HeldRead& current, const std::wstring& text,
                             TextEncoding encoding) {
     if (!current.file->MakeWritable()) Fail(kCannotWrite, path);
@@ -316,7 +208,7 @@ void SetGiveBack::WriteOver(const std::wstring& path, HeldRead& current, const s
     }
 }
 
-std::wstring SetGiveBack::WriteBeside(const std::wstring& path, const HeldRead& original) {
+std::wstring SetGiveBack::WriteBeside(const std::wstring& path, const TextFileContent& original) {
     for (int number = 0; number < kBesideNames; ++number) {
         const std::wstring candidate = BesideNameOf(path, number);
         std::wstring finalPath;
@@ -331,9 +223,8 @@ std::wstring SetGiveBack::WriteBeside(const std::wstring& path, const HeldRead& 
         std::optional<FileIdentity> identity;
         mode.made = &identity;
         WriteFailure failure;
-        const WholeText source(original.content.text);
-        const bool written =
-            WriteTextFile(candidate, source, original.content.encoding, mode, failure);
+        const WholeText source(original.text);
+        const bool written = WriteTextFile(candidate, source, original.encoding, mode, failure);
         const bool identified = !identity || RecordCreatedIdentity(made, record_, *identity);
         if (!written) {
             if (failure.nameTaken) {

@@ -18,7 +18,8 @@ const wchar_t kPreviewUsage[] =
     L"  Runs the installation's update over copies of the files and shows what changes.\n"
     L"  --target DIR   read every path below DIR by its drive root\n"
     L"  --out DIR      also write each new file below DIR by its drive root\n"
-    L"  --uninstall    the sets of a removal instead of an installation\n"
+    L"  --uninstall    the sets of a removal instead of an installation, after what it\n"
+    L"                 would give back on this machine (GiveBackOnUninstall)\n"
     L"  Exit status: 0 when the update succeeds, 1 when it fails or a file could not be\n"
     L"  read or written, 2 when the package cannot be read.\n";
 

@@ -5,12 +5,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "actiondata/ActionDataReader.h"
 #include "filesystem/PathUtils.h"
 #include "model/FileSet.h"
 #include "model/TxtManager.h"
 #include "preview/DriveRootMap.h"
+#include "preview/GiveBackPreview.h"
 #include "preview/PathMap.h"
 #include "preview/PreviewTarget.h"
 #include "update/UpdatePass.h"
@@ -145,6 +147,53 @@ bool StageFilesOfSets(TxtManager& manager, const Staging& staging, PathMap& path
     return complete;
 }
 
+// What the removal gives back first: nothing at an installation.
+struct GiveBackShown {
+    std::vector<GiveBackPreviewed> files;
+    bool whole = true;
+};
+
+GiveBackShown PreviewGivingBack(TxtManager& givingBack, const ActionDataReader& data,
+                                const Staging& staging, const NeverRun& never) {
+    GiveBackShown shown;
+    if (!staging.uninstall) return shown;
+    LoadSetsGivingBack(givingBack, data, never);
+    shown.files = PreviewGiveBacks(givingBack, staging.target, shown.whole);
+    return shown;
+}
+
+// The stage's copies get what the give-back leaves; false, each named on
+// `console`, when one could not be written.
+bool StageGiveBackResults(const Staging& staging, const GiveBackShown& given,
+                          const Console& console) {
+    std::vector<std::wstring> failed;
+    if (StageGivenBack(staging, given.files, failed)) return true;
+    for (const std::wstring& copy : failed) {
+        console.Line(L"cannot write " + copy + L": the removal's sets see the file as it is");
+    }
+    return false;
+}
+
+bool AnyFailed(const GiveBackShown& given) {
+    for (const GiveBackPreviewed& file : given.files) {
+        if (file.failure) return true;
+    }
+    return false;
+}
+
+// A file that fails in a set with StopOnError fails the removal before the
+// other sets run; so does a store that cannot be read whole.
+bool GiveBackFailsRemoval(const TxtManager& givingBack, const GiveBackShown& given) {
+    for (const FileSet& set : givingBack.FileSets) {
+        if ((set.Options & SetOption::StopOnError) == 0) continue;
+        if (!given.whole) return true;
+        for (const GiveBackPreviewed& file : given.files) {
+            if (file.failure && file.setKey == set.Key) return true;
+        }
+    }
+    return false;
+}
+
 // Runs the update over the staged files of the package open in `session` and
 // shows what it did. The exit code: 0 when the update succeeds and every file
 // was read (and written out), else 1.
@@ -165,17 +214,31 @@ int PreviewUpdate(const Console& console, const CommandLine& line, MSIHANDLE ses
     PathMap paths;
     TxtManager manager;
     LoadSetsTakingPart(manager, *data, line.uninstall, never);
-    PrintRunOrder(console, manager, line.uninstall);
-    const bool complete = StageFilesOfSets(manager, staging, paths, console);
+    // The removal gives the files back before any other set runs.
+    TxtManager givingBack;
+    const GiveBackShown given = PreviewGivingBack(givingBack, *data, staging, never);
     PreviewTarget pass;
+    const std::set<std::wstring> none;
+    const PreviewReport report{console, session, paths, pass, none};
+    report.GiveBacks(givingBack, given.files, given.whole);
+    if (GiveBackFailsRemoval(givingBack, given)) {
+        console.Line(
+            L"The give-back fails in a set with StopOnError: the removal fails (1603) "
+            L"before any other set runs, and rolls back.");
+        return 1;
+    }
+    PrintRunOrder(console, manager, line.uninstall);
+    bool complete = StageFilesOfSets(manager, staging, paths, console);
+    complete = StageGiveBackResults(staging, given, console) && complete;
+    complete = complete && given.whole && !AnyFailed(given);
     const UINT result = UpdatePass(manager, pass, pass).Run();
     const bool wrote = line.out.empty() || WriteOut(FullPathOr(line.out), pass, paths, console);
     const std::set<std::wstring> changedAgain =
         ChangedAgainAfter(result, *data, staging, never, line.uninstall);
 
-    const PreviewReport report{console, session, paths, pass, changedAgain};
-    report.Sets(manager, result);
-    report.Diffs();
+    const PreviewReport passReport{console, session, paths, pass, changedAgain};
+    passReport.Sets(manager, result);
+    passReport.Diffs();
     console.Line(L"");
     PrintOutcome(console, pass, result, changedAgain.size());
     PrintEnding(console, line, wrote, complete);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "report/ErrorReport.h"
+#include "errors/MessageNumbers.h"
 #include "filesystem/PathUtils.h"
 #include "installer/DatabaseView.h"
 #include "model/FileSet.h"
@@ -138,6 +139,75 @@ bool PreviewReport::File(const FileEntry& entry) const {
         console.Line(L"  unchanged  " + shown);
     }
     return false;
+}
+
+namespace {
+
+// The line of a file the give-back deals with, after its path.
+std::wstring GiveBackLineOf(const GiveBackPreviewed& file) {
+    switch (file.outcome) {
+        case GiveBackOutcome::Original:
+            return L"  original back    ";
+        case GiveBackOutcome::AlreadyOriginal:
+            return L"  already original ";
+        case GiveBackOutcome::Merged:
+            return L"  merged           ";
+        case GiveBackOutcome::Conflict:
+            return L"  kept, .orig      ";
+        case GiveBackOutcome::CreatedDeleted:
+            return L"  created, deleted ";
+        case GiveBackOutcome::CreatedKept:
+            return L"  created, kept    ";
+        case GiveBackOutcome::OriginalNotKept:
+            return L"  failed           ";
+        case GiveBackOutcome::Missing:
+            break;
+    }
+    return L"  missing          ";
+}
+
+}  // namespace
+
+void PreviewReport::GiveBacks(const TxtManager& givingBack,
+                              const std::vector<GiveBackPreviewed>& given, bool whole) const {
+    if (givingBack.FileSets.empty()) return;
+    console.Line(L"Given back first, from this machine's give-back store:");
+    if (!whole) console.Line(L"  the store cannot be read whole: some files are not shown (4148)");
+    for (const FileSet& set : givingBack.FileSets) {
+        console.Line(L"Set " + set.Key + L": GiveBackOnUninstall");
+        bool any = false;
+        for (const GiveBackPreviewed& file : given) {
+            if (file.setKey != set.Key) continue;
+            any = true;
+            if (file.failure) {
+                console.Line(L"  failed           " + file.path + L": " +
+                             std::to_wstring(file.failure->ErrorNumber) + L": " +
+                             FailureText(session, *file.failure));
+                continue;
+            }
+            std::wstring line = GiveBackLineOf(file) + file.path;
+            if (file.outcome == GiveBackOutcome::Conflict) {
+                line += L": " + FailureText(session, FileFailure(MessageNumber::GiveBackConflict,
+                                                                 file.path, file.beside));
+            } else if (file.outcome == GiveBackOutcome::CreatedKept) {
+                line += L": " +
+                        FailureText(session,
+                                    FileFailure(MessageNumber::CreatedFileChangedSince, file.path));
+            }
+            console.Line(line);
+        }
+        if (!any) console.Line(L"  nothing kept for this set on this machine");
+    }
+    for (const GiveBackPreviewed& file : given) {
+        if (file.failure || (file.outcome != GiveBackOutcome::Original &&
+                             file.outcome != GiveBackOutcome::Merged)) {
+            continue;
+        }
+        console.Line(L"");
+        console.Line(file.path + L" (" + EncodingName(file.encoding) + L"), given back");
+        console.Write(UnifiedDiff(file.before, file.after, file.path, file.path));
+    }
+    console.Line(L"");
 }
 
 void PreviewReport::Diffs() const {

@@ -4,9 +4,11 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "installer/MsiApi.h"
 #include "model/TxtManager.h"
+#include "preview/GiveBackPreview.h"
 #include "preview/PathMap.h"
 #include "preview/PreviewTarget.h"
 #include "windows/Console.h"
@@ -27,6 +29,12 @@ struct PreviewReport {
     // A unified diff of each file the pass wrote (a created one from
     // /dev/null), with its encoding and the repair check.
     void Diffs() const;
+
+    // What the removal gives back first, set by set, one line per file, then
+    // a unified diff of each file it writes; nothing when no set gives back.
+    // `whole`: the store could be read whole.
+    void GiveBacks(const TxtManager& givingBack, const std::vector<GiveBackPreviewed>& given,
+                   bool whole) const;
 
   private:
     const Exception* FailureOf(const std::wstring& path) const;

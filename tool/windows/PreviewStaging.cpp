@@ -12,6 +12,7 @@
 #include "text/CaseTable.h"
 #include "model/FileSet.h"
 #include "preview/DriveRootMap.h"
+#include "textfile/TextFileWriter.h"
 #include "windows/PackageFiles.h"
 #include "windows/ScratchFolder.h"
 
@@ -102,6 +103,28 @@ bool StagePackageFiles(MSIHANDLE session, const std::wstring& package, Staging& 
     for (const PackageFile& file : files) staging.packageFiles.insert(PathKey(file.targetPath));
     if (!staging.target.empty() || staging.uninstall) return true;
     return ExtractPackageFiles(session, files, package, staging.stage, error);
+}
+
+bool StageGivenBack(const Staging& staging, const std::vector<GiveBackPreviewed>& given,
+                    std::vector<std::wstring>& failed) {
+    for (const GiveBackPreviewed& file : given) {
+        const auto copy = MapBelow(staging.stage, file.path);
+        if (file.failure || !copy || GetFileAttributesW(copy->c_str()) == INVALID_FILE_ATTRIBUTES) {
+            continue;
+        }
+        bool ok = true;
+        if (file.outcome == GiveBackOutcome::CreatedDeleted) {
+            ok = DeleteFileW(copy->c_str()) != FALSE;
+        } else if (file.outcome == GiveBackOutcome::Original ||
+                   file.outcome == GiveBackOutcome::Merged) {
+            WriteMode mode;
+            mode.callersOwn = true;
+            WriteFailure failure;
+            ok = WriteTextFile(*copy, WholeText(file.after), file.encoding, mode, failure);
+        }
+        if (!ok) failed.push_back(*copy);
+    }
+    return failed.empty();
 }
 
 std::vector<std::wstring> StageSets(TxtManager& manager, const Staging& staging, bool copyFiles,

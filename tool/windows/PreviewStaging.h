@@ -10,6 +10,7 @@
 
 #include "installer/MsiApi.h"
 #include "model/TxtManager.h"
+#include "preview/GiveBackPreview.h"
 #include "preview/PathMap.h"
 
 namespace morvane::tool {
@@ -39,6 +40,14 @@ bool StagePackageFiles(MSIHANDLE session, const std::wstring& package, Staging& 
 // folders that could not be copied, as they are named where they were read.
 std::vector<std::wstring> StageSets(TxtManager& manager, const Staging& staging, bool copyFiles,
                                     PathMap& paths);
+
+// Gives the stage's copies of the files the removal gives back first what
+// the give-back would leave in them (their original or the merge; a created
+// file the give-back deletes is deleted), so that the removal's sets run
+// over what they would find. A file without a copy is left alone. False,
+// each copy named in `failed`, when one could not be written.
+bool StageGivenBack(const Staging& staging, const std::vector<GiveBackPreviewed>& given,
+                    std::vector<std::wstring>& failed);
 
 // `path` as Windows compares paths: in upper case.
 std::wstring PathKey(const std::wstring& path);

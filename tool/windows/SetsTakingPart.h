@@ -21,4 +21,8 @@ using NeverRun = std::map<std::wstring, std::wstring>;
 void LoadSetsTakingPart(TxtManager& manager, const ActionDataReader& data, bool uninstall,
                         const NeverRun& never);
 
+// Loads `data` into `manager` and keeps the sets a removal gives back first
+// (GiveBackOnUninstall, each marked GivingBack), never one of `never`.
+void LoadSetsGivingBack(TxtManager& manager, const ActionDataReader& data, const NeverRun& never);
+
 }  // namespace morvane::tool

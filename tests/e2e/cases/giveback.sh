@@ -122,4 +122,29 @@ case_giveback_repair_between() {
   check "no custom action crashed" no_crash "$E2E_STDERR"
 }
 
-all_cases+=(giveback_left_alone giveback_user_edits giveback_failed_uninstall giveback_repair_between)
+case_giveback_preview() {
+  # The preview of the removal tells what the uninstall will give back, and
+  # writes nothing; the uninstall then does what it told.
+  local p="$T/prefix" dir pkg out rc=0
+  giveback_install "$p" || return
+  printf '%s\r\n' '[Log]' 'Level=warning' 'Size=10' '' '[Paths]' 'Home=D:\mine' >"$T/mine"
+  cp "$T/mine" "$dir/shared.ini"
+  out="$(tool_in "$p" preview "$(basename "$pkg")" --uninstall)" || rc=$?
+  printf '%s\n' "$out" >"$T/preview.txt"
+  check "preview exits 0" exit_is "$rc" 0
+  check "preview: the file is merged" grep -qxF '  merged           C:\e2e\shared.ini' "$T/preview.txt"
+  check "preview: the diff gives the original line back" grep -qxF '+Level=debug'$'\r' "$T/preview.txt"
+  check "the preview wrote nothing" same_bytes "$dir/shared.ini" "$T/mine"
+  check "the kept original is still there" same_bytes "$dir/shared.ini.back" "$T/original"
+  check "the give-back store keeps the file's entry" registry_has_key "$p" \
+    "Software\\Velmora\\Ostrakit\\Morvane Given Back\\$(product_code "$pkg")"
+  rc=0
+  giveback_uninstall "$p" "$T/uninstall.log" || rc=$?
+  check "uninstall exits 0" exit_is "$rc" 0
+  printf '%s\r\n' '[Log]' 'Level=debug' 'Size=10' '' '[Paths]' 'Home=D:\mine' >"$T/merged"
+  check "the uninstall merged as the preview told" same_bytes "$dir/shared.ini" "$T/merged"
+  check "no custom action crashed" no_crash "$E2E_STDERR"
+}
+
+all_cases+=(giveback_left_alone giveback_user_edits giveback_failed_uninstall giveback_repair_between
+  giveback_preview)
