@@ -86,19 +86,55 @@ class MatchFinder {
 
 }  // namespace
 
-BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
-                         const std::wstring& format, bool ignoreCase, bool firstOnly,
-                         const CaseTable& table, const std::wstring& lineLiteral,
-                         std::size_t* matches) {
-    try {
-        Regex regex;
-        regex.imbue(ignoreCase ? &table : nullptr);
-        const Regex::flag_type syntax =
-            ignoreCase ? boost::regex_constants::perl | boost::regex_constants::icase
-                       : boost::regex_constants::perl;
-        regex.assign(enginePattern, syntax);
-        const ReplaceFormat replacement(format, regex.mark_count());
+struct BoostExpression::Compiled {
+    Regex regex;
+};
 
+BoostExpression::BoostExpression(std::wstring enginePattern, bool ignoreCase,
+                                 const CaseTable& table)
+    : pattern_(std::move(enginePattern)), ignoreCase_(ignoreCase), table_(table) {}
+
+BoostExpression::~BoostExpression() = default;
+
+class BoostExpressionUse {
+  public:
+    // The compiled expression; null when the engine cannot build it. Raises
+    // CaseMappingFailed and std::bad_alloc, leaving the next call to try
+    // again.
+    static const Regex* Compile(BoostExpression& expression) {
+        if (expression.gaveUp_) return nullptr;
+        if (!expression.compiled_) {
+            auto compiled = std::make_unique<BoostExpression::Compiled>();
+            compiled->regex.imbue(expression.ignoreCase_ ? &expression.table_ : nullptr);
+            const Regex::flag_type syntax =
+                expression.ignoreCase_
+                    ? boost::regex_constants::perl | boost::regex_constants::icase
+                    : boost::regex_constants::perl;
+            try {
+                compiled->regex.assign(expression.pattern_, syntax);
+            } catch (const std::runtime_error&) {
+                // The engine's own error: a pattern it cannot build.
+                expression.gaveUp_ = true;
+                return nullptr;
+            }
+            expression.compiled_ = std::move(compiled);
+        }
+        return &expression.compiled_->regex;
+    }
+    static bool IgnoresCase(const BoostExpression& expression) { return expression.ignoreCase_; }
+    static const CaseTable& Table(const BoostExpression& expression) { return expression.table_; }
+};
+
+BoostResult BoostReplace(std::wstring& text, BoostExpression& expression,
+                         const std::wstring& format, bool firstOnly,
+                         const std::wstring& lineLiteral, std::size_t* matches) {
+    const Regex* const compiled = BoostExpressionUse::Compile(expression);
+    if (compiled == nullptr) return BoostResult::GaveUp;
+    const Regex& regex = *compiled;
+    const bool ignoreCase = BoostExpressionUse::IgnoresCase(expression);
+    const CaseTable& table = BoostExpressionUse::Table(expression);
+    try {
+        const ReplaceFormat replacement(format, regex.mark_count());
         const wchar_t* const begin = text.data();
         const wchar_t* const end = begin + text.size();
         std::wstring out;
@@ -139,10 +175,18 @@ BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
     } catch (const CaseMappingFailed&) {
         throw;
     } catch (const std::runtime_error&) {
-        // The engine's own errors: a pattern it cannot build, or a match
-        // past its limits of complexity or memory.
+        // The engine's own error: a match past its limits of complexity or
+        // memory.
         return BoostResult::GaveUp;
     }
+}
+
+BoostResult BoostReplace(std::wstring& text, const std::wstring& enginePattern,
+                         const std::wstring& format, bool ignoreCase, bool firstOnly,
+                         const CaseTable& table, const std::wstring& lineLiteral,
+                         std::size_t* matches) {
+    BoostExpression expression(enginePattern, ignoreCase, table);
+    return BoostReplace(text, expression, format, firstOnly, lineLiteral, matches);
 }
 
 }  // namespace morvane

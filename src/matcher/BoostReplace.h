@@ -7,6 +7,7 @@
 #include "text/CaseTable.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace morvane {
@@ -15,6 +16,38 @@ enum class BoostResult {
     Replaced,  // the text holds the result
     GaveUp,    // too complex or too large for the engine; the text is unchanged
 };
+
+// A pattern in the fast engine's syntax (from BoostEnginePattern), compiled
+// at its first replace and kept for every replace after. Not for use from
+// two threads at once.
+class BoostExpression {
+  public:
+    // Letters fold through `table`, which must outlive this, when
+    // `ignoreCase`.
+    BoostExpression(std::wstring enginePattern, bool ignoreCase, const CaseTable& table);
+    ~BoostExpression();
+    BoostExpression(const BoostExpression&) = delete;
+    BoostExpression& operator=(const BoostExpression&) = delete;
+
+  private:
+    friend class BoostExpressionUse;
+    struct Compiled;
+
+    std::wstring pattern_;
+    bool ignoreCase_;
+    const CaseTable& table_;
+    std::unique_ptr<Compiled> compiled_;
+    // The engine could not build the pattern: it never will.
+    bool gaveUp_ = false;
+};
+
+// BoostReplace below with `expression`, compiled at its first replace: one
+// the engine cannot build gives up then and at every replace after; a
+// compile that raised (the case mapping, memory) is tried again at the next.
+BoostResult BoostReplace(std::wstring& text, BoostExpression& expression,
+                         const std::wstring& format, bool firstOnly,
+                         const std::wstring& lineLiteral = std::wstring(),
+                         std::size_t* matches = nullptr);
 
 // Replaces in `text` the matches of `enginePattern` (from BoostEnginePattern,
 // so it cannot match the empty string) from left to right without

@@ -99,10 +99,4 @@ std::wstring PatternProblem(const std::wstring& pattern, bool matchCase) {
     }
 }
 
-bool CompilesAsRulePattern(const std::wstring& pattern, bool matchCase,
-                           const CaseTable& table) noexcept {
-    return LimitPassed(pattern) == PatternLimit::None &&
-           Compile(pattern, matchCase, table).problem.empty();
-}
-
 }  // namespace morvane

@@ -30,11 +30,4 @@ struct PatternCheckResult {
 // Never raises.
 PatternCheckResult CheckRulePattern(const std::wstring& pattern, bool matchCase);
 
-// Whether `pattern` compiles as a rule's expression, letters folded through
-// `table` unless `matchCase`; compiled on the calling thread, so for short
-// patterns only (the compiler recurses once per term). False also when the
-// case mapping or memory fails. Never raises.
-bool CompilesAsRulePattern(const std::wstring& pattern, bool matchCase,
-                           const CaseTable& table) noexcept;
-
 }  // namespace morvane

@@ -1,14 +1,10 @@
 #include "matcher/RuleMatcher.h"
 
-#include "matcher/BoostPattern.h"
-#include "matcher/BoostReplace.h"
-#include "matcher/LiteralReplace.h"
-#include "matcher/PatternCheck.h"
+#include "matcher/CompiledPattern.h"
 #include "matcher/EngineCounts.h"
-#include "matcher/StdRegexReplace.h"
+#include "matcher/LiteralReplace.h"
 
 #include <new>
-#include <optional>
 
 namespace morvane {
 
@@ -29,32 +25,8 @@ bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
                        MatchFlags options, const CaseTable& table, std::size_t* matches) {
     try {
-        const std::wstring whole = options.wholeWord ? L"\\b" + pattern + L"\\b" : pattern;
-        // The fast engine takes what it matches exactly as the standard
-        // library does, once the standard library has accepted the pattern
-        // (which decides validity); what it gives up on goes on below.
-        if (whole.size() <= kMaxBoostPattern) {
-            const std::optional<std::wstring> fast = BoostEnginePattern(whole, !options.matchCase);
-            if (fast) {
-                if (!CompilesAsRulePattern(whole, options.matchCase, table)) {
-                    CountEngine(MatchEngine::Boost);
-                    return false;
-                }
-                const std::wstring lineLiteral =
-                    LineWindowLiteral(whole, !options.matchCase).value_or(std::wstring());
-                if (BoostReplace(text, *fast, format, !options.matchCase, options.firstOnly, table,
-                                 lineLiteral, matches) == BoostResult::Replaced) {
-                    CountEngine(MatchEngine::Boost);
-                    if (!lineLiteral.empty()) CountEngine(MatchEngine::LineWindow);
-                    return true;
-                }
-            }
-        }
-        StdRegexOptions standard;
-        standard.flags = options;
-        standard.caseTable = &table;
-        CountEngine(MatchEngine::StdRegex);
-        return ReplaceMatches(text, pattern, format, standard, matches);
+        CompiledPattern compiled(pattern, options, table);
+        return compiled.Replace(text, format, matches);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {

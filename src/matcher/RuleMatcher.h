@@ -23,7 +23,8 @@ bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std
                       MatchFlags options, const CaseTable& table, std::size_t* matches = nullptr);
 
 // Replaces the matches of the ECMAScript `pattern` in `text` by `format`;
-// with wholeWord the pattern is enclosed in "\b" first. Answers false, with
+// with wholeWord the pattern is enclosed in "\b" first. The pattern is
+// compiled for this call alone; CompiledPattern keeps it for many texts. Answers false, with
 // `text` unchanged, when the pattern is not a valid expression or the match
 // cannot finish within its limits (see ReplaceMatches). On true, `matches`
 // (when given) holds the number of matches replaced. Raises std::bad_alloc

@@ -105,30 +105,81 @@ std::size_t ReplaceAndCount(std::wstring& out, GuardedIterator first, GuardedIte
 
 }  // namespace
 
-bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                    StdRegexOptions options, std::size_t* matches) {
-    if (options.flags.wholeWord) {
-        options.flags.wholeWord = false;
-        return ReplaceMatches(text, L"\\b" + pattern + L"\\b", format, options, matches);
+struct StdExpression::Compiled {
+    // Declared before the expression, which holds a locale that refers to it.
+    std::optional<CaseFoldingCtype> facet;
+    Regex regex;
+};
+
+StdExpression::StdExpression(std::wstring pattern, bool matchCase, const CaseTable& table)
+    : pattern_(std::move(pattern)), matchCase_(matchCase), table_(table) {}
+
+StdExpression::~StdExpression() = default;
+
+CompileResult StdExpression::Known() noexcept {
+    if (!limitsChecked_) {
+        try {
+            invalid_ = LimitPassed(pattern_) != PatternLimit::None;
+        } catch (...) {
+            return CompileResult::NotNow;
+        }
+        limitsChecked_ = true;
     }
+    if (invalid_) return CompileResult::Invalid;
+    return compiled_ ? CompileResult::Compiled : CompileResult::NotNow;
+}
+
+CompileResult StdExpression::Compile() noexcept {
+    const CompileResult known = Known();
+    if (known != CompileResult::NotNow || !limitsChecked_) return known;
+    try {
+        auto compiled = std::make_unique<Compiled>();
+        std::locale locale = std::locale::classic();
+        auto syntax = std::regex_constants::ECMAScript;
+        if (!matchCase_) {
+            compiled->facet.emplace(table_);
+            locale = WithCaseFolding(locale, *compiled->facet);
+            syntax |= std::regex_constants::icase;
+        }
+        compiled->regex.imbue(locale);
+        compiled->regex.assign(pattern_, syntax);
+        compiled_ = std::move(compiled);
+        return CompileResult::Compiled;
+    } catch (const std::regex_error& e) {
+        // Only running out of memory can pass; every other error is the
+        // pattern's own and comes again at every attempt.
+        if (e.code() == std::regex_constants::error_space) return CompileResult::NotNow;
+        invalid_ = true;
+        return CompileResult::Invalid;
+    } catch (...) {
+        // The case mapping or memory failed.
+        return CompileResult::NotNow;
+    }
+}
+
+// Reaches the compiled expression for the replace below.
+class StdExpressionUse {
+  public:
+    static const Regex& RegexOf(const StdExpression& expression) {
+        return expression.compiled_->regex;
+    }
+};
+
+namespace {
+
+struct StackUse {
+    bool onCallersStack = false;
+    std::uintptr_t callersStackEnd = 0;
+};
+
+bool ReplaceWith(std::wstring& text, StdExpression& expression, const std::wstring& format,
+                 bool firstOnly, StackUse stackUse, std::size_t* matches) {
     // A pattern past what the compiler may be given is refused before it
     // sees it.
-    if (LimitPassed(pattern) != PatternLimit::None) return false;
-
-    // Letters are folded through the platform's mapping, asked for only the
-    // blocks of code units the pattern and the text hold.
-    const CaseTable ownTable;
-    const CaseTable& table = options.caseTable != nullptr ? *options.caseTable : ownTable;
-    std::optional<CaseFoldingCtype> facet;
-    std::locale locale = std::locale::classic();
-    auto syntax = std::regex_constants::ECMAScript;
-    if (!options.flags.matchCase) {
-        facet.emplace(table);
-        locale = WithCaseFolding(locale, *facet);
-        syntax |= std::regex_constants::icase;
-    }
-    const auto flags = options.flags.firstOnly ? std::regex_constants::format_first_only
-                                               : std::regex_constants::format_default;
+    if (expression.Known() == CompileResult::Invalid) return false;
+    const std::wstring& pattern = expression.Pattern();
+    const auto flags =
+        firstOnly ? std::regex_constants::format_first_only : std::regex_constants::format_default;
     const std::uint64_t steps = StepsFor(pattern, text.size());
 
     bool replaced = false;
@@ -141,9 +192,9 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
         try {
             MatchGuard guard(stackEnd, reinterpret_cast<std::uintptr_t>(&top),
                              static_cast<std::uintptr_t>(kStackMargin), steps);
-            Regex regex;
-            regex.imbue(locale);
-            regex.assign(pattern, syntax);
+            // The expression is compiled here, on the stack sized for it.
+            if (expression.Compile() != CompileResult::Compiled) return;
+            const Regex& regex = StdExpressionUse::RegexOf(expression);
             std::wstring out;
             out.reserve(text.size());
             const wchar_t* const begin = text.data();
@@ -153,8 +204,7 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
             result.swap(out);
             replaced = true;
         } catch (...) {
-            // An invalid pattern, a match past its limits, no case mapping,
-            // or no memory.
+            // A match past its limits, no case mapping, or no memory.
             replaced = false;
         }
     };
@@ -165,8 +215,8 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
         if (matches != nullptr) *matches = found;
         return true;
     };
-    if (options.onCallersStack) {
-        work(options.callersStackEnd);
+    if (stackUse.onCallersStack) {
+        work(stackUse.callersStackEnd);
         return finish();
     }
     if (RunsOnAnyStack(pattern)) {
@@ -179,6 +229,25 @@ bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::
         if (stack <= floor) return false;
     }
     return finish();
+}
+
+}  // namespace
+
+bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
+                    StdRegexOptions options, std::size_t* matches) {
+    // Letters are folded through the platform's mapping, asked for only the
+    // blocks of code units the pattern and the text hold.
+    const CaseTable ownTable;
+    const CaseTable& table = options.caseTable != nullptr ? *options.caseTable : ownTable;
+    StdExpression expression(options.flags.wholeWord ? L"\\b" + pattern + L"\\b" : pattern,
+                             options.flags.matchCase, table);
+    return ReplaceWith(text, expression, format, options.flags.firstOnly,
+                       StackUse{options.onCallersStack, options.callersStackEnd}, matches);
+}
+
+bool ReplaceMatches(std::wstring& text, StdExpression& expression, const std::wstring& format,
+                    bool firstOnly, std::size_t* matches) {
+    return ReplaceWith(text, expression, format, firstOnly, StackUse{}, matches);
 }
 
 }  // namespace morvane

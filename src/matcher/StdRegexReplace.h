@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "matcher/MatchFlags.h"
@@ -32,6 +33,49 @@ struct StdRegexOptions {
     std::uintptr_t callersStackEnd = 0;
 };
 
+// What an attempt to compile a pattern that is kept for many replaces found.
+enum class CompileResult {
+    Compiled,  // compiled; every later replace uses it
+    Invalid,   // not a valid expression, or past the compiler's limits: it never compiles
+    NotNow,    // the case mapping or memory failed: the next attempt tries again
+};
+
+// An ECMAScript expression compiled by the standard library with the
+// engine's traits, letters folded through a table unless matching is
+// case-sensitive, and kept for every replace made with it. Not for use from
+// two threads at once.
+class StdExpression {
+  public:
+    // `pattern` is compiled as it stands; `table` must outlive this.
+    StdExpression(std::wstring pattern, bool matchCase, const CaseTable& table);
+    ~StdExpression();
+    StdExpression(const StdExpression&) = delete;
+    StdExpression& operator=(const StdExpression&) = delete;
+
+    const std::wstring& Pattern() const { return pattern_; }
+
+    // Compiles the pattern on the calling thread unless an earlier attempt
+    // compiled it or found it Invalid, and answers what the pattern now is.
+    // A pattern past LimitPassed is Invalid without being compiled. The
+    // caller's stack must hold CompileStack(Pattern()). Never raises.
+    CompileResult Compile() noexcept;
+    // Invalid when LimitPassed refuses the pattern or an earlier attempt
+    // found it invalid; else NotNow, or Compiled after a compile. Compiles
+    // nothing. Never raises.
+    CompileResult Known() noexcept;
+
+  private:
+    friend class StdExpressionUse;
+    struct Compiled;
+
+    std::wstring pattern_;
+    bool matchCase_;
+    const CaseTable& table_;
+    std::unique_ptr<Compiled> compiled_;
+    bool invalid_ = false;
+    bool limitsChecked_ = false;
+};
+
 // Replaces in `text` the matches of the ECMAScript `pattern`, from left to
 // right without overlapping, by `format` (the ECMAScript replacement syntax:
 // $n, $&, $`, $', $$). Answers true when the replace ran to its end; false,
@@ -41,5 +85,13 @@ struct StdRegexOptions {
 // On success `matches`, when given, is set to the number of matches replaced.
 bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
                     StdRegexOptions options, std::size_t* matches = nullptr);
+
+// The same with `expression` (its pattern already holds any "\b" a whole
+// word needs) compiled at its first use, on the stack the match runs on, and
+// kept: a compile that failed NotNow is tried again by the next replace.
+// Every match or only the first with `firstOnly`; run on a stack sized for
+// the match as above.
+bool ReplaceMatches(std::wstring& text, StdExpression& expression, const std::wstring& format,
+                    bool firstOnly, std::size_t* matches = nullptr);
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #include "model/ReplaceRule.h"
 
+#include "matcher/CompiledPattern.h"
 #include "matcher/EmptyMatchCheck.h"
 #include "model/ContentRule.h"
 #include "matcher/RuleMatcher.h"
@@ -10,6 +11,24 @@
 #include <new>
 
 namespace morvane {
+
+// A rule's expression and the table its letters fold through, kept together
+// for every text the rule is applied to: what the table has mapped, the next
+// text finds.
+struct ReplaceRule::Compiled {
+    Compiled(const std::wstring& expression, MatchFlags flags)
+        : pattern(expression, flags, table) {}
+    CaseTable table;
+    CompiledPattern pattern;
+};
+
+ReplaceRule::ReplaceRule(std::wstring setKey, std::int32_t options, std::int32_t order,
+                         std::wstring findPattern, std::wstring replacePattern)
+    : UpdateRule(std::move(setKey), options, order),
+      FindPattern(std::move(findPattern)),
+      ReplacePattern(std::move(replacePattern)) {}
+
+ReplaceRule::~ReplaceRule() = default;
 
 FindMode ReplaceRule::Mode() const {
     if ((Options & kPathRuleBits) != 0) return FindMode::Path;
@@ -59,11 +78,12 @@ bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
         return true;
     }
     try {
-        const CaseTable table;
         const MatchFlags options = Flags();
         if (mode == FindMode::Expression) {
-            return ReplaceExpression(text, FindPattern, ReplacePattern, options, table, &matches);
+            if (!compiled_) compiled_ = std::make_unique<Compiled>(FindPattern, options);
+            return compiled_->pattern.Replace(text, ReplacePattern, &matches);
         }
+        const CaseTable table;
         // Plain text is searched for as it is; only the empty text, which
         // matches between every two characters, is left to the expression.
         if (!FindPattern.empty()) {

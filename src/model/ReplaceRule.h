@@ -6,6 +6,7 @@
 #include "model/UpdateRule.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,10 +22,8 @@ enum class FindMode {
 class ReplaceRule : public UpdateRule {
   public:
     ReplaceRule(std::wstring setKey, std::int32_t options, std::int32_t order,
-                std::wstring findPattern, std::wstring replacePattern)
-        : UpdateRule(std::move(setKey), options, order),
-          FindPattern(std::move(findPattern)),
-          ReplacePattern(std::move(replacePattern)) {}
+                std::wstring findPattern, std::wstring replacePattern);
+    ~ReplaceRule() override;
 
     RuleAsKind AsKind() const override { return this; }
 
@@ -44,14 +43,15 @@ class ReplaceRule : public UpdateRule {
     // overlapping, every one or with FirstOnly the first one, by
     // ReplacePattern read as an ECMAScript format string ($1, $&, $$, ...;
     // also when FindPattern is plain text). Without MatchCase, letters of
-    // every script match either case. The expression is built anew on each
-    // call. Answers false, with `text` unchanged, when the pattern is not a
-    // valid expression or the replace cannot finish within its stack and
-    // step limits. Raises std::bad_alloc when memory runs out, which is no
-    // fault of the rule; nothing else. A rule of the Path mode edits the
-    // document instead, as ApplyPathRule (model/PathRule.h) does, and answers
-    // false where that raises. A Refused rule is applied like any other:
-    // the update pass asks Refused first.
+    // every script match either case. A regular expression is compiled at
+    // the first call and kept for the calls after (so the fields must not
+    // change after it); a failure of the case mapping or of memory, in its
+    // compile too, fails only the text at hand. Answers false, with `text` unchanged, when the
+    // pattern is not a valid expression or the replace cannot finish within its stack and step
+    // limits. Raises std::bad_alloc when memory runs out, which is no fault of the rule; nothing
+    // else. A rule of the Path mode edits the document instead, as ApplyPathRule (model/PathRule.h)
+    // does, and answers false where that raises. A Refused rule is applied like any other: the
+    // update pass asks Refused first.
     bool Apply(std::wstring& text) const;
     // The same, counting: on true `matches` is the number of matches
     // replaced (a match whose replacement is the matched text counts too).
@@ -72,7 +72,11 @@ class ReplaceRule : public UpdateRule {
     std::wstring ReplacePattern;
 
   private:
+    struct Compiled;
+
     mutable std::optional<bool> refused_;
+    // The expression of the Expression mode, from the first Apply on.
+    mutable std::unique_ptr<Compiled> compiled_;
 };
 
 // `rule` when it is a ReplaceRule, else null.
