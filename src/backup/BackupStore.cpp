@@ -168,21 +168,21 @@ RecordRemoval ProductRecord::RemoveIfEmpty() {
     return gone ? RecordRemoval::Gone : RecordRemoval::KeyLeft;
 }
 
-bool WriteRecord(const std::wstring& name, const std::wstring& data,
-                 const std::wstring& productCode) {
+bool WriteRecordEntry(const std::wstring& name, const std::wstring& data,
+                      const std::wstring& productCode) {
     return ProductRecord(productCode).Write(name, data);
 }
 
-RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,
-                          FileEntry& entry) {
+RecordLookup LookUpRecordEntry(const std::wstring& name, const std::wstring& productCode,
+                               FileEntry& entry) {
     return ProductRecord(productCode).LookUp(name, entry);
 }
 
-std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode, bool* whole) {
+std::vector<FileEntry> ReadRecordEntries(const std::wstring& productCode, bool* whole) {
     return ProductRecord(productCode).ReadAll(whole);
 }
 
-bool DeleteRecord(const std::wstring& name, const std::wstring& productCode) {
+bool DeleteRecordEntry(const std::wstring& name, const std::wstring& productCode) {
     return ProductRecord(productCode).Delete(name);
 }
 
@@ -190,7 +190,7 @@ bool RemoveWholeRecord(const std::wstring& productCode, std::size_t entries) {
     return ProductRecord(productCode).RemoveWhole(entries);
 }
 
-RecordRemoval RemoveBackupRecord(const std::wstring& productCode) {
+RecordRemoval RemoveRecordIfEmpty(const std::wstring& productCode) {
     return ProductRecord(productCode).RemoveIfEmpty();
 }
 

@@ -76,29 +76,29 @@ class ProductRecord {
 // value `name` to `data`, replacing a value of that name. Answers whether the
 // value was written; the record of a file that cannot be written must not be
 // relied on.
-bool WriteRecord(const std::wstring& name, const std::wstring& data,
-                 const std::wstring& productCode);
+bool WriteRecordEntry(const std::wstring& name, const std::wstring& data,
+                      const std::wstring& productCode);
 
 // The product's entry `name` (RecordEntryOf), telling a missing entry from one
 // that could not be read. A value that exists but holds no string is Present with an empty
 // BackupPath. Creates the product key when it is missing, as the write that
 // follows a lookup would.
-RecordLookup LookUpRecord(const std::wstring& name, const std::wstring& productCode,
-                          FileEntry& entry);
+RecordLookup LookUpRecordEntry(const std::wstring& name, const std::wstring& productCode,
+                               FileEntry& entry);
 
 // One entry per value of the product's key that can be read, in the registry's
 // enumeration order; empty without a key. A value that cannot be enumerated or
 // read is left out of the list, and so stays in the record; `whole` (when
 // given) then becomes false, as it does for a key that is there but cannot be
 // opened. A value that holds no text is left out too, but counts as read.
-std::vector<FileEntry> ReadAllRecords(const std::wstring& productCode, bool* whole = nullptr);
+std::vector<FileEntry> ReadRecordEntries(const std::wstring& productCode, bool* whole = nullptr);
 
 // Deletes the product's entry `name`. True when it is gone, also when there
 // was no such entry.
-bool DeleteRecord(const std::wstring& name, const std::wstring& productCode);
+bool DeleteRecordEntry(const std::wstring& name, const std::wstring& productCode);
 
 // Deletes the product's whole record, its entries with it, when it holds
-// exactly `entries` values, then each parent key as RemoveBackupRecord does:
+// exactly `entries` values, then each parent key as RemoveRecordIfEmpty does:
 // the end of a commit that forgot every entry it read. True when the
 // product's key is gone; false (nothing deleted) when it holds another
 // number of values, cannot be counted, or the key could not be deleted.
@@ -109,6 +109,6 @@ bool RemoveWholeRecord(const std::wstring& productCode, std::size_t entries);
 // record, "Ostrakit" and "Velmora" when they hold no subkey and no value.
 // "Software" is never deleted. A product without a key, or whose key still
 // holds an entry (or cannot be counted), changes nothing.
-RecordRemoval RemoveBackupRecord(const std::wstring& productCode);
+RecordRemoval RemoveRecordIfEmpty(const std::wstring& productCode);
 
 }  // namespace morvane

@@ -150,7 +150,7 @@ void DeleteBackups(ProductRecord& record, Reporter& reporter);
 // whole (4132). Never raises.
 void NameEntriesLeft(ProductRecord& record, Reporter& reporter) noexcept;
 
-// Ends the product's update for good: DeleteBackups, then RemoveBackupRecord
+// Ends the product's update for good: DeleteBackups, then RemoveRecordIfEmpty
 // (backup/BackupStore.h), which removes the record once no entry is left in
 // it.
 void Commit(ProductRecord& record, Reporter& reporter);

@@ -583,7 +583,7 @@ void TellWhatIsLeftOrSaySo(ProductRecord& record, Reporter& reporter, bool rollb
     }
 }
 
-// Removes the record once it is empty (RemoveBackupRecord) and names what it
+// Removes the record once it is empty (RemoveRecordIfEmpty) and names what it
 // still holds.
 void FinishRecord(ProductRecord& record, Reporter& reporter, bool rollback) noexcept {
     // A removal that raised is told as one that left the key.

@@ -20,19 +20,19 @@ TEST(BackupStoreStandin, WriteAnswersWhetherTheValueWasWritten) {
                           {"value cannot be set", "RegSetValueExW"}};
     for (const Case& c : cases) {
         standin::FailCall(c.failing);
-        EXPECT_FALSE(WriteRecord(L"C:\\a.txt", L"*", kProduct)) << "case: " << c.name;
+        EXPECT_FALSE(WriteRecordEntry(L"C:\\a.txt", L"*", kProduct)) << "case: " << c.name;
         EXPECT_TRUE(standin::RegistryValueNames(kProductKey).empty()) << "case: " << c.name;
         EXPECT_EQ(standin::OpenRegistryHandles(), 0) << "case: " << c.name;
     }
-    EXPECT_TRUE(WriteRecord(L"C:\\a.txt", L"*", kProduct));
+    EXPECT_TRUE(WriteRecordEntry(L"C:\\a.txt", L"*", kProduct));
     EXPECT_EQ(standin::OpenRegistryHandles(), 0);
 }
 
 TEST(BackupStoreStandin, RemovalClosesEveryKeyItOpens) {
-    WriteRecord(L"C:\\a.txt", L"*", kProduct);
-    WriteRecord(L"C:\\a.txt", L"*", L"{Other}");
-    DeleteRecord(L"C:\\a.txt", kProduct);
-    RemoveBackupRecord(kProduct);
+    WriteRecordEntry(L"C:\\a.txt", L"*", kProduct);
+    WriteRecordEntry(L"C:\\a.txt", L"*", L"{Other}");
+    DeleteRecordEntry(L"C:\\a.txt", kProduct);
+    RemoveRecordIfEmpty(kProduct);
     EXPECT_EQ(standin::OpenRegistryHandles(), 0);
     EXPECT_FALSE(standin::RegistryKeyExists(kProductKey));
     // The deletion is attempted on every level, each refusing what has content.
@@ -42,33 +42,33 @@ TEST(BackupStoreStandin, RemovalClosesEveryKeyItOpens) {
 TEST(BackupStoreStandin, WhatCannotBeReadStaysInTheRecord) {
     // An entry whose data cannot be read now is left out of the list, so no
     // rollback or commit forgets it, and its record is not removed.
-    WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
-    WriteRecord(L"C:\\b.txt", L"*", kProduct);
+    WriteRecordEntry(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
+    WriteRecordEntry(L"C:\\b.txt", L"*", kProduct);
     standin::FailCall("RegEnumValueW", 1);  // the first value, with its data
-    const std::vector<FileEntry> entries = ReadAllRecords(kProduct);
+    const std::vector<FileEntry> entries = ReadRecordEntries(kProduct);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Path, L"C:\\b.txt");
-    DeleteRecord(L"C:\\b.txt", kProduct);
-    RemoveBackupRecord(kProduct);
+    DeleteRecordEntry(L"C:\\b.txt", kProduct);
+    RemoveRecordIfEmpty(kProduct);
     EXPECT_EQ(standin::RegistryValueNames(kProductKey), std::vector<std::wstring>{L"C:\\a.txt"});
 
     // A record whose entries cannot be counted is not removed either.
-    DeleteRecord(L"C:\\a.txt", kProduct);
+    DeleteRecordEntry(L"C:\\a.txt", kProduct);
     standin::FailCall("RegQueryInfoKeyW");
-    RemoveBackupRecord(kProduct);
+    RemoveRecordIfEmpty(kProduct);
     EXPECT_TRUE(standin::RegistryKeyExists(kProductKey));
     EXPECT_EQ(standin::OpenRegistryHandles(), 0);
 }
 
 TEST(BackupStoreStandin, ALookUpThatFailsIsNotAMissingEntry) {
-    WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
+    WriteRecordEntry(L"C:\\a.txt", L"C:\\a.txt.back", kProduct);
     struct Case {
         const char* name;
         const char* failing;
         int nth;
     };
     // Data longer than the first read's room is read again whole.
-    WriteRecord(L"C:\\long.txt", L"C:\\" + std::wstring(2000, L'x') + L".back", kProduct);
+    WriteRecordEntry(L"C:\\long.txt", L"C:\\" + std::wstring(2000, L'x') + L".back", kProduct);
     const Case cases[] = {{"the key", "RegCreateKeyExW", 1},
                           {"the value", "RegQueryValueExW", 1},
                           {"the long value's second read", "RegQueryValueExW", 2}};
@@ -76,7 +76,7 @@ TEST(BackupStoreStandin, ALookUpThatFailsIsNotAMissingEntry) {
         standin::FailCall(c.failing, c.nth);
         FileEntry entry;
         const wchar_t* name = c.nth == 2 ? L"C:\\long.txt" : L"C:\\a.txt";
-        EXPECT_EQ(LookUpRecord(name, kProduct, entry), RecordLookup::Unreadable)
+        EXPECT_EQ(LookUpRecordEntry(name, kProduct, entry), RecordLookup::Unreadable)
             << "case: " << c.name;
         EXPECT_EQ(standin::OpenRegistryHandles(), 0) << "case: " << c.name;
     }
@@ -98,7 +98,7 @@ TEST(BackupStoreStandin, AnOpenedRecordOpensTheKeyOnceAndReadsEachValueInOneCall
         EXPECT_EQ(standin::OpenRegistryHandles(), 1);
         EXPECT_EQ(record.ReadAll().size(), static_cast<std::size_t>(kFiles));
         // Another product's record is opened for the one operation.
-        EXPECT_TRUE(WriteRecord(name(0), L"*", L"{Other}"));
+        EXPECT_TRUE(WriteRecordEntry(name(0), L"*", L"{Other}"));
         EXPECT_EQ(standin::OpenRegistryHandles(), 1);
     }
     EXPECT_EQ(standin::OpenRegistryHandles(), 0);
@@ -111,8 +111,8 @@ TEST(BackupStoreStandin, AnOpenedRecordOpensTheKeyOnceAndReadsEachValueInOneCall
 
     standin::ClearCallLog();
     FileEntry entry;
-    EXPECT_EQ(LookUpRecord(name(0), kProduct, entry), RecordLookup::Present);
-    EXPECT_TRUE(WriteRecord(name(0), L"*", kProduct));
+    EXPECT_EQ(LookUpRecordEntry(name(0), kProduct, entry), RecordLookup::Present);
+    EXPECT_TRUE(WriteRecordEntry(name(0), L"*", kProduct));
     EXPECT_EQ(standin::OpenRegistryHandles(), 0);
     EXPECT_EQ(standin::CallsOf("RegCreateKeyExW").size(), 2u);
 }

@@ -26,7 +26,7 @@ class BackupStoreTest : public ::testing::Test {
 
 TEST_F(BackupStoreTest, FirstWriteCreatesTheWholePathAndAStringWithItsNul) {
     EXPECT_EQ(Narrow(kBackupStoreBasePath), "Software\\Velmora\\Ostrakit\\Morvane Config\\");
-    EXPECT_TRUE(WriteRecord(L"C:\\app\\a.txt", L"C:\\app\\a.txt.back|1", kProduct));
+    EXPECT_TRUE(WriteRecordEntry(L"C:\\app\\a.txt", L"C:\\app\\a.txt.back|1", kProduct));
     test::TestRegistryValue value;
     ASSERT_TRUE(test::GetRegistryValue(kProductKey, L"C:\\app\\a.txt", value));
     EXPECT_EQ(value.type, static_cast<std::uint32_t>(REG_SZ));
@@ -39,9 +39,9 @@ TEST_F(BackupStoreTest, FirstWriteCreatesTheWholePathAndAStringWithItsNul) {
 }
 
 TEST_F(BackupStoreTest, SecondWriteOfANameReplacesItsData) {
-    WriteRecord(L"C:\\app\\a.txt", L"C:\\app\\a.txt.back", kProduct);
-    WriteRecord(L"C:\\app\\b.txt", L"*", kProduct);
-    WriteRecord(L"C:\\app\\a.txt", L"C:\\app\\a_1.txt.back", kProduct);
+    WriteRecordEntry(L"C:\\app\\a.txt", L"C:\\app\\a.txt.back", kProduct);
+    WriteRecordEntry(L"C:\\app\\b.txt", L"*", kProduct);
+    WriteRecordEntry(L"C:\\app\\a.txt", L"C:\\app\\a_1.txt.back", kProduct);
     const std::vector<std::wstring> names = test::RegistryValueNames(kProductKey);
     EXPECT_EQ(names.size(), 2u);
     EXPECT_EQ(Narrow(test::RegistryText(kProductKey, L"C:\\app\\a.txt")), "C:\\app\\a_1.txt.back");
@@ -74,7 +74,7 @@ TEST_F(BackupStoreTest, RemovalDeletesOnlyKeysLeftWithoutContent) {
             test::DeleteRegistryTree(kVelmora);
             record.Write(L"C:\\a.txt", L"C:\\a.txt.back");
             record.Write(L"C:\\b.txt", L"*");
-            if (c.otherProduct) WriteRecord(L"C:\\c.txt", L"*", kOther);
+            if (c.otherProduct) WriteRecordEntry(L"C:\\c.txt", L"*", kOther);
             if (c.ostrakitSibling) test::CreateRegistryKey(kOstrakit + L"\\Other Tool");
             if (c.ostrakitValue) test::SetRegistryText(kOstrakit, L"Setting", REG_SZ, L"1");
             if (c.velmoraValue) test::SetRegistryText(kVelmora, L"Setting", REG_SZ, L"1");
@@ -101,7 +101,7 @@ TEST_F(BackupStoreTest, RemovalDeletesOnlyKeysLeftWithoutContent) {
             }
         }
     // Deleting an entry that is not there is no failure.
-    EXPECT_TRUE(DeleteRecord(L"C:\\never.txt", kProduct));
+    EXPECT_TRUE(DeleteRecordEntry(L"C:\\never.txt", kProduct));
 }
 
 TEST_F(BackupStoreTest, LookUpDecodesBackupPathAndKeepMarker) {
@@ -127,7 +127,7 @@ TEST_F(BackupStoreTest, LookUpDecodesBackupPathAndKeepMarker) {
         FileEntry entry;
         entry.KeepBackup = !c.keep;
         // Names are found without regard to letter case, as the registry has them.
-        EXPECT_EQ(LookUpRecord(L"c:\\APP\\a.txt", kProduct, entry), RecordLookup::Present)
+        EXPECT_EQ(LookUpRecordEntry(L"c:\\APP\\a.txt", kProduct, entry), RecordLookup::Present)
             << "case: " << c.name;
         EXPECT_EQ(Narrow(entry.BackupPath), Narrow(c.backupPath)) << "case: " << c.name;
         EXPECT_EQ(entry.KeepBackup, c.keep) << "case: " << c.name;
@@ -142,32 +142,32 @@ TEST_F(BackupStoreTest, LookUpTellsAMissingEntryFromOneThatNamesNoBackup) {
         FileEntry entry;
         entry.BackupPath = L"old";
         entry.KeepBackup = true;
-        EXPECT_EQ(LookUpRecord(name, kProduct, entry), RecordLookup::Present)
+        EXPECT_EQ(LookUpRecordEntry(name, kProduct, entry), RecordLookup::Present)
             << "case: " << Narrow(name);
         EXPECT_TRUE(entry.BackupPath.empty()) << "case: " << Narrow(name);
         EXPECT_FALSE(entry.KeepBackup) << "case: " << Narrow(name);
     }
     FileEntry untouched;
     untouched.BackupPath = L"b";
-    EXPECT_EQ(LookUpRecord(L"C:\\missing.txt", kProduct, untouched), RecordLookup::Absent);
-    EXPECT_EQ(LookUpRecord(L"C:\\dword.txt", kOther, untouched), RecordLookup::Absent);
+    EXPECT_EQ(LookUpRecordEntry(L"C:\\missing.txt", kProduct, untouched), RecordLookup::Absent);
+    EXPECT_EQ(LookUpRecordEntry(L"C:\\dword.txt", kOther, untouched), RecordLookup::Absent);
     EXPECT_EQ(untouched.BackupPath, L"b");
 }
 
 TEST_F(BackupStoreTest, ReadAllRecordsListsEveryEntryWhateverTheLengthOfItsPath) {
-    EXPECT_TRUE(ReadAllRecords(kProduct).empty());
+    EXPECT_TRUE(ReadRecordEntries(kProduct).empty());
 
     // Names in creation order and in name order alike (see RegistryKeyTests).
     const std::wstring longName = L"C:\\c" + std::wstring(256, L'x');
     ASSERT_EQ(longName.size(), 260u);
-    WriteRecord(L"C:\\a.txt", L"C:\\a.txt.back|1", kProduct);
-    WriteRecord(L"C:\\b.txt", L"*", kProduct);
-    WriteRecord(longName, L"\\\\?\\C:\\c.back", kProduct);
-    WriteRecord(L"C:\\d.txt", L"*", kProduct);
-    WriteRecord(L"C:\\z.txt", L"*", kOther);
+    WriteRecordEntry(L"C:\\a.txt", L"C:\\a.txt.back|1", kProduct);
+    WriteRecordEntry(L"C:\\b.txt", L"*", kProduct);
+    WriteRecordEntry(longName, L"\\\\?\\C:\\c.back", kProduct);
+    WriteRecordEntry(L"C:\\d.txt", L"*", kProduct);
+    WriteRecordEntry(L"C:\\z.txt", L"*", kOther);
     // Not a string: not this store's to act on, and left out.
     test::SetRegistryBytes(kProductKey, L"C:\\e.txt", REG_DWORD, {1, 0, 0, 0});
-    const std::vector<FileEntry> entries = ReadAllRecords(kProduct);
+    const std::vector<FileEntry> entries = ReadRecordEntries(kProduct);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(Narrow(entries[0].Path), "C:\\a.txt");
     EXPECT_EQ(Narrow(entries[0].BackupPath), "C:\\a.txt.back");
@@ -221,7 +221,7 @@ TEST_F(BackupStoreTest, TheWholeRecordGoesOnlyWhenItHoldsTheEntriesRead) {
                                               : ProductRecord::KeyUse::EachOperation);
         record.Write(L"C:\\a.txt", L"C:\\a.txt.back");
         record.Write(L"C:\\b.txt", L"*");
-        if (c.otherProduct) WriteRecord(L"C:\\c.txt", L"*", kOther);
+        if (c.otherProduct) WriteRecordEntry(L"C:\\c.txt", L"*", kOther);
         if (c.notAString) {
             test::SetRegistryBytes(kProductKey, L"C:\\e.txt", REG_DWORD, {1, 0, 0, 0});
         }

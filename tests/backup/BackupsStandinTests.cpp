@@ -344,7 +344,7 @@ TEST(BackupsStandin, APlantedEntryIsDroppedAndItsFilesLeftAlone) {
         const std::wstring planted = dir + c.backup;
         WriteBytes(target, "target");
         WriteBytes(planted, "planted");
-        ASSERT_TRUE(WriteRecord(target, planted, kProduct)) << c.name;
+        ASSERT_TRUE(WriteRecordEntry(target, planted, kProduct)) << c.name;
         InstallerReporter reporter(session);
         if (c.commit) {
             Commit(kProduct, reporter);

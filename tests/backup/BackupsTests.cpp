@@ -271,7 +271,7 @@ TEST_F(BackupsTest, RollbackGivesBackOnlyTheBytesBackedUp) {
         Update(path, "updated");
         WriteBytes(entry.BackupPath, "planted");
         if (!digestKept) {
-            ASSERT_TRUE(WriteRecord(path, Recorded(path), kProduct)) << name;
+            ASSERT_TRUE(WriteRecordEntry(path, Recorded(path), kProduct)) << name;
         }
 
         test::KeptReports reports;
@@ -463,7 +463,8 @@ TEST_F(BackupsTest, ACreatedFileEntryStandsOnlyForTheFileItMade) {
             ASSERT_NO_THROW(RecordCreatedFile(earlier, kProduct)) << c.name;
             ASSERT_NO_THROW(test::RecordMadeIdentity(earlier, kProduct)) << c.name;
         } else {
-            ASSERT_TRUE(WriteRecord(path, RecordDataOf(L"*", false, L"", c.createdAs), kProduct))
+            ASSERT_TRUE(
+                WriteRecordEntry(path, RecordDataOf(L"*", false, L"", c.createdAs), kProduct))
                 << c.name;
         }
         FileEntry entry = EntryFor(path);

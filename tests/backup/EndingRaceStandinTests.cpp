@@ -379,8 +379,8 @@ TEST(EndingRace, AnEmptiedRecordWhoseKeyStaysIsSaid) {
             const std::string name = std::string(commit ? "commit, " : "rollback, ") + failing;
             standin::ResetAll();
             test::DeleteRegistryTree(kProductKey);
-            ASSERT_TRUE(WriteRecord(L"C:\\a.txt", L"*", kProduct));
-            ASSERT_TRUE(DeleteRecord(L"C:\\a.txt", kProduct));
+            ASSERT_TRUE(WriteRecordEntry(L"C:\\a.txt", L"*", kProduct));
+            ASSERT_TRUE(DeleteRecordEntry(L"C:\\a.txt", kProduct));
             standin::FailCall(failing, 1, -1);
             test::KeptReports reports;
             if (commit) {

@@ -108,21 +108,21 @@ TEST_F(GiveBackStoreTest, StagedEntriesWaitForCommitAndRollbackDropsThem) {
 // The store lies beside the backup record: removing the record leaves it,
 // and an empty store leaves a record's keys.
 TEST_F(GiveBackStoreTest, LiesBesideTheBackupRecord) {
-    ASSERT_TRUE(WriteRecord(L"C:\\p\\a.ini", L"C:\\p\\a.ini.back|1", kProduct));
+    ASSERT_TRUE(WriteRecordEntry(L"C:\\p\\a.ini", L"C:\\p\\a.ini.back|1", kProduct));
     GiveBackEntry entry = Changed(L"C:\\p\\a.ini", L"Shared");
     ASSERT_TRUE(StageGiveBackEntry(entry, kProduct));
     ASSERT_TRUE(CarryOutPending(ReadPendingGiveBacks(kProduct).at(0), kProduct));
-    ASSERT_TRUE(DeleteRecord(L"C:\\p\\a.ini", kProduct));
-    RemoveBackupRecord(kProduct);
+    ASSERT_TRUE(DeleteRecordEntry(L"C:\\p\\a.ini", kProduct));
+    RemoveRecordIfEmpty(kProduct);
     EXPECT_EQ(ReadGiveBackEntries(kProduct).size(), 1u);
     EXPECT_TRUE(test::RegistryKeyExists(kStoreKey));
 
-    ASSERT_TRUE(WriteRecord(L"C:\\p\\b.ini", L"C:\\p\\b.ini.back", kProduct));
+    ASSERT_TRUE(WriteRecordEntry(L"C:\\p\\b.ini", L"C:\\p\\b.ini.back", kProduct));
     ASSERT_TRUE(StageGiveBackDrop(entry.Path, kProduct));
     ASSERT_TRUE(CarryOutPending(ReadPendingGiveBacks(kProduct).at(0), kProduct));
     RemoveEmptyGiveBackStore(kProduct);
     EXPECT_FALSE(test::RegistryKeyExists(kStoreKey));
-    EXPECT_EQ(ReadAllRecords(kProduct).size(), 1u);
+    EXPECT_EQ(ReadRecordEntries(kProduct).size(), 1u);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ TEST(RestoreReport, AFailedRestoreIsToldToTheObserver) {
     EXPECT_EQ(target.failures[1].ErrorNumber, MessageNumber::RestoreFailed);
     EXPECT_EQ(ArgumentTexts(target.failures[1].Arguments).at(0), dir + L"a.ini");
     // The entry and its backup stay, for the rollback that follows.
-    EXPECT_EQ(ReadAllRecords(kProduct).size(), 1u);
-    for (const FileEntry& entry : ReadAllRecords(kProduct)) test::RemoveFile(entry.BackupPath);
+    EXPECT_EQ(ReadRecordEntries(kProduct).size(), 1u);
+    for (const FileEntry& entry : ReadRecordEntries(kProduct)) test::RemoveFile(entry.BackupPath);
     RemoveWholeRecord(kProduct, 1);
 }
 
