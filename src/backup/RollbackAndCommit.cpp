@@ -51,10 +51,10 @@ void ReportLink(const std::wstring& path, Reporter& reporter) {
     ReportNumber(reporter, MessageNumber::BehindLink, path, std::wstring());
 }
 
-// A recorded file that is not given back: its entry and its backup stay. The
-// entry's end (EndEntry) reports it.
-[[noreturn]] void Keep(std::int32_t number, const std::wstring& path,
-                       const std::wstring& backup = std::wstring()) {
+// Raises the report of a recorded file that is not given back: its entry and
+// its backup stay. RestoreEntry reports it.
+[[noreturn]] void ThrowFileKept(std::int32_t number, const std::wstring& path,
+                                const std::wstring& backup = std::wstring()) {
     throw FileFailure(number, path, backup);
 }
 
@@ -191,7 +191,7 @@ Attempt TryWhileInUse(const InUseRetry& retry, Try attempt) {
     }
 }
 
-// What became of one recorded file that was not kept (Keep).
+// What became of one recorded file that was not kept (ThrowFileKept).
 enum class Ending {
     GivenBack,   // as before the update: the entry and the backup may go
     Unrecorded,  // left to the restart, or nothing to give it back from: the
@@ -242,7 +242,7 @@ Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs
         ReportNumber(reporter, MessageNumber::CreatedFileAtRestart, path, std::wstring());
         return Ending::Unrecorded;
     }
-    Keep(MessageNumber::CreatedFileKept, path);
+    ThrowFileKept(MessageNumber::CreatedFileKept, path);
 }
 
 // What the check of a backup's bytes against the SHA-256 its entry keeps
@@ -324,9 +324,9 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
         case BackupBytes::Missing:
             return BackupNotThere(path, backup, reporter, folders);
         case BackupBytes::LedElsewhere:
-            Keep(MessageNumber::BehindLink, backup);
+            ThrowFileKept(MessageNumber::BehindLink, backup);
         case BackupBytes::Unknown:
-            Keep(MessageNumber::RestoreFailed, path, backup);
+            ThrowFileKept(MessageNumber::RestoreFailed, path, backup);
     }
     bool ledElsewhere = false;
     const CopyEnd from{backup, checkedBackup.finalPath, checkedBackup.missing};
@@ -348,7 +348,7 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
         reporter.Inform(LogLine::Restored(path));
         return Ending::GivenBack;
     }
-    if (ledElsewhere) Keep(MessageNumber::BehindLink, path);
+    if (ledElsewhere) ThrowFileKept(MessageNumber::BehindLink, path);
     if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
         IsNotFound(GetLastError())) {
         return BackupNotThere(path, backup, reporter, folders);
@@ -359,7 +359,7 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
         ReportNumber(reporter, MessageNumber::RestoreAtRestart, path, backup);
         return Ending::Unrecorded;
     }
-    Keep(MessageNumber::RestoreFailed, path, backup);
+    ThrowFileKept(MessageNumber::RestoreFailed, path, backup);
 }
 
 // What became of a backup commit was to delete.
@@ -382,14 +382,14 @@ Dropping DropBackup(const std::wstring& backup, const CheckedPath& checked,
     return Dropping::Left;
 }
 
-// Commit's end of one entry's backup: deletes it unless it is kept. A
+// Commit's step for one entry's backup: deletes it unless it is kept. A
 // backup that stays loses its entry all the same: the update is final, and
 // no later rollback may give that backup back. One swapped for a link stays
 // too (Wine would delete what it leads to). One the update cannot have made
 // is not deleted. One that cannot be told stays as well. False only for a
 // backup missing by name while its folder could not be held: it may be there
 // still, so its entry stays, for the next commit.
-bool EndBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& folders) {
+bool CommitBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& folders) {
     if (entry.KeepBackup || !IsBackupPath(entry.BackupPath)) return true;
     CheckedPath backup;
     switch (MatchBackupName(entry.Path, entry.BackupPath)) {
@@ -447,11 +447,12 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
 // when it is not known) and deletes its backup (ForgetGivenBack), with the
 // file's folder held by `folders` meanwhile. Without a known entry the
 // backup stays, for the rollback or commit that the entry is left to. A
-// file kept (Keep) raises its report. False, entry and backup left as they
-// are, when a file was missing by name while its folder could not be held
-// (Ending::Unseen).
-bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName, ProductRecord& record,
-                     Reporter& reporter, const InUseRetry& retry, HeldFolders& folders) {
+// file kept (ThrowFileKept) raises its report. False, entry and backup left
+// as they are, when a file was missing by name while its folder could not be
+// held (Ending::Unseen).
+bool RestoreRecordedFile(const FileEntry& entry, const std::wstring* recordName,
+                         ProductRecord& record, Reporter& reporter, const InUseRetry& retry,
+                         HeldFolders& folders) {
     const std::wstring& path = entry.Path;
     const std::wstring& backupPath = entry.BackupPath;
     const std::wstring& leadsTo = entry.LeadsTo;
@@ -464,7 +465,7 @@ bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName, Pro
     const BackupNameMatch match =
         IsBackupPath(backupPath) ? MatchBackupName(path, backupPath) : BackupNameMatch::Made;
     if (match == BackupNameMatch::Unknown) {
-        Keep(MessageNumber::RestoreFailed, path, backupPath);
+        ThrowFileKept(MessageNumber::RestoreFailed, path, backupPath);
     }
     if (match == BackupNameMatch::Foreign) {
         ReportUntrustedEntry(reporter, path, backupPath);
@@ -496,13 +497,13 @@ bool EndRecordedFile(const FileEntry& entry, const std::wstring* recordName, Pro
     return true;
 }
 
-// EndRecordedFile, with a file kept reported and its entry left as it is.
-void EndEntry(const FileEntry& entry, const std::wstring* recordName, ProductRecord& record,
-              Reporter& reporter, const InUseRetry& retry, HeldFolders& folders) {
+// RestoreRecordedFile, with a file kept reported and its entry left as it is.
+void RestoreEntry(const FileEntry& entry, const std::wstring* recordName, ProductRecord& record,
+                  Reporter& reporter, const InUseRetry& retry, HeldFolders& folders) {
     try {
         // A second look, once: a folder missing for a moment may be back.
-        if (!EndRecordedFile(entry, recordName, record, reporter, retry, folders)) {
-            EndRecordedFile(entry, recordName, record, reporter, retry, folders);
+        if (!RestoreRecordedFile(entry, recordName, record, reporter, retry, folders)) {
+            RestoreRecordedFile(entry, recordName, record, reporter, retry, folders);
         }
     } catch (const Exception& kept) {
         reporter.Report(kept);
@@ -540,10 +541,10 @@ void TellWhatIsLeft(ProductRecord& record, Reporter& reporter, bool rollback) {
     }
 }
 
-// The product's record as the entries to end; empty, and told, when reading
+// The entries of the product's record; none, and that told, when reading
 // it raises.
-std::vector<FileEntry> EntriesToEnd(ProductRecord& record, Reporter& reporter,
-                                    const wchar_t* what) {
+std::vector<FileEntry> ReadEntriesOrTell(ProductRecord& record, Reporter& reporter,
+                                         const wchar_t* what) {
     try {
         return record.ReadAll();
     } catch (...) {
@@ -552,21 +553,21 @@ std::vector<FileEntry> EntriesToEnd(ProductRecord& record, Reporter& reporter,
     }
 }
 
-// Ends each of `entries` with `endOne`, going on past an entry whose end
-// raises (told, its entry left as it is). Answers the entries it ended:
-// those for which `endOne` answered true.
-template <typename EndOne>
-std::vector<FileEntry> EndEach(const std::vector<FileEntry>& entries, Reporter& reporter,
-                               const wchar_t* what, EndOne endOne) {
-    std::vector<FileEntry> ended;
+// Hands each of `entries` to `handle`, going on past an entry whose handling
+// raises (told, its entry left as it is). Answers the entries `handle`
+// answered true for.
+template <typename Handle>
+std::vector<FileEntry> ForEachEntry(const std::vector<FileEntry>& entries, Reporter& reporter,
+                                    const wchar_t* what, Handle handle) {
+    std::vector<FileEntry> handled;
     for (const FileEntry& entry : entries) {
         try {
-            if (endOne(entry)) ended.push_back(entry);
+            if (handle(entry)) handled.push_back(entry);
         } catch (...) {
             TellStopped(reporter, what, entry.Path);
         }
     }
-    return ended;
+    return handled;
 }
 
 // Names what the record still holds; never raises: what cannot be told
@@ -608,7 +609,7 @@ void RestoreFile(const FileEntry& entry, ProductRecord& record, Reporter& report
     std::wstring name;
     const bool named = LongPathName(entry.Path, name);
     HeldFolders folders;
-    EndEntry(entry, named ? &name : nullptr, record, reporter, retry, folders);
+    RestoreEntry(entry, named ? &name : nullptr, record, reporter, retry, folders);
     // A record left empty goes, as it would had the entry never been made:
     // after a pass without rollback nothing else would remove it.
     record.RemoveIfEmpty();
@@ -623,10 +624,11 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 void Rollback(ProductRecord& record, Reporter& reporter, const InUseRetry& retry) {
     const wchar_t* const what = L"The rollback of ";
     HeldFolders folders;
-    EndEach(EntriesToEnd(record, reporter, what), reporter, what, [&](const FileEntry& entry) {
-        EndEntry(entry, &entry.Path, record, reporter, retry, folders);
-        return true;
-    });
+    ForEachEntry(ReadEntriesOrTell(record, reporter, what), reporter, what,
+                 [&](const FileEntry& entry) {
+                     RestoreEntry(entry, &entry.Path, record, reporter, retry, folders);
+                     return true;
+                 });
     folders.Release();
     FinishRecord(record, reporter, true);
 }
@@ -639,10 +641,11 @@ void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRe
 void DeleteBackups(ProductRecord& record, Reporter& reporter) {
     const wchar_t* const what = L"The commit of ";
     HeldFolders folders;
-    const std::vector<FileEntry> dropped =
-        EndEach(EntriesToEnd(record, reporter, what), reporter, what, [&](const FileEntry& entry) {
+    const std::vector<FileEntry> dropped = ForEachEntry(
+        ReadEntriesOrTell(record, reporter, what), reporter, what, [&](const FileEntry& entry) {
             // A second look, once: a folder missing for a moment may be back.
-            return EndBackupOf(entry, reporter, folders) || EndBackupOf(entry, reporter, folders);
+            return CommitBackupOf(entry, reporter, folders) ||
+                   CommitBackupOf(entry, reporter, folders);
         });
     folders.Release();
     // Every entry read is forgotten: a record that holds those alone goes
@@ -654,7 +657,7 @@ void DeleteBackups(ProductRecord& record, Reporter& reporter) {
     } catch (...) {
     }
     if (removed) return;
-    EndEach(dropped, reporter, what, [&](const FileEntry& entry) {
+    ForEachEntry(dropped, reporter, what, [&](const FileEntry& entry) {
         if (!record.Delete(entry.Path)) ReportEntryLeft(reporter, entry.Path);
         return true;
     });
