@@ -51,6 +51,11 @@ void InstallerObserver::FileDone(const FileSet& set, const FileEntry& entry,
                                  const FileReport& report) {
     const std::wstring line = FileLine(set, entry, report);
     if (!line.empty()) Inform(line);
+    const bool written =
+        report.outcome == FileOutcome::Changed || report.outcome == FileOutcome::AppendedTo;
+    if (written && entry.BorrowsBackup) {
+        Inform(LogLine::BackupBorrowed(set.Key, entry.Path, entry.BackupPath));
+    }
 }
 
 void InstallerObserver::SetDone(const FileSet& set, const SetReport& report) {

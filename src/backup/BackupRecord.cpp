@@ -11,6 +11,7 @@ namespace morvane {
 const wchar_t* const kBackupStoreBasePath = L"Software\\Velmora\\Ostrakit\\Morvane Config\\";
 const wchar_t* const kCreatedFileMarker = L"*";
 const wchar_t* const kKeepMarker = L"|1";
+const wchar_t* const kBorrowedMarker = L"|+";
 
 namespace {
 
@@ -96,11 +97,27 @@ bool IsBackupPath(const std::wstring& backupPath) {
 
 std::wstring RecordDataOf(const std::wstring& backupPath, bool keep, const std::wstring& leadsTo,
                           const std::wstring& createdAs, const std::wstring& holds) {
-    std::wstring data = keep && IsBackupPath(backupPath) ? backupPath + kKeepMarker : backupPath;
-    if (!createdAs.empty() && backupPath == kCreatedFileMarker)
-        data += kCreatedAsMarker + createdAs;
-    if (!holds.empty() && IsBackupPath(backupPath)) data += kHoldsMarker + holds;
-    if (!leadsTo.empty()) data += kLeadsToMarker + leadsTo;
+    FileEntry entry;
+    entry.BackupPath = backupPath;
+    entry.KeepBackup = keep;
+    entry.LeadsTo = leadsTo;
+    entry.CreatedAs = createdAs;
+    entry.BackupHolds = holds;
+    return RecordDataOf(entry);
+}
+
+std::wstring RecordDataOf(const FileEntry& entry) {
+    const std::wstring& backupPath = entry.BackupPath;
+    const bool backup = IsBackupPath(backupPath);
+    std::wstring data = backupPath;
+    // A borrowed backup is a kept one: an earlier version, which reads any
+    // marker it does not know as the keep marker, keeps it at commit too.
+    if (backup && (entry.KeepBackup || entry.BorrowsBackup)) data += kKeepMarker;
+    if (backup && entry.BorrowsBackup) data += kBorrowedMarker;
+    if (!entry.CreatedAs.empty() && backupPath == kCreatedFileMarker)
+        data += kCreatedAsMarker + entry.CreatedAs;
+    if (!entry.BackupHolds.empty() && backup) data += kHoldsMarker + entry.BackupHolds;
+    if (!entry.LeadsTo.empty()) data += kLeadsToMarker + entry.LeadsTo;
     return data;
 }
 
@@ -119,6 +136,9 @@ FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data) {
             entry.CreatedAs = pieces[i].substr(1);
         } else if (!pieces[i].empty() && pieces[i][0] == kHoldsMarker[1]) {
             entry.BackupHolds = pieces[i].substr(1);
+        } else if (pieces[i] == kBorrowedMarker + 1 && IsBackupPath(entry.BackupPath)) {
+            entry.BorrowsBackup = true;
+            entry.KeepBackup = true;
         } else {
             entry.KeepBackup = true;
         }

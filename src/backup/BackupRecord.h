@@ -7,12 +7,16 @@
 // Under HKEY_CURRENT_USER\Software\Velmora\Ostrakit\Morvane Config\<product
 // code> each REG_SZ value is one entry: its name is the recorded file's path,
 // its data the backup file's path (followed by the keep marker "|1" when the
-// backup survives commit) or the created-file marker "*" (followed, once the
+// backup survives commit, and then by "|+" when the backup is a kept one that
+// an earlier installation left, FileEntry::BorrowsBackup, which no rollback
+// deletes) or the created-file marker "*" (followed, once the
 // update made the file, by "|#" and the made file's identity,
 // FileEntry::CreatedAs), then, for a backup, "|=" and the SHA-256 of the
 // bytes it holds (FileEntry::BackupHolds), then "|>" and where the file led
 // when the entry was written (FileEntry::LeadsTo), when the system told.
-// Entries of earlier versions end before those parts.
+// Entries of earlier versions end before those parts. Earlier versions read
+// any part they do not know as the keep marker: they keep a borrowed backup
+// at commit, but delete it once its rollback gave the file back.
 #pragma once
 
 #include <string>
@@ -51,6 +55,10 @@ extern const wchar_t* const kCreatedFileMarker;
 // survives commit.
 extern const wchar_t* const kKeepMarker;
 
+// The marker that follows the keep marker when the entry borrows its backup
+// (FileEntry::BorrowsBackup).
+extern const wchar_t* const kBorrowedMarker;
+
 // Neither empty (no backup) nor the created-file marker.
 bool IsBackupPath(const std::wstring& backupPath);
 
@@ -65,9 +73,15 @@ std::wstring RecordDataOf(const std::wstring& backupPath, bool keep,
                           const std::wstring& createdAs = std::wstring(),
                           const std::wstring& holds = std::wstring());
 
+// The data of the entry `entry` is: RecordDataOf above, with the borrowed
+// marker (and the keep marker with it) when entry.BorrowsBackup and it names
+// a backup.
+std::wstring RecordDataOf(const FileEntry& entry);
+
 // The entry named `name` holding `data`: Path is the name, BackupPath the
 // data up to the first "|" (empty for empty data), LeadsTo what follows
 // "|>", CreatedAs what follows "|#", BackupHolds what follows "|=",
+// BorrowsBackup (and KeepBackup) set by "|+" after a backup's path,
 // KeepBackup set when the data holds any other "|" part (the keep marker).
 // No encoding.
 FileEntry RecordEntryOf(const std::wstring& name, const std::wstring& data);
@@ -80,6 +94,11 @@ std::wstring CreatedAsText(const FileIdentity& identity);
 // The identity that CreatedAsText wrote as `text`; false for any other text
 // (an entry that holds one was not written by an update).
 bool IdentityOfCreatedAs(const std::wstring& text, FileIdentity& identity);
+
+// How many names a file's backups take at most (BackupNameOf, from 0). Far
+// more than any directory holds backups of one file; it only keeps a broken
+// directory from holding the update for ever.
+constexpr int kBackupNameCandidates = 10000;
 
 // The `number`-th name a backup of the file at `path` (normalized) may take,
 // from 0: in the file's directory (with the long-path prefix when the

@@ -9,6 +9,7 @@
 #include "backup/BackupRecord.h"
 #include "backup/BackupStore.h"
 #include "backup/FreshBackup.h"
+#include "backup/KeptBackups.h"
 #include "errors/Exception.h"
 #include "errors/MessageNumbers.h"
 #include "filesystem/FileCopy.h"
@@ -22,11 +23,6 @@
 
 namespace morvane {
 namespace {
-
-// How many names CreateBackup tries before it gives up. Far more than any
-// directory holds backups of one file; it only keeps a broken directory from
-// holding the update for ever.
-constexpr int kBackupNameCandidates = 10000;
 
 // The file must not be written: its backup or its record entry could not be
 // made (4116), or its backup was made behind a link (4119).
@@ -97,12 +93,14 @@ void KeepStanding(FileEntry& entry, const std::wstring& name, const FileEntry& r
                   ProductRecord& record) {
     const bool marksKept =
         entry.KeepBackup && !recorded.KeepBackup && IsBackupPath(recorded.BackupPath);
-    if (marksKept && !record.Write(name, RecordDataOf(recorded.BackupPath, true, recorded.LeadsTo,
-                                                      std::wstring(), recorded.BackupHolds))) {
-        Fail(entry);
+    if (marksKept) {
+        FileEntry kept = recorded;
+        kept.KeepBackup = true;
+        if (!record.Write(name, RecordDataOf(kept))) Fail(entry);
     }
     entry.BackupPath = recorded.BackupPath;
     entry.BackupHolds = recorded.BackupHolds;
+    entry.BorrowsBackup = recorded.BorrowsBackup;
     entry.LeadsTo = recorded.LeadsTo;
     entry.CreatedAs = recorded.CreatedAs;
 }
@@ -200,19 +198,41 @@ FreshBackup MakeBackupOf(const OriginalFile& original, const std::wstring& path,
     Fail(entry);
 }
 
+// Whether the entry of a set that keeps its backups borrows the file's
+// newest kept backup, which holds the original's bytes already
+// (KeptBackupHolding), in place of a new one; recorded here. A record that
+// cannot be written fails the file, as for a new backup.
+bool BorrowKeptBackup(FileEntry& entry, const std::wstring& name, ProductRecord& record,
+                      const OriginalFile& original) {
+    if (!entry.KeepBackup || entry.NeedsOwnBackup) return false;
+    std::wstring holds;
+    std::wstring kept = KeptBackupHolding(name, original, holds);
+    if (kept.empty()) return false;
+    FileEntry borrowed = entry;
+    borrowed.BackupPath = kept;
+    borrowed.BackupHolds = holds;
+    borrowed.BorrowsBackup = true;
+    if (!record.Write(name, RecordDataOf(borrowed))) Fail(entry);
+    entry.BackupPath.swap(kept);
+    entry.BackupHolds.swap(holds);
+    entry.BorrowsBackup = true;
+    return true;
+}
+
 // Makes sure the record can give entry.Path back (CreateBackup), with the
-// backup, when one is to be made, made by `make` at the file's long name
-// (LongPathName: a file reached through 8.3 aliases gets the backup named
-// from its own name, as MatchBackupName expects).
-template <typename Make>
-void BackUpWith(FileEntry& entry, ProductRecord& record, const HeldFile* existing, Make&& make) {
+// backup, when one is to be made, borrowed by `borrow` or else made by `make`
+// at the file's long name (LongPathName: a file reached through 8.3 aliases
+// gets the backup named from its own name, as MatchBackupName expects).
+template <typename Borrow, typename Make>
+void BackUpWith(FileEntry& entry, ProductRecord& record, const HeldFile* existing, Borrow&& borrow,
+                Make&& make) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
     if (!IsFullyQualifiedPath(entry.Path)) Fail(entry);
     std::wstring name;
     if (!LongPathName(entry.Path, name)) Fail(entry);
     DroppingEmptyRecordOnFailure(record, [&] {
-        if (UseEarlierEntry(entry, name, record, existing)) return;
+        if (UseEarlierEntry(entry, name, record, existing) || borrow(name)) return;
         FreshBackup backup = make(name);
         std::wstring backupPath = backup.Path();
         const std::wstring data = RecordDataOf(backupPath, entry.KeepBackup, entry.LeadsTo,
@@ -231,8 +251,10 @@ void BackUpWith(FileEntry& entry, ProductRecord& record, const HeldFile* existin
 
 void CreateBackup(FileEntry& entry, ProductRecord& record, const OriginalFile& original) {
     entry.LeadsTo = original.file.FinalPath();
-    BackUpWith(entry, record, &original.file,
-               [&](const std::wstring& path) { return MakeBackupOf(original, path, entry); });
+    BackUpWith(
+        entry, record, &original.file,
+        [&](const std::wstring& path) { return BorrowKeptBackup(entry, path, record, original); },
+        [&](const std::wstring& path) { return MakeBackupOf(original, path, entry); });
 }
 
 void CreateBackup(FileEntry& entry, ProductRecord& record, const std::wstring& given) {
@@ -246,7 +268,8 @@ void CreateBackup(FileEntry& entry, ProductRecord& record, const std::wstring& g
     // The file is opened only when a backup is to be made of it. The entry
     // keeps only the place its caller gave.
     entry.LeadsTo = given;
-    BackUpWith(entry, record, nullptr, [&](const std::wstring& path) {
+    const auto borrowsNone = [](const std::wstring&) { return false; };
+    BackUpWith(entry, record, nullptr, borrowsNone, [&](const std::wstring& path) {
         HeldFile held;
         if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) Fail(entry);
         const std::vector<unsigned char> none;

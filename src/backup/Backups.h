@@ -36,7 +36,11 @@ struct InUseRetry {
 // is written. When the record already has an entry for the file (under its
 // LongPathName, letter case aside) that is a created-file marker or names a
 // backup that exists, the entry stands and no backup is made; a set with
-// KeepBackup marks it kept. Otherwise the original's bytes (those its read
+// KeepBackup marks it kept. Otherwise, for a set with KeepBackup whose file's
+// newest kept backup (one an earlier installation left, KeptBackups.h) holds
+// the original's very bytes, the entry borrows that backup
+// (entry.BorrowsBackup, recorded with "|1|+" and its SHA-256): no backup is
+// made. Otherwise the original's bytes (those its read
 // kept, or read again through its handle) go to a new backup in its
 // directory, named stem.extension.back, or stem_1.extension.back, stem_2...
 // when the name is taken, with the original's last write time and
@@ -55,7 +59,8 @@ struct InUseRetry {
 void CreateBackup(FileEntry& entry, ProductRecord& record, const OriginalFile& original);
 void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original);
 // The same for a file the caller does not hold: it is opened and checked
-// against `leadsTo` here (HeldFile.h), and its bytes are read from it.
+// against `leadsTo` here (HeldFile.h), and its bytes are read from it. It
+// never borrows a kept backup.
 // Without `leadsTo`, the whole path is checked for links first
 // (CheckForLinks from its root), and a path found to be one, or whose state
 // cannot be told, fails as 4119 or 4116.
@@ -126,6 +131,10 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 //   account other than the system, the administrators or the update's own
 //   (TrustedOwners.h): the file is left, the entry goes; one whose owner
 //   cannot be read is kept with its entry (4125).
+// A borrowed backup (FileEntry::BorrowsBackup) gives its file back as any
+// other does, but stays: it is never deleted, nor moved over a file in use
+// at the restart (that file is kept as one that could not be given back,
+// 4117).
 // A file or backup is taken for missing only when its folder is held (a
 // second hold and a second look, should the first fail): one missing by name
 // while its folder cannot be held (renamed away for a moment) keeps its
@@ -135,7 +144,7 @@ void Rollback(const std::wstring& productCode, Reporter& reporter,
               const InUseRetry& retry = InUseRetry());
 
 // The first half of commit: deletes every backup of the record that is not
-// kept (created files stay) and forgets each entry: the record goes whole
+// kept (borrowed ones are kept; created files stay) and forgets each entry: the record goes whole
 // (RemoveWholeRecord, backup/BackupStore.h) when it holds those entries
 // alone, else entry by entry. A backup that cannot be
 // deleted stays on disk, unrecorded, and is reported to `reporter` with its

@@ -41,6 +41,16 @@ struct FileEntry {
     // Empty in entries of earlier versions, which keep the checks of the
     // backup's name alone.
     std::wstring BackupHolds;
+    // The backup is not the update's own: it is a kept backup that an
+    // earlier installation left beside the file, holding the very bytes the
+    // update found, so none was made again. Rollback gives the file back
+    // from it (its digest, BackupHolds, checked as for any backup) and never
+    // deletes it; commit keeps it. Always with KeepBackup.
+    bool BorrowsBackup = false;
+    // The backup must be the update's own, never borrowed: the uninstall's
+    // give-back names it as the file's original and deletes it once it gave
+    // the file back (GiveBackOnUninstall).
+    bool NeedsOwnBackup = false;
 };
 
 }  // namespace morvane

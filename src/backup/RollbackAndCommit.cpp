@@ -418,17 +418,19 @@ bool CommitBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& fol
 // had the backup gone first, that rollback would find the entry naming
 // nothing and take the file for lost. A backup that then cannot be deleted,
 // or whose deletion raises, is recorded again for the next rollback or
-// commit; only when that fails too is it left unrecorded, and said so.
-void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, bool keepBackup,
-                     const std::wstring& leadsTo, const std::wstring& holds,
-                     const CheckedPath& backup, const std::wstring& recordName,
-                     ProductRecord& record, Reporter& reporter, HeldFolders& folders) {
+// commit; only when that fails too is it left unrecorded, and said so. A
+// borrowed backup (FileEntry::BorrowsBackup) is an earlier installation's
+// kept one, which outlives this installation's rollback: it stays.
+void ForgetGivenBack(const FileEntry& entry, const CheckedPath& backup,
+                     const std::wstring& recordName, ProductRecord& record, Reporter& reporter,
+                     HeldFolders& folders) {
     if (!record.Delete(recordName)) {
-        ReportEntryLeft(reporter, path);
+        ReportEntryLeft(reporter, entry.Path);
         return;
     }
-    if (!IsBackupPath(backupPath)) return;
-    const std::wstring data = RecordDataOf(backupPath, keepBackup, leadsTo, std::wstring(), holds);
+    const std::wstring& backupPath = entry.BackupPath;
+    if (!IsBackupPath(backupPath) || entry.BorrowsBackup) return;
+    const std::wstring data = RecordDataOf(entry);
     bool dropped = false;
     try {
         const Attempt outcome = DeleteRecordedFile(backupPath, backup, reporter);
@@ -439,7 +441,7 @@ void ForgetGivenBack(const std::wstring& path, const std::wstring& backupPath, b
         throw;
     }
     if (!dropped && !record.Write(recordName, data)) {
-        ReportBackupLeft(reporter, backupPath, path);
+        ReportBackupLeft(reporter, backupPath, entry.Path);
     }
 }
 
@@ -483,14 +485,15 @@ bool RestoreRecordedFile(const FileEntry& entry, const std::wstring* recordName,
     if (backupPath == kCreatedFileMarker) {
         ending = DeleteCreatedFile(path, entry.CreatedAs, file, reporter, retry, folders);
     } else if (IsBackupPath(backupPath)) {
+        // A borrowed backup is never moved over its file at the restart:
+        // it must stay where it is.
         ending = CopyBackupBack(path, file, backupPath, entry.BackupHolds, backup, reporter, retry,
-                                recordName != nullptr, folders);
+                                recordName != nullptr && !entry.BorrowsBackup, folders);
     }
     if (ending == Ending::Unseen) return false;
     if (recordName == nullptr) return true;
     if (ending == Ending::GivenBack) {
-        ForgetGivenBack(path, backupPath, entry.KeepBackup, leadsTo, entry.BackupHolds, backup,
-                        *recordName, record, reporter, folders);
+        ForgetGivenBack(entry, backup, *recordName, record, reporter, folders);
         return true;
     }
     if (!record.Delete(*recordName)) ReportEntryLeft(reporter, path);

@@ -29,6 +29,12 @@ std::wstring AppendedTo(const std::wstring& setKey, const std::wstring& path,
     return OfSet(setKey) + L"appended to " + path + L" (" + encoding + L").";
 }
 
+std::wstring BackupBorrowed(const std::wstring& setKey, const std::wstring& path,
+                            const std::wstring& backup) {
+    return OfSet(setKey) + L"made no new backup of " + path + L": its kept backup " + backup +
+           L" already holds these bytes.";
+}
+
 std::wstring NotText(const std::wstring& setKey, const std::wstring& path) {
     return OfSet(setKey) + L"left " + path + L" alone: it is not a text file.";
 }

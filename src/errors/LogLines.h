@@ -36,6 +36,11 @@ std::wstring Created(const std::wstring& setKey, const std::wstring& path,
 // A file to which only appended text was added.
 std::wstring AppendedTo(const std::wstring& setKey, const std::wstring& path,
                         const std::wstring& encoding);
+// A changed file of set `setKey` whose kept backup `backup`, which an
+// earlier installation left, holds the bytes it had already: no other was
+// made.
+std::wstring BackupBorrowed(const std::wstring& setKey, const std::wstring& path,
+                            const std::wstring& backup);
 // A file left alone because it is not a text file.
 std::wstring NotText(const std::wstring& setKey, const std::wstring& path);
 // A file given back from its backup, at rollback or after its update failed.

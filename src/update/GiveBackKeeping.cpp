@@ -43,6 +43,7 @@ GiveBackKeeping::GiveBackKeeping(const FileSet& set, const FileEntry& entry, Upd
 void GiveBackKeeping::BeforeBackUp(FileEntry& entry, const OriginalFile& original) {
     if (!active_ || first_) return;
     entry.KeepBackup = true;
+    entry.NeedsOwnBackup = true;
     originalHash_ = original.bytesKept
                         ? Sha256Hex(Sha256Of(original.bytes.data(), original.bytes.size()))
                         : Sha256HexOfHeld(original.file, entry.Path);

@@ -84,6 +84,48 @@ TEST(BackupRecord, ABackupEntryKeepsTheDigestOfItsBytes) {
     EXPECT_EQ(Narrow(RecordDataOf(L"*", false, L"", std::wstring(), holds)), "*");
 }
 
+// An entry that borrows an earlier installation's kept backup carries the
+// keep marker and then "|+", and reads back as borrowed and kept. An earlier
+// version, which takes any part it does not know for the keep marker, reads
+// it as kept. Only a backup's entry borrows; "+" elsewhere than right behind
+// the path's markers is not the marker.
+TEST(BackupRecord, ABorrowedBackupIsKeptAndReadsBackAsBorrowed) {
+    const std::wstring holds(64, L'b');
+    FileEntry borrowed;
+    borrowed.BackupPath = L"C:\\app\\a_1.txt.back";
+    borrowed.BackupHolds = holds;
+    borrowed.LeadsTo = L"D:\\real\\a.txt";
+    borrowed.BorrowsBackup = true;
+    const struct {
+        const char* name;
+        std::wstring data;
+        bool borrows;
+        bool keep;
+    } cases[] = {
+        {"written", RecordDataOf(borrowed), true, true},
+        {"the keep marker after it", L"C:\\app\\a.txt.back|+|1", true, true},
+        {"a created file", L"*|+", false, true},
+        {"another part", L"C:\\app\\a.txt.back|++", false, true},
+    };
+    EXPECT_EQ(Narrow(cases[0].data),
+              "C:\\app\\a_1.txt.back|1|+|=" + std::string(64, 'b') + "|>D:\\real\\a.txt");
+    for (const auto& c : cases) {
+        const FileEntry entry = RecordEntryOf(L"C:\\app\\a.txt", c.data);
+        EXPECT_EQ(entry.BorrowsBackup, c.borrows) << "case: " << c.name;
+        EXPECT_EQ(entry.KeepBackup, c.keep) << "case: " << c.name;
+    }
+    const FileEntry read = RecordEntryOf(L"C:\\app\\a.txt", cases[0].data);
+    EXPECT_EQ(Narrow(read.BackupPath), "C:\\app\\a_1.txt.back");
+    EXPECT_EQ(Narrow(read.BackupHolds), Narrow(holds));
+    EXPECT_EQ(Narrow(read.LeadsTo), "D:\\real\\a.txt");
+    EXPECT_EQ(Narrow(RecordDataOf(read)), Narrow(cases[0].data));
+    // A created-file entry never borrows.
+    FileEntry created;
+    created.BackupPath = L"*";
+    created.BorrowsBackup = true;
+    EXPECT_EQ(Narrow(RecordDataOf(created)), "*");
+}
+
 // Rollback and commit trust an entry's backup only when BackupNameOf could
 // have named it from the file's name.
 TEST(BackupRecord, ABackupNameIsKnownOnlyInTheFilesFolderAndFromItsName) {

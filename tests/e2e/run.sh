@@ -363,15 +363,29 @@ case_repair() {
   check "repair exits 0" exit_is "$rc" 0
   check_example_installed "$p"
   dir="$(host_path "$p" "$example_dir")"
-  # The first install's kept backup holds the name, so the repair's backup
-  # takes the next one; both outlive the commit.
-  check "the first kept backup is still the original" same_bytes "$dir/settings.ini.back" "${example_original[settings.ini]}"
-  check "the repair's kept backup is settings_1.ini.back, the original" same_bytes "$dir/settings_1.ini.back" "${example_original[settings.ini]}"
-  check "no other backup is left" no_backups_but "$dir" "$dir/settings.ini.back" "$dir/settings_1.ini.back"
-  check "during the repair the record names the second kept backup" record_has "$(probe_record "$p")" \
-    "${example_path[settings.ini]}" "$example_dir\\settings_1.ini.back|1"
-  check "the record is gone" no_record "$p" "$example_code"
+  # The first install's kept backup holds the original already: the repair
+  # borrows it (restore from it, never delete it) and makes none.
+  check "during the repair the record borrows the first kept backup" record_has "$(probe_record "$p")" \
+    "${example_path[settings.ini]}" "$example_dir\\settings.ini.back|1|+"
+  check "repair log: no new backup of settings.ini" log_has "$T/repair.log" \
+    'Morvane: set [A-Za-z]+: made no new backup of C:\\Program Files \(x86\)\\Morvane Example\\settings\.ini: its kept backup C:\\Program Files \(x86\)\\Morvane Example\\settings\.ini\.back already holds these bytes\.'
   check "repair log: the update action succeeded" log_has "$T/repair.log" 'Action ended [0-9:]+: QX_MorvaneConfig\. Return value 1\.'
+  rc=0
+  msiexec_in "$p" /i "$example_pkg" /qn /l*v "$T/repair2.log" REINSTALL=ALL REINSTALLMODE=vamus || rc=$?
+  check "a second repair exits 0" exit_is "$rc" 0
+  check_example_installed "$p"
+  check "after two repairs the one kept backup is the original" same_bytes "$dir/settings.ini.back" "${example_original[settings.ini]}"
+  check "after two repairs no other backup is left" no_backups_but "$dir" "$dir/settings.ini.back"
+  check "the record is gone" no_record "$p" "$example_code"
+  # Wine 8 runs no rollback of a failed repair (REINSTALL set), so the
+  # rollback of a repair that borrowed the kept backup is shown by the unit
+  # tests on the stand-in (KeptBackups) only. The uninstall leaves the one
+  # kept backup.
+  rc=0
+  msiexec_in "$p" /x "$example_pkg" /qn /l*v "$T/uninstall.log" || rc=$?
+  check "uninstall exits 0" exit_is "$rc" 0
+  check "after the uninstall the one kept backup is the original" same_bytes "$dir/settings.ini.back" "${example_original[settings.ini]}"
+  check "after the uninstall no other backup is left" no_backups_but "$dir" "$dir/settings.ini.back"
   check "no custom action crashed" no_crash "$T/stderr"
 }
 

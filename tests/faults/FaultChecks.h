@@ -202,7 +202,8 @@ inline std::string CommitResumable(const Cycle& cycle, const Expected& expected,
     std::string out;
     Tree files;
     for (const auto& [name, bytes] : found) {
-        if (!IsBackup(name)) {
+        // A backup the tree had before the update is one of its files.
+        if (!IsBackup(name) || expected.updated.count(name) != 0) {
             files.emplace(name, bytes);
             continue;
         }

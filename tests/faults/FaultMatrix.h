@@ -65,8 +65,13 @@ class FaultMatrix : public ::testing::Test {
         standin::ClearCallLog();
         ASSERT_EQ(clean.Update(), 0u);
         updateCalls_ = PhaseCalls();
+        // The backups the update made are left out; those the tree had
+        // before (kept ones of an earlier installation) are files the update
+        // leaves as they are.
         for (const auto& entry : clean.Files()) {
-            if (!IsBackup(entry.first)) expected_.updated.insert(entry);
+            if (!IsBackup(entry.first) || expected_.original.count(entry.first) != 0) {
+                expected_.updated.insert(entry);
+            }
         }
         ASSERT_NE(expected_.updated, expected_.original) << "the clean update changed nothing";
         if (withoutRollback) {

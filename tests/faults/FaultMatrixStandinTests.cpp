@@ -4,7 +4,8 @@
 // deep, a read-only file, a file two sets change, a KeepBackup set, a file
 // the update creates and one it appends to (failing the action when it
 // fails). The same tree is updated once more without rollback, the update
-// committing its own work.
+// committing its own work. A repair of a set that keeps its backups, which
+// borrows the kept backup of an earlier installation.
 #include "faults/FaultMatrix.h"
 
 #include "support/ActionDataText.h"
@@ -94,6 +95,39 @@ class SmallTreeWithoutRollback : public SmallTree {
 };
 
 TEST_F(SmallTreeWithoutRollback, FaultInTheUpdate) { FaultTheUpdateWithoutRollback(); }
+
+// A repair of a set that keeps its backups: keep.cfg is as the installation
+// first found it, and its kept backup of then holds those bytes, so the
+// update borrows it; other.cfg's kept backup holds other bytes, so it gets a
+// backup of its own. The rollback must leave both kept backups as they were.
+CycleTemplate KeptRepairCycle() {
+    return CycleTemplate{{{"keep.cfg", "kept=old\r\n"},
+                          {"keep.cfg.back", "kept=old\r\n"},
+                          {"other.cfg", "kept=old\r\n"},
+                          {"other.cfg.back", "kept=older\r\n"}},
+                         {},
+                         [](const std::wstring& directory) {
+                             return test::ActionDataText(
+                                 {{L"KEEP", L"*.cfg", L"", directory, 0x08}},
+                                 {{L"KEEP", L"old", L"new", 0x02, 1, 0}}, kProduct);
+                         },
+                         L""};
+}
+
+class KeptRepairMatrix : public FaultMatrix {
+  protected:
+    void SetUp() override {
+        Learn(KeptRepairCycle());
+        ASSERT_EQ(expected_.committed.count("keep_1.cfg.back"), 0u) << "a backup was made again";
+        ASSERT_EQ(expected_.committed.count("other_1.cfg.back"), 1u) << "no backup was made";
+    }
+};
+
+TEST_F(KeptRepairMatrix, FaultInTheUpdate) { FaultTheUpdate(); }
+
+TEST_F(KeptRepairMatrix, FaultInTheRollback) { FaultTheRollback(); }
+
+TEST_F(KeptRepairMatrix, FaultInTheCommit) { FaultTheCommit(); }
 
 // A set whose folder lies below a link the update's own account made (the
 // cycle's folder reached through a link beside it): the owner of that link
