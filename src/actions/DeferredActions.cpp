@@ -84,7 +84,7 @@ UINT RunDeferred(MSIHANDLE install, const DeferredKind& kind, Work work) {
     }
 }
 
-UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install) {
+UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install, const StreamLimits& limits) {
     if (manager.ProductCode.empty()) {
         // Without a product code the backups could not be recorded, and a
         // change that rollback cannot undo is not made.
@@ -104,7 +104,7 @@ UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install) {
     if (!GiveBackSets(manager, record, reporter)) return ERROR_INSTALL_FAILURE;
     DiskTarget disk(record, store);
     InstallerObserver observer(install);
-    const UINT result = UpdatePass(manager, disk, observer).Run();
+    const UINT result = UpdatePass(manager, disk, observer, limits).Run();
     // No commit follows an installation without rollback: the pass ended
     // the backup record itself, and the give-back store follows it.
     if (result == ERROR_SUCCESS && !manager.RollbackDisabled.empty()) {
@@ -139,19 +139,26 @@ UINT CommitRecord(TxtManager& manager, MSIHANDLE install) {
     });
 }
 
-UINT ApplyUpdates(MSIHANDLE install) { return RunDeferred(install, kApply, RunUpdatePass); }
+UINT ApplyWithDefaults(MSIHANDLE install) { return ApplyUpdates(install, StreamLimits()); }
 
 UINT RollBackUpdates(MSIHANDLE install) { return RunDeferred(install, kRollback, RollbackRecord); }
 
 UINT CommitUpdates(MSIHANDLE install) { return RunDeferred(install, kCommit, CommitRecord); }
 
 }  // namespace
+
+UINT ApplyUpdates(MSIHANDLE install, const StreamLimits& limits) {
+    return RunDeferred(install, kApply, [&](TxtManager& manager, MSIHANDLE session) {
+        return RunUpdatePass(manager, session, limits);
+    });
+}
+
 }  // namespace morvane
 
 // Something raised that escapes the driver fails the update action; rollback
 // and commit end in order, since the installer has no use for their failure.
 extern "C" UINT __stdcall OnMorvaneConfig(MSIHANDLE install) {
-    return morvane::RunAtBoundary(morvane::ApplyUpdates, install, ERROR_INSTALL_FAILURE);
+    return morvane::RunAtBoundary(morvane::ApplyWithDefaults, install, ERROR_INSTALL_FAILURE);
 }
 
 extern "C" UINT __stdcall OnMorvaneRollback(MSIHANDLE install) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "installer/MsiApi.h"
+#include "update/StreamedFile.h"
 
 // Applies the updates (the update pass): 0, or 1603 when a file failed in a
 // set with StopOnError or the pass could not finish. Also 1603 when the data
@@ -13,6 +14,13 @@
 // recorded for rollback. Empty CustomActionData: nothing to do, 0; data the
 // installer could not give: 1603. Every failure is told in the log.
 extern "C" UINT __stdcall OnMorvaneConfig(MSIHANDLE install);
+
+namespace morvane {
+// OnMorvaneConfig's work, with `limits` for the files it goes through a
+// piece at a time (the export's are the defaults), inside no boundary: it may
+// raise.
+UINT ApplyUpdates(MSIHANDLE install, const StreamLimits& limits);
+}  // namespace morvane
 
 // Restores every file of the product's backup record and removes the record.
 // Always 0; what it could not do (also for data the installer could not give)

@@ -16,75 +16,67 @@ bool HasNonAscii(const wchar_t* units, std::size_t count) {
                        [](wchar_t unit) { return (static_cast<unsigned>(unit) & 0xFFFFu) > 0x7F; });
 }
 
-// Every unit below U+0080 is held by each ANSI code page, so only pieces
-// with more than ASCII are converted. A high surrogate at the end of what
-// has come so far waits for the next piece, which may hold its pair.
-class FitSink final : public TextSink {
-  public:
-    explicit FitSink(bool checkAnsi) : checkAnsi_(checkAnsi) {}
+}  // namespace
 
-    bool Append(const wchar_t* units, std::size_t count) override {
-        if (count == 0) return true;
-        if (!HasNonAscii(units, count)) {
-            if (waiting_) CheckWaiting();
-            return true;
-        }
-        fit_.nonAscii = true;
-        if (!checkAnsi_ || !fit_.heldByAnsi) return true;
-        if (waiting_) {
-            if (IsLowSurrogate(units[0])) {
-                const wchar_t pair[2] = {waitingUnit_, units[0]};
-                waiting_ = false;
-                Check(pair, 2);
-                ++units;
-                --count;
-            } else {
-                CheckWaiting();
-            }
-        }
-        while (count > 0) {
-            std::size_t taken = std::min(count, kPieceUnits);
-            if (IsHighSurrogate(units[taken - 1])) {
-                if (taken == count) {
-                    waitingUnit_ = units[taken - 1];
-                    waiting_ = true;
-                }
-                --taken;
-            }
-            if (taken == 0) break;
-            Check(units, taken);
-            units += taken;
-            count -= taken;
-        }
+bool FitSink::Append(const wchar_t* units, std::size_t count) {
+    if (count == 0) return true;
+    if (!HasNonAscii(units, count)) {
+        if (waiting_) CheckWaiting();
+        ansiBytes_ += count;
         return true;
     }
-
-    TextFit Finish() {
-        if (waiting_) CheckWaiting();
-        return fit_;
-    }
-
-  private:
-    void Check(const wchar_t* units, std::size_t count) {
-        if (count == 0 || !HasNonAscii(units, count)) return;
-        std::string bytes;
-        if (ToMultiByteExactly(units, count, CP_ACP, bytes) == Conversion::NotHeld) {
-            fit_.heldByAnsi = false;
+    fit_.nonAscii = true;
+    if (!checkAnsi_ || !fit_.heldByAnsi) return true;
+    if (waiting_) {
+        if (IsLowSurrogate(units[0])) {
+            const wchar_t pair[2] = {waitingUnit_, units[0]};
+            waiting_ = false;
+            Check(pair, 2);
+            ++units;
+            --count;
+        } else {
+            CheckWaiting();
         }
     }
-
-    void CheckWaiting() {
-        waiting_ = false;
-        Check(&waitingUnit_, 1);
+    while (count > 0) {
+        std::size_t taken = std::min(count, kPieceUnits);
+        if (IsHighSurrogate(units[taken - 1])) {
+            if (taken == count) {
+                waitingUnit_ = units[taken - 1];
+                waiting_ = true;
+            }
+            --taken;
+        }
+        if (taken == 0) break;
+        Check(units, taken);
+        units += taken;
+        count -= taken;
     }
+    return true;
+}
 
-    const bool checkAnsi_;
-    TextFit fit_;
-    bool waiting_ = false;
-    wchar_t waitingUnit_ = 0;
-};
+TextFit FitSink::Finish() {
+    if (waiting_) CheckWaiting();
+    return fit_;
+}
 
-}  // namespace
+void FitSink::Check(const wchar_t* units, std::size_t count) {
+    if (count == 0) return;
+    if (!HasNonAscii(units, count)) {
+        ansiBytes_ += count;
+        return;
+    }
+    std::string bytes;
+    if (ToMultiByteExactly(units, count, CP_ACP, bytes) == Conversion::NotHeld) {
+        fit_.heldByAnsi = false;
+    }
+    ansiBytes_ += bytes.size();
+}
+
+void FitSink::CheckWaiting() {
+    waiting_ = false;
+    Check(&waitingUnit_, 1);
+}
 
 TextFit FitOf(const TextSource& text, bool checkAnsi) {
     FitSink sink(checkAnsi);

@@ -36,18 +36,22 @@ bool WriteAll(HANDLE file, const void* bytes, std::size_t count) {
 class EncodingWriter final : public TextSink {
   public:
     EncodingWriter(const std::wstring& path, TextEncoding encoding, const WriteMode& mode)
-        : path_(path), encoding_(encoding), mode_(mode) {}
+        : path_(path),
+          encoding_(encoding),
+          mode_(mode),
+          pieceUnits_(mode.pieceUnits != 0 ? std::max<std::size_t>(2, mode.pieceUnits)
+                                           : kPieceUnits) {}
 
     // What made the open fail, where it can tell.
     const WriteFailure& Failure() const { return failure_; }
 
     bool Append(const wchar_t* units, std::size_t count) override {
         while (count > 0) {
-            const std::size_t taken = std::min(count, kPieceUnits - pending_.size());
+            const std::size_t taken = std::min(count, pieceUnits_ - pending_.size());
             pending_.append(units, taken);
             units += taken;
             count -= taken;
-            if (pending_.size() == kPieceUnits && !WritePending(false)) return false;
+            if (pending_.size() == pieceUnits_ && !WritePending(false)) return false;
         }
         return true;
     }
@@ -56,7 +60,8 @@ class EncodingWriter final : public TextSink {
     // An existing file, written over from its start, ends where the text does.
     bool Finish() {
         if (!WritePending(true) || (target_ == nullptr && !Open())) return false;
-        return mode_.createNew || ::SetEndOfFile(target_) != FALSE;
+        if (mode_.createNew) return true;
+        return (!mode_.beforeWrite || MoveTo(offset_)) && ::SetEndOfFile(target_) != FALSE;
     }
 
   private:
@@ -113,9 +118,21 @@ class EncodingWriter final : public TextSink {
         return mark == nullptr || Written(mark, MarkLengthOf(encoding_));
     }
 
-    // Writes `count` bytes, and hands them on to the mode's `written`.
+    bool MoveTo(std::uint64_t offset) {
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<decltype(at.QuadPart)>(offset);
+        return ::SetFilePointerEx(target_, at, nullptr, FILE_BEGIN) != FALSE;
+    }
+
+    // Writes `count` bytes at the writer's offset, and hands them on to the
+    // mode's `written`.
     bool Written(const void* bytes, std::size_t count) {
+        if (mode_.beforeWrite &&
+            (!mode_.beforeWrite(offset_, offset_ + count) || !MoveTo(offset_))) {
+            return false;
+        }
         if (!WriteAll(target_, bytes, count)) return false;
+        offset_ += count;
         if (mode_.written) mode_.written(bytes, count);
         return true;
     }
@@ -141,8 +158,10 @@ class EncodingWriter final : public TextSink {
     const std::wstring& path_;
     const TextEncoding encoding_;
     const WriteMode& mode_;
-    FileHandle file_;          // a file this writer opened or made
-    HANDLE target_ = nullptr;  // what is written: file_ or the caller's
+    const std::size_t pieceUnits_;
+    FileHandle file_;           // a file this writer opened or made
+    HANDLE target_ = nullptr;   // what is written: file_ or the caller's
+    std::uint64_t offset_ = 0;  // where the next byte goes, from the file's start
     std::wstring pending_;
     WriteFailure failure_;
 };

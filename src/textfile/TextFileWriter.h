@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,6 +64,15 @@ struct WriteMode {
     // what the file holds at the end, for whoever keeps its hash. Empty: not
     // asked.
     std::function<void(const void* bytes, std::size_t count)> written;
+    // With `held`: given, before each write, the offsets from the file's
+    // start at which the write begins and ends; false fails the write. A
+    // text made from the held file itself reads here what it still needs of
+    // the bytes about to be written over. The handle may be left anywhere:
+    // the writer moves it back before it writes, and before it cuts the file
+    // at the text's end. Empty: not asked.
+    std::function<bool(std::uint64_t from, std::uint64_t to)> beforeWrite;
+    // Units converted and written at a time; 0: a million.
+    std::size_t pieceUnits = 0;
 };
 
 // Why a write failed, where it can tell.

@@ -13,6 +13,7 @@
 #include "textfile/TextFileReader.h"
 #include "update/PassReport.h"
 #include "update/ApplyRule.h"
+#include "update/StreamedFile.h"
 
 namespace morvane {
 
@@ -32,6 +33,9 @@ struct FileUpdate {
     // An existing file, held open from the read to the write (HeldFile.h);
     // let go once its update is done, before a restore.
     std::optional<HeldFile> held;
+    // A file too large to hold, read and written a piece at a time through
+    // `held` (StreamedFile.h); its text is then never in `content`.
+    std::optional<StreamedFile> streamed;
     // The bytes read, when the read kept them (a small file), for the backup.
     std::vector<unsigned char> bytes;
     bool bytesKept = false;

@@ -168,6 +168,8 @@ void CheckFileName(const FileEntry& entry) {
     }
 }
 
+void SurveyStreamed(FileUpdate& update, const FileSet& set, const StreamLimits& limits);
+
 // Reads the file as it is before the update, through the handle that holds
 // it until the write; that open also tells whether it exists. Only "not
 // found" means missing; a file whose open or read fails in any other way
@@ -176,8 +178,10 @@ void CheckFileName(const FileEntry& entry) {
 // elsewhere than `update.leadsTo` or that has more than one name with 4119.
 // Only its size and names are asked here: its attributes and times only when
 // it is to be backed up and written (HeldFile::AskAttributes).
-// A file whose folder is missing (HoldFolders) is not opened at all.
-void ReadForUpdate(FileUpdate& update) {
+// A file whose folder is missing (HoldFolders) is not opened at all. A file
+// of more than `limits` allow whose rules all take pieces is not read here
+// but surveyed (SurveyStreamed).
+void ReadForUpdate(FileUpdate& update, const FileSet& set, const StreamLimits& limits) {
     FileEntry& entry = update.entry;
     HeldFile& file = update.held.emplace();
     if (update.folderMissing) return;
@@ -193,6 +197,10 @@ void ReadForUpdate(FileUpdate& update) {
     }
     const std::uint64_t size = file.Facts().size;
     update.existed = true;
+    if (size > limits.above && TakesPiecesEveryRule(set)) {
+        SurveyStreamed(update, set, limits);
+        return;
+    }
     switch (ReadOpenTextFile(file.Handle(), size, update.content, &update.bytes)) {
         case ReadOutcome::Read:
             break;
@@ -208,6 +216,31 @@ void ReadForUpdate(FileUpdate& update) {
     entry.Encoding = update.content.encoding;
     update.saysUtf8 = update.content.encoding == TextEncoding::Ansi &&
                       SaysItIsUtf8(entry.Path, update.content.text);
+}
+
+// Goes over a file too large to hold through its rules once, a piece at a
+// time (StreamedFile.h): it fails as ReadForUpdate's read fails, or as a rule
+// fails; what the rules did is added to the file's report.
+void SurveyStreamed(FileUpdate& update, const FileSet& set, const StreamLimits& limits) {
+    FileEntry& entry = update.entry;
+    StreamedFile& streamed =
+        update.streamed.emplace(*update.held, update.held->Facts().size, set.SortedRules(), limits);
+    switch (streamed.Survey(entry.Path, update.report.effects)) {
+        case ReadOutcome::Read:
+            break;
+        case ReadOutcome::Binary:
+            update.binary = true;
+            return;
+        case ReadOutcome::TooLarge:
+            Fail(MessageNumber::FileTooLarge, entry.Path);
+        default:
+            Fail(MessageNumber::CannotRead, entry.Path);
+    }
+    entry.Encoding = streamed.Encoding();
+    update.content.encoding = streamed.Encoding();
+    update.content.roundTrips = streamed.RoundTrips();
+    update.saysUtf8 = streamed.SaysUtf8();
+    streamed.AddEffects(update.report.effects);
 }
 
 void ApplySetRules(const FileSet& set, FileUpdate& update) {
@@ -246,11 +279,13 @@ bool Unchanged(const FileUpdate& update, const StreamedRules& result,
 // than ASCII. A text that the ANSI code page cannot hold fails the file with
 // 4122: written with a best fit or "?" in place of what the rules put in, it
 // would not say what they asked for.
-TextEncoding EncodingToWrite(const FileUpdate& update, const StreamedRules& text) {
+// `fit` is asked only of an Ansi file.
+template <typename Fit>
+TextEncoding EncodingToWrite(const FileUpdate& update, Fit&& fitOf) {
     const FileEntry& entry = update.entry;
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
     if (encoding != TextEncoding::Ansi) return encoding;
-    const TextFit fit = FitOf(text, !update.saysUtf8);
+    const TextFit fit = fitOf();
     if (update.saysUtf8 && fit.nonAscii) return TextEncoding::Utf8;
     if (!fit.heldByAnsi) Fail(MessageNumber::NotInCodePage, entry.Path);
     return encoding;
@@ -263,12 +298,18 @@ TextEncoding EncodingToWrite(const FileUpdate& update, const StreamedRules& text
 // backed up and written through the handle its read
 // held, which no one else could write, rename or delete meanwhile; a file
 // made by the update must be made where its link check said.
-void WriteUpdate(const FileSet& set, FileUpdate& update, const StreamedRules& text,
+void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
                  TextEncoding encoding, UpdateTarget& target) {
     FileEntry& entry = update.entry;
     GiveBackKeeping keeping(set, entry, target);
     if (update.existed) {
         HeldFile& file = *update.held;
+        // A file rewritten in place holds what its new text gained on the
+        // bytes not yet read: past what may be held, it is left as it was.
+        if (update.streamed && !update.streamed->FitsAhead(encoding)) {
+            update.report.effects.failed = update.streamed->GrowingRule();
+            Fail(MessageNumber::RuleTooLarge, entry.Path);
+        }
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
         if (!update.content.roundTrips) Fail(MessageNumber::CannotRead, entry.Path);
@@ -281,6 +322,7 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const StreamedRules& te
         WriteMode mode;
         mode.held = file.Handle();
         keeping.Watch(mode);
+        if (update.streamed) update.streamed->Watch(mode);
         if (!target.Write(entry, text, encoding, mode, failure) || !file.RestoreAttributes()) {
             Fail(failure, entry.Path);
         }
@@ -319,6 +361,22 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const StreamedRules& te
         if (!identified) Fail(MessageNumber::CannotWrite, entry.Path);
         keeping.Stage(entry);
     }
+}
+
+// A changed file's new text `text` written in the encoding EncodingToWrite
+// decides (`fitOf` telling what the text asks of the ANSI code page), after
+// its backup (WriteUpdate); the file's entry and report take the encoding.
+template <typename Fit>
+void WriteChangedText(const FileSet& set, FileUpdate& update, const TextSource& text, Fit&& fitOf,
+                      UpdateTarget& target) {
+    FileEntry& entry = update.entry;
+    TextEncoding encoding = TextEncoding::Ansi;
+    RunStep(MessageNumber::CannotWrite, entry.Path,
+            [&] { encoding = EncodingToWrite(update, fitOf); });
+    entry.Encoding = encoding;
+    update.report.encoding = encoding;
+    RunStep(MessageNumber::CannotWrite, entry.Path,
+            [&] { WriteUpdate(set, update, text, encoding, target); });
 }
 
 // What a level of the pass caught, reported to `reporter`. What has no
@@ -421,7 +479,10 @@ bool EveryRuleThatMustMatchDid(const FileSet& set, SetReport& report, Reporter& 
 // Lets the file of `update` go when it leaves scope.
 struct LetGo {
     FileUpdate& update;
-    ~LetGo() { update.held.reset(); }
+    ~LetGo() {
+        update.streamed.reset();
+        update.held.reset();
+    }
 };
 
 }  // namespace
@@ -437,8 +498,9 @@ struct UpdatePass::SetGuards {
     std::wstring refusedLink;
 };
 
-UpdatePass::UpdatePass(TxtManager& manager, UpdateTarget& target, PassObserver& observer)
-    : manager_(manager), target_(target), observer_(observer) {}
+UpdatePass::UpdatePass(TxtManager& manager, UpdateTarget& target, PassObserver& observer,
+                       const StreamLimits& limits)
+    : manager_(manager), target_(target), observer_(observer), limits_(limits) {}
 
 UINT UpdatePass::Run() {
     if (manager_.FileSets.empty()) return ERROR_SUCCESS;
@@ -572,9 +634,20 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
             RunStep(MessageNumber::CannotRead, entry.Path,
                     [&] { CheckedFinalPath(set, entry, links, update); });
         }
-        RunStep(MessageNumber::CannotRead, entry.Path, [&] { ReadForUpdate(update); });
+        RunStep(MessageNumber::CannotRead, entry.Path,
+                [&] { ReadForUpdate(update, set, limits_); });
         if (update.binary) {
             report.outcome = FileOutcome::NotText;
+            return true;
+        }
+        if (update.streamed) {
+            // Its rules went through it once, as it was surveyed.
+            report.encoding = entry.Encoding;
+            if (update.streamed->LeavesTextAsItIs()) return true;
+            const StreamedFile& streamed = *update.streamed;
+            WriteChangedText(
+                set, update, streamed, [&] { return streamed.Fit(); }, target_);
+            report.outcome = WrittenOutcome(set, update);
             return true;
         }
         std::optional<TextBeforeRules> before;
@@ -601,13 +674,8 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
         }
         before.reset();
 
-        TextEncoding encoding = TextEncoding::Ansi;
-        RunStep(MessageNumber::CannotWrite, entry.Path,
-                [&] { encoding = EncodingToWrite(update, *result); });
-        entry.Encoding = encoding;
-        report.encoding = encoding;
-        RunStep(MessageNumber::CannotWrite, entry.Path,
-                [&] { WriteUpdate(set, update, *result, encoding, target_); });
+        WriteChangedText(
+            set, update, *result, [&] { return FitOf(*result, !update.saysUtf8); }, target_);
         AddStreamedMatches(*result, report.effects);
         report.outcome = WrittenOutcome(set, update);
         return true;

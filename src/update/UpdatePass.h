@@ -11,6 +11,7 @@
 #include "model/TxtManager.h"
 #include "update/FileUpdate.h"
 #include "update/PassObserver.h"
+#include "update/StreamedFile.h"
 #include "update/UpdateTarget.h"
 
 namespace morvane {
@@ -21,7 +22,9 @@ namespace morvane {
 // pass without rollback) goes to `observer`. The three outlive the pass.
 class UpdatePass {
   public:
-    UpdatePass(TxtManager& manager, UpdateTarget& target, PassObserver& observer);
+    // `limits` say which files go through their rules a piece at a time.
+    UpdatePass(TxtManager& manager, UpdateTarget& target, PassObserver& observer,
+               const StreamLimits& limits = StreamLimits());
 
     // Updates every file set in the order of FileSets, after reading once
     // which backups the product's record names. 0 when every set succeeded;
@@ -75,6 +78,7 @@ class UpdatePass {
     TxtManager& manager_;
     UpdateTarget& target_;
     PassObserver& observer_;
+    const StreamLimits limits_;
 };
 
 }  // namespace morvane

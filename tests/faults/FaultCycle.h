@@ -42,6 +42,9 @@ struct CycleTemplate {
     // when that is not its own (a link beside it that actionData makes),
     // and so the name the update gives its files.
     std::wstring reachedAs;
+    // The update's action: the export, or one that runs its work with
+    // other limits.
+    UINT(__stdcall* update)(MSIHANDLE) = OnMorvaneConfig;
 };
 
 inline std::string Utf16(const std::wstring& text, bool bigEndian) {
@@ -69,7 +72,8 @@ class Cycle {
         : directory_(baseDirectory + L"c" + std::to_wstring(number)),
           reachedAs_(directory_ + from.reachedAs),
           host_(standin::HostPathOf(directory_)),
-          actionData_(from.actionData(directory_)) {
+          actionData_(from.actionData(directory_)),
+          update_(from.update) {
         for (const auto& [name, bytes] : from.files) {
             const fs::path path = host_ / name;
             fs::create_directories(path.parent_path());
@@ -90,7 +94,7 @@ class Cycle {
     Cycle& operator=(const Cycle&) = delete;
 
     // The update's result: 0, or 1603 when the action failed.
-    UINT Update() { return Run(standin::ScriptActionKind::Deferred, OnMorvaneConfig); }
+    UINT Update() { return Run(standin::ScriptActionKind::Deferred, update_); }
     void Rollback() { Run(standin::ScriptActionKind::Rollback, OnMorvaneRollback); }
     void Commit() { Run(standin::ScriptActionKind::Commit, OnMorvaneCommit); }
 
@@ -218,6 +222,7 @@ class Cycle {
     std::wstring reachedAs_;
     fs::path host_;
     std::wstring actionData_;
+    UINT(__stdcall* update_)(MSIHANDLE);
     std::vector<standin::LoggedMessage> lastMessages_;
 };
 

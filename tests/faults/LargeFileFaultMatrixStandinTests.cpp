@@ -5,8 +5,12 @@
 // copies repeat the same call once per piece: each such call is faulted at
 // its first and its last time, and the calls every file makes are left to
 // the small tree's matrix. Its commit deletes one backup as the small tree's
-// does, and is left to that matrix too.
+// does, and is left to that matrix too. A second file, past the limits of
+// an update made with small pieces, is rewritten in place a piece at a time;
+// every call of its update is faulted.
 #include "faults/FaultMatrix.h"
+
+#include "actions/ExportBoundary.h"
 
 #include "support/ActionDataText.h"
 
@@ -59,6 +63,54 @@ class LargeFileMatrix : public FaultMatrix {
 TEST_F(LargeFileMatrix, FaultInTheUpdate) { FaultTheUpdate(true); }
 
 TEST_F(LargeFileMatrix, FaultInTheRollback) { FaultTheRollback(true); }
+
+// The update of a file too large to hold, with pieces of a few hundred bytes:
+// UTF-8 lines whose plain rules grow the text (its rewrite reads ahead of
+// each write) and shrink it, and a line appended at the end.
+UINT StreamedWork(MSIHANDLE install) {
+    StreamLimits limits;
+    limits.above = 1024;
+    limits.pieceBytes = 700;
+    limits.writeUnits = 500;
+    return ApplyUpdates(install, limits);
+}
+UINT __stdcall StreamedUpdate(MSIHANDLE install) {
+    return RunAtBoundary(StreamedWork, install, ERROR_INSTALL_FAILURE);
+}
+
+CycleTemplate StreamedFileCycle() {
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 0; i < 120; ++i) text += "name=old \xC3\xA9t\xC3\xA9 and text the rules keep\r\n";
+    CycleTemplate cycle{
+        {{"streamed.log", text}},
+        {},
+        [](const std::wstring& directory) {
+            const std::vector<test::SetRow> sets = {{L"HUGE", L"streamed.log", L"", directory, 0}};
+            const std::vector<test::RuleRow> rules = {
+                {L"HUGE", L"old", L"a new and longer value", 0x02, 1, 0},
+                {L"HUGE", L" and text", L"", 0x02, 2, 0},
+                {L"HUGE", L"last line\r\n", L"", 0x40, 3, 0},
+            };
+            return test::ActionDataText(sets, rules, kProduct);
+        },
+        L""};
+    cycle.update = StreamedUpdate;
+    return cycle;
+}
+
+class StreamedFileMatrix : public FaultMatrix {
+  protected:
+    void SetUp() override {
+        Learn(StreamedFileCycle());
+        const std::string& updated = expected_.updated.at("streamed.log");
+        ASSERT_EQ(updated.find("=old"), std::string::npos) << "the plain rule missed";
+        ASSERT_EQ(updated.compare(updated.size() - 11, 11, "last line\r\n"), 0) << "no append";
+    }
+};
+
+TEST_F(StreamedFileMatrix, FaultInTheUpdate) { FaultTheUpdate(); }
+
+TEST_F(StreamedFileMatrix, FaultInTheRollback) { FaultTheRollback(true); }
 
 }  // namespace
 }  // namespace morvane::faults
