@@ -170,6 +170,23 @@ void CheckFileName(const FileEntry& entry) {
 
 void SurveyStreamed(FileUpdate& update, const FileSet& set, const StreamLimits& limits);
 
+// Whether a read of the file ended with its text: one with a NUL byte is
+// marked as no text (false); one too large to hold fails with 4142, any
+// other that was not read with 4112.
+bool TextWasRead(ReadOutcome outcome, FileUpdate& update) {
+    switch (outcome) {
+        case ReadOutcome::Read:
+            return true;
+        case ReadOutcome::Binary:
+            update.binary = true;
+            return false;
+        case ReadOutcome::TooLarge:
+            Fail(MessageNumber::FileTooLarge, update.entry.Path);
+        default:
+            Fail(MessageNumber::CannotRead, update.entry.Path);
+    }
+}
+
 // Reads the file as it is before the update, through the handle that holds
 // it until the write; that open also tells whether it exists. Only "not
 // found" means missing; a file whose open or read fails in any other way
@@ -201,16 +218,9 @@ void ReadForUpdate(FileUpdate& update, const FileSet& set, const StreamLimits& l
         SurveyStreamed(update, set, limits);
         return;
     }
-    switch (ReadOpenTextFile(file.Handle(), size, update.content, &update.bytes)) {
-        case ReadOutcome::Read:
-            break;
-        case ReadOutcome::Binary:
-            update.binary = true;
-            return;
-        case ReadOutcome::TooLarge:
-            Fail(MessageNumber::FileTooLarge, entry.Path);
-        default:
-            Fail(MessageNumber::CannotRead, entry.Path);
+    if (!TextWasRead(ReadOpenTextFile(file.Handle(), size, update.content, &update.bytes),
+                     update)) {
+        return;
     }
     update.bytesKept = update.bytes.size() == size;
     entry.Encoding = update.content.encoding;
@@ -225,17 +235,7 @@ void SurveyStreamed(FileUpdate& update, const FileSet& set, const StreamLimits& 
     FileEntry& entry = update.entry;
     StreamedFile& streamed =
         update.streamed.emplace(*update.held, update.held->Facts().size, set.SortedRules(), limits);
-    switch (streamed.Survey(entry.Path, update.report.effects)) {
-        case ReadOutcome::Read:
-            break;
-        case ReadOutcome::Binary:
-            update.binary = true;
-            return;
-        case ReadOutcome::TooLarge:
-            Fail(MessageNumber::FileTooLarge, entry.Path);
-        default:
-            Fail(MessageNumber::CannotRead, entry.Path);
-    }
+    if (!TextWasRead(streamed.Survey(entry.Path, update.report.effects), update)) return;
     entry.Encoding = streamed.Encoding();
     update.content.encoding = streamed.Encoding();
     update.content.roundTrips = streamed.RoundTrips();

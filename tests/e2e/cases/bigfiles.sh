@@ -82,10 +82,11 @@ case_big_file() {
   check "no custom action crashed" no_crash "$T/stderr"
 }
 
-# A file whose text cannot fit in the memory of a 32-bit process (1 GiB of
-# bytes make 2 GiB of text): the update reports that it cannot be read (4112)
-# and leaves it alone, never skips it unseen; StopOnError then fails the
-# installation. The file is sparse, so it takes no disk space.
+# A file too large for any rule: 4 GiB, past what a 32-bit size can tell,
+# even for a plain rule that goes through it a piece at a time. The update
+# reports it as too large (4142), never as unreadable or skipped unseen, and
+# leaves it alone; StopOnError then fails the installation. The file is
+# sparse past its first line, so it takes no disk space.
 case_too_large_file() {
   local name options p log rc dir
   for name in go stop; do
@@ -97,7 +98,8 @@ case_too_large_file() {
     copy_prefix "$pristine" "$p"
     dir="$(host_path "$p" 'C:\huge')"
     mkdir -p "$dir"
-    truncate -s 1073741824 "$dir/huge.txt"
+    printf 'host = @@HOST@@\r\n' >"$dir/huge.txt"
+    truncate -s 4294967296 "$dir/huge.txt"
     msiexec_in "$p" /i "$work/packages/huge-$name.msi" /qn /l*v "$log" 'HUGEDIR=C:\huge\' || rc=$?
     if [ "$name" = stop ]; then
       check "$name: with StopOnError the install fails" exit_is_not "$rc" 0
@@ -108,7 +110,7 @@ case_too_large_file() {
     # the 4112 of an unreadable file.
     check "$name: log: 4142 names the file" log_has "$log" \
       'The file C:\\huge\\huge\.txt is too large for the memory the installation can use, so its text was not updated\.'
-    check "$name: the file is as it was" test "$(stat -c %s "$dir/huge.txt")" = 1073741824 -a \
+    check "$name: the file is as it was" test "$(stat -c %s "$dir/huge.txt")" = 4294967296 -a \
       "$(du -k "$dir/huge.txt" | cut -f1)" -lt 1024
     check "$name: no backup is made" no_backups_but "$dir"
     check "$name: no record is left" no_record "$p" "$(product_code "$work/packages/huge-$name.msi")"
