@@ -80,7 +80,7 @@ struct RuleOption {
     // Without AppendText, an existing file's whole text becomes Text.
     static constexpr std::int32_t ReplaceContent = 0x80;
     // A replace rule that matches in none of its set's files is an error
-    // (4123), which fails the set with StopOnError.
+    // (RuleMatchedNothing), which fails the set with StopOnError.
     static constexpr std::int32_t MustMatch = 0x100;
     // FindPattern is an XML path and ReplacePattern the new value of what it
     // selects (an attribute, or an element's text); RegularExpression,

@@ -14,7 +14,7 @@
 // property again). 0 when all three are scheduled; 1603 at the first failed
 // step, with the remaining names not attempted and the actions scheduled
 // before staying scheduled. A value that holds a separator character of the
-// data is reported as error 4121 with where it is, and gives 1603 with
+// data is reported as ControlCharacter with where it is, and gives 1603 with
 // nothing hidden, set or scheduled; so does a MsiHiddenProperties that cannot
 // be read or written. 1603 also when an exception is raised.
 extern "C" UINT __stdcall OnMorvaneInstall(MSIHANDLE install);

@@ -32,38 +32,31 @@ struct InUseRetry {
     unsigned PauseMilliseconds = 500;
 };
 
-// Makes sure the product's record can give entry.Path back, before the file
-// is written. When the record already has an entry for the file (under its
-// LongPathName, letter case aside) that is a created-file marker or names a
-// backup that exists, the entry stands and no backup is made; a set with
-// KeepBackup marks it kept. Otherwise, for a set with KeepBackup whose file's
-// newest kept backup (one an earlier installation left, KeptBackups.h) holds
-// the original's very bytes, the entry borrows that backup
-// (entry.BorrowsBackup, recorded with "|1|+" and its SHA-256): no backup is
-// made. Otherwise the original's bytes (those its read
-// kept, or read again through its handle) go to a new backup in its
-// directory, named stem.extension.back, or stem_1.extension.back, stem_2...
-// when the name is taken, with the original's last write time and
-// attributes, and it is recorded (with "|1" when
-// entry.KeepBackup, entry.LeadsTo set to where the original leads, and the
-// SHA-256 of the bytes it holds, entry.BackupHolds, which a failed hash
-// fails the file with 4116). On success entry.BackupPath
-// is the backup's path, or "*" for a standing created-file entry. The backup is created exclusively
-// and must lead to the folder the original's handle leads to, so that it goes through no link
-// swapped in since the original's check. When the file must not be written, raises the file's
-// failure: 4119 (entry.Path) for a backup made elsewhere than beside the file (deleted again
-// through its handle), else 4116 (entry.Path): a path that is not fully qualified (nothing is
-// copied), no backup could be made (any copy failure other than a taken name, or no free name), or
-// the record could not be read or written. No backup of this call is left then, and
-// entry.BackupPath is left unchanged.
+// Makes sure the product's record can give entry.Path back before the file
+// is written. An entry the record already holds for the file (under its long
+// name, letter case aside) stands when it is a created-file marker or names a
+// backup that exists; a KeepBackup set marks it kept. Otherwise a KeepBackup
+// set whose file's newest kept backup (one an earlier installation left,
+// KeptBackups.h) holds the original's very bytes borrows that backup
+// (entry.BorrowsBackup, recorded with its SHA-256): no backup is made.
+// Otherwise the original's bytes (those its read kept, or read again through
+// its handle) go to a new backup beside it, named as BackupRecord.h says,
+// created exclusively and leading to the folder the original's handle leads
+// to, with the original's last write time and attributes; its entry keeps
+// where the original leads and the SHA-256 of the backup's bytes. On success
+// entry.BackupPath is the backup's path, or "*" for a standing created-file
+// entry. When the file must not be written, raises its failure (entry.Path):
+// BehindLink for a backup that would lie elsewhere than beside the file (it
+// is deleted again through its handle), else CannotWrite; no backup of this
+// call is left then, and entry.BackupPath is unchanged.
 void CreateBackup(FileEntry& entry, ProductRecord& record, const OriginalFile& original);
 void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original);
 // The same for a file the caller does not hold: it is opened and checked
 // against `leadsTo` here (HeldFile.h), and its bytes are read from it. It
 // never borrows a kept backup.
 // Without `leadsTo`, the whole path is checked for links first
-// (CheckForLinks from its root), and a path found to be one, or whose state
-// cannot be told, fails as 4119 or 4116.
+// (CheckForLinks from its root): a path through a link fails as BehindLink,
+// one whose state cannot be told as CannotWrite.
 void CreateBackup(FileEntry& entry, ProductRecord& record,
                   const std::wstring& leadsTo = std::wstring());
 void CreateBackup(FileEntry& entry, const std::wstring& productCode,
@@ -77,8 +70,8 @@ std::vector<std::wstring> RecordedBackupPaths(const ProductRecord& record);
 // Records entry.Path as a file the update creates ("*", with entry.LeadsTo,
 // where its check found it must lead), unless an entry for the file stands
 // (as in CreateBackup); on success entry.BackupPath (and entry.LeadsTo) are
-// what the record holds for it. Raises 4116 (entry.Path) when the record
-// could not be read or written: the file must then not be created.
+// what the record holds for it. Raises CannotWrite (entry.Path) when the
+// record could not be read or written: the file must then not be created.
 void RecordCreatedFile(FileEntry& entry, ProductRecord& record);
 void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 
@@ -109,54 +102,36 @@ void RestoreFile(const FileEntry& entry, ProductRecord& record, Reporter& report
 void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Reporter& reporter,
                  const InUseRetry& retry = InUseRetry());
 
-// Gives back every file of the product's record, in the record's enumeration
-// order, each as RestoreFile does, and removes the record once no entry is
-// left in it. Reports to `reporter`:
-// - 4118 (file, backup) for a file still in use after the tries: the backup
-//   replaces it at the next restart, and its entry goes;
-// - 4117 (file, backup) for a file that could not be given back otherwise:
-//   the backup and the entry stay; also for an entry whose backup is missing,
-//   which goes;
-// - 4119 (the file, or its backup) when either is a link or lies behind one
-//   anywhere on its path, or that cannot be told: nothing is written or
-//   deleted there, and the backup and the entry stay;
-// - a message for a created file that could not be deleted (left to the
-//   next restart when it is in use, else kept recorded), and for a backup or
-//   entry left over after a file was given back;
-// - 4129 (file, backup) for a backup whose bytes are not the ones the update
-//   backed up (the digest its entry keeps; an entry without one is not
-//   checked): neither file is touched, the entry goes;
-// - 4136 (file) for a created-file entry whose file is not the one the
-//   update made (its identity, FileEntry::CreatedAs), or is owned by an
-//   account other than the system, the administrators or the update's own
-//   (TrustedOwners.h): the file is left, the entry goes; one whose owner
-//   cannot be read is kept with its entry (4125).
-// A borrowed backup (FileEntry::BorrowsBackup) gives its file back as any
-// other does, but stays: it is never deleted, nor moved over a file in use
-// at the restart (that file is kept as one that could not be given back,
-// 4117).
-// A file or backup is taken for missing only when its folder is held (a
-// second hold and a second look, should the first fail): one missing by name
-// while its folder cannot be held (renamed away for a moment) keeps its
-// entry and backup, named for the next rollback (4130, 4133).
+// Gives back every file of the product's record, in the record's
+// enumeration order, each as RestoreFile does, and removes the record once
+// no entry is left in it. Nothing is written or deleted through a link, in a
+// file the update did not make (a created file whose identity or owner is
+// not the one recorded), or from a backup whose bytes are not the ones
+// backed up; a file in use is replaced at the next restart, except from a
+// borrowed backup (FileEntry::BorrowsBackup), which gives its file back as
+// any other does but is never deleted nor moved. Every file that is not
+// given back, and every backup or entry left over, is reported to `reporter`
+// with its file and backup; an entry stays exactly when its file can still
+// be given back by a later rollback. A file or backup is taken for missing
+// only when its folder is held (a second hold and look when the first
+// fails); one missing by name while its folder cannot be held keeps its
+// entry and backup, named for the next rollback.
 void Rollback(ProductRecord& record, Reporter& reporter, const InUseRetry& retry = InUseRetry());
 void Rollback(const std::wstring& productCode, Reporter& reporter,
               const InUseRetry& retry = InUseRetry());
 
 // The first half of commit: deletes every backup of the record that is not
-// kept (borrowed ones are kept; created files stay) and forgets each entry: the record goes whole
-// (RemoveWholeRecord, backup/BackupStore.h) when it holds those entries
-// alone, else entry by entry. A backup that cannot be
-// deleted stays on disk, unrecorded, and is reported to `reporter` with its
-// path; so does a backup that is a link or lies behind one (4119). An entry
-// that cannot be forgotten is reported and stays; so does the entry of a
-// backup missing by name while its folder cannot be held (as for rollback),
-// which the commit's end names (4131).
+// kept (borrowed ones are kept; created files stay) and forgets each entry:
+// the record goes whole (RemoveWholeRecord, backup/BackupStore.h) when it
+// holds those entries alone, else entry by entry. Nothing is deleted through a link. A backup
+// that stays on disk, and an entry that cannot be forgotten, are reported to
+// `reporter`; the entry of a backup missing by name while its folder cannot
+// be held stays (as for rollback), for NameEntriesLeft to name.
 void DeleteBackups(ProductRecord& record, Reporter& reporter);
 
 // Names, through `reporter`, every entry the product's record holds, each
-// kept for a later commit (4131), and says so when the record cannot be read
-// whole (4132). Never raises.
+// kept for a later commit, and says so when the record cannot be read whole.
+// Never raises.
 void NameEntriesLeft(ProductRecord& record, Reporter& reporter) noexcept;
 
 // Ends the product's update for good: DeleteBackups, then RemoveRecordIfEmpty

@@ -20,7 +20,8 @@ struct SetCounts {
     std::size_t notText = 0;
     std::size_t failed = 0;
     // The replace rules with MustMatch that matched in none of the files
-    // (4123 each): the set failed, though no file did.
+    // (each reported as RuleMatchedNothing): the set failed, though no file
+    // did.
     std::size_t rulesUnmatched = 0;
 };
 

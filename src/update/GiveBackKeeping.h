@@ -19,8 +19,8 @@
 namespace morvane {
 
 // Sha256Hex of the held file's bytes from its start, read again through its
-// handle, which is left at the start. Raises 4112 (`path`) when it cannot
-// be read, the engine's Exception when the hash cannot be had.
+// handle, which is left at the start. Raises CannotRead (`path`) when it
+// cannot be read, the engine's Exception when the hash cannot be had.
 std::wstring Sha256HexOfHeld(const HeldFile& file, const std::wstring& path);
 
 class GiveBackKeeping {
@@ -37,8 +37,8 @@ class GiveBackKeeping {
     // Has `mode` hand every byte written to the hash of what the update left.
     void Watch(WriteMode& mode);
     // After the file's text was written (a created file with its identity):
-    // the entry waits in the store for the commit. Raises 4116 (entry.Path)
-    // when it cannot be staged: the uninstall could not give the file back.
+    // the entry waits in the store for the commit. Raises CannotWrite
+    // (entry.Path) when it cannot be staged: the uninstall could not give the file back.
     void Stage(const FileEntry& entry);
 
   private:

@@ -13,10 +13,10 @@ namespace morvane {
 // Applies the path rule `rule` to `text` (ApplyPathRule) and adds its matches
 // to `effects` when given. When it cannot, `text` stays as it was, `rule` is
 // `effects->failed`, and the file fails: a path or value the rule language
-// refuses raises 4159 (entry.Path); a document that is not well-formed, that
-// declares entities, that nests too deep or whose match cannot take the
-// edit raises 4150, 4151, 4152 or 4153 with the file, the rule's set and
-// Order, the line and column and what is wrong.
+// refuses raises RuleFailed (entry.Path); a document the edit cannot take
+// (not well-formed, declaring entities, nesting too deep, or a match that
+// cannot take the edit) raises that failure's own number, with the file,
+// the rule's set and Order, the line and column and what is wrong.
 void ApplyPathRuleStep(const ReplaceRule& rule, const FileEntry& entry, std::wstring& text,
                        RuleEffects* effects);
 
