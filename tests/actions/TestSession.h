@@ -6,6 +6,7 @@
 #pragma once
 
 #include "installer/MsiApi.h"
+#include "support/StandinTables.h"
 #include "support/TestPackage.h"
 
 #include <string>
@@ -21,14 +22,6 @@ PackageSession OpenTestSession();
 
 // The property as the session holds it, read around the product code.
 std::wstring PropertyOf(MSIHANDLE session, const std::wstring& name);
-
-#ifndef _WIN32
-// The authoring tables, empty, in a stand-in session's database, with the
-// column types the authoring kit gives them; `directoryType` is the type of
-// QX_MorvaneSet.Directory ("s72", or "S72" to allow a null).
-void CreateSetTable(MSIHANDLE session, const std::wstring& directoryType);
-void CreateRuleTable(MSIHANDLE session);
-#endif
 
 constexpr const wchar_t* kProductCode = L"{6E3A1F52-4C0B-4D7A-9B8E-2F1C3D4E5A60}";
 

@@ -6,7 +6,7 @@
 #include "actiondata/TableSerializer.h"
 #include "installer/DatabaseView.h"
 
-#include "TestSession.h"
+#include "support/StandinTables.h"
 #include "standin/Faults.h"
 #include "standin/MsiControl.h"
 #include "support/TestFiles.h"
