@@ -133,6 +133,10 @@ struct PropertyName {
     // of the sets whose files the run gives back (GiveBackOnUninstall, the
     // component removed), one per line.
     static constexpr const wchar_t* GiveBackSets = L"MorvaneGiveBackSets";
+    // Written only when not empty: the installer's own property in the
+    // removal of an older version that a major upgrade runs, the product code
+    // of the version that replaces it.
+    static constexpr const wchar_t* UpgradingProductCode = L"UPGRADINGPRODUCTCODE";
 };
 
 // The custom actions of a package that uses Morvane. The immediate one sets

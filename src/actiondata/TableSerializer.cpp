@@ -236,16 +236,18 @@ const wchar_t* const SerializedPropertyNames[] = {
 
 namespace {
 
-// Only a run that gives sets back carries their list.
-void SerializeGiveBackSets(MSIHANDLE install, SerializedText& output) {
-    const std::wstring value = GetProperty(install, PropertyName::GiveBackSets);
+// A property written only when it has a value: the list of the sets a run
+// gives back, the product code an upgrade removes this version for.
+void SerializeWhenSet(MSIHANDLE install, const wchar_t* name, SerializedText& output) {
+    if (output.Refused()) return;
+    const std::wstring value = GetProperty(install, name);
     if (value.empty()) return;
     if (CannotBeCarried(value)) {
-        output.refused = L"property " + std::wstring(PropertyName::GiveBackSets);
+        output.refused = L"property " + std::wstring(name);
         return;
     }
     output.text += kRowSeparator;
-    output.text += PropertyName::GiveBackSets;
+    output.text += name;
     output.text += kFieldSeparator;
     output.text += value;
 }
@@ -266,7 +268,8 @@ void SerializeProperties(MSIHANDLE install, SerializedText& output) {
         output.text += kFieldSeparator;
         output.text += value;
     }
-    SerializeGiveBackSets(install, output);
+    SerializeWhenSet(install, PropertyName::GiveBackSets, output);
+    SerializeWhenSet(install, PropertyName::UpgradingProductCode, output);
 }
 
 SerializedText SerializeActionData(MSIHANDLE install, DatabaseView& view, const RowFilter& filter) {

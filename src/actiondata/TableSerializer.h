@@ -86,10 +86,10 @@ struct SerializedText {
 
 // Appends section 0 to `output.text`: one U+0003 first when the text is not
 // empty, then a row "name U+0001 value" for each of SerializedPropertyNames,
-// rows separated by U+0002, then one for MorvaneGiveBackSets when it is not
-// empty. An unset or unreadable property gives an empty value. Stops at the first value that holds
-// a separator or a NUL, naming it in `output.refused`. Does nothing when `output` is already
-// refused.
+// rows separated by U+0002, then one for MorvaneGiveBackSets and one for
+// UPGRADINGPRODUCTCODE, each only when it is not empty. An unset or unreadable property gives an
+// empty value. Stops at the first value that holds a separator or a NUL, naming it in
+// `output.refused`. Does nothing when `output` is already refused.
 void SerializeProperties(MSIHANDLE install, SerializedText& output);
 
 // One section per entry of TableDescriptors, separated by U+0003 (so always

@@ -84,6 +84,20 @@ UINT RunDeferred(MSIHANDLE install, const DeferredKind& kind, Work work) {
     }
 }
 
+// Whether this run is the removal of this version by a major upgrade, which
+// hands what it keeps to the new version's give-back store.
+bool HandsOver(const TxtManager& manager) {
+    return !manager.UpgradingProductCode.empty() &&
+           manager.UpgradingProductCode != manager.ProductCode;
+}
+
+// The hand-over waits in the new version's store end with this run's commit.
+void CommitHandedOver(const TxtManager& manager, Reporter& reporter) {
+    if (!HandsOver(manager)) return;
+    GiveBackStore theirs(manager.UpgradingProductCode);
+    CommitGiveBacks(theirs, reporter);
+}
+
 UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install, const StreamLimits& limits) {
     if (manager.ProductCode.empty()) {
         // Without a product code the backups could not be recorded, and a
@@ -101,6 +115,9 @@ UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install, const StreamLimits& l
     // The files of the sets being removed are given back before any other
     // set runs, ApplyOnUninstall ones included.
     InstallerReporter reporter(install);
+    // What an older version handed over is this version's before its own
+    // sets look up what they keep.
+    TakeOverHandedFiles(manager, record, reporter);
     if (!GiveBackSets(manager, record, reporter)) return ERROR_INSTALL_FAILURE;
     DiskTarget disk(record, store);
     InstallerObserver observer(install);
@@ -109,6 +126,7 @@ UINT RunUpdatePass(TxtManager& manager, MSIHANDLE install, const StreamLimits& l
     // the backup record itself, and the give-back store follows it.
     if (result == ERROR_SUCCESS && !manager.RollbackDisabled.empty()) {
         CommitGiveBacks(store, reporter);
+        CommitHandedOver(manager, reporter);
     }
     return result;
 }
@@ -125,17 +143,19 @@ UINT EndRecord(const TxtManager& manager, MSIHANDLE install, Ending ending) {
 }
 
 UINT RollbackRecord(TxtManager& manager, MSIHANDLE install) {
-    return EndRecord(manager, install, [](const std::wstring& code, Reporter& to) {
+    return EndRecord(manager, install, [&manager](const std::wstring& code, Reporter& to) {
         Rollback(code, to);
         RollBackGiveBacks(code, to);
+        if (HandsOver(manager)) RollBackGiveBacks(manager.UpgradingProductCode, to);
     });
 }
 
 UINT CommitRecord(TxtManager& manager, MSIHANDLE install) {
-    return EndRecord(manager, install, [](const std::wstring& code, Reporter& to) {
+    return EndRecord(manager, install, [&manager](const std::wstring& code, Reporter& to) {
         Commit(code, to);
         GiveBackStore store(code);
         CommitGiveBacks(store, to);
+        CommitHandedOver(manager, to);
     });
 }
 

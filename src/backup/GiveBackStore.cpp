@@ -22,6 +22,10 @@ const wchar_t kFieldSeparator = L'|';
 const wchar_t kPendingPrefix = L'>';
 // A wait's data: the entry goes.
 const wchar_t* const kDropMarker = L"-";
+// A wait's data: the entry goes, its kept backup stays.
+const wchar_t* const kHandOffMarker = L"~";
+// Before a file's path: the mark of an entry handed over by another product.
+const wchar_t kMarkPrefix = L'<';
 // The fields before the set's Key.
 constexpr std::size_t kLeadingFields = 4;
 
@@ -30,6 +34,10 @@ bool HoldsText(const RegistryValue& value) {
 }
 
 bool IsPendingName(const std::wstring& name) { return !name.empty() && name[0] == kPendingPrefix; }
+
+bool IsMarkName(const std::wstring& name) { return !name.empty() && name[0] == kMarkPrefix; }
+
+std::wstring MarkNameOf(const std::wstring& path) { return kMarkPrefix + path; }
 
 std::wstring PendingNameOf(const std::wstring& path) { return kPendingPrefix + path; }
 
@@ -120,7 +128,7 @@ std::vector<GiveBackEntry> ReadGiveBackEntries(const std::wstring& productCode, 
         return entries;
     }
     for (const RegistryValue& value : key.EnumerateValues(whole)) {
-        if (IsPendingName(value.name)) continue;
+        if (IsPendingName(value.name) || IsMarkName(value.name)) continue;
         GiveBackEntry entry;
         if (HoldsText(value) && GiveBackEntryOf(value.name, value.text, entry)) {
             entries.push_back(std::move(entry));
@@ -144,6 +152,39 @@ bool StageGiveBackDrop(const std::wstring& path, const std::wstring& productCode
     return OpenStore(productCode, true).SetString(PendingNameOf(path), kDropMarker);
 }
 
+bool StageGiveBackHandOff(const std::wstring& path, const std::wstring& productCode) {
+    return OpenStore(productCode, true).SetString(PendingNameOf(path), kHandOffMarker);
+}
+
+bool StageHandOverMark(const std::wstring& path, const std::wstring& fromProduct,
+                       const std::wstring& productCode) {
+    return !fromProduct.empty() && fromProduct != kDropMarker &&
+           OpenStore(productCode, true).SetString(PendingNameOf(MarkNameOf(path)), fromProduct);
+}
+
+bool StageHandOverMarkDrop(const std::wstring& path, const std::wstring& productCode) {
+    return OpenStore(productCode, true).SetString(PendingNameOf(MarkNameOf(path)), kDropMarker);
+}
+
+std::vector<HandedOver> ReadHandedOver(const std::wstring& productCode, bool* whole) {
+    std::vector<HandedOver> marks;
+    if (whole != nullptr) *whole = true;
+    const RegistryKey key = OpenStore(productCode, false);
+    if (key.Handle() == nullptr) {
+        if (whole != nullptr) *whole = key.OpenStatus() == ERROR_FILE_NOT_FOUND;
+        return marks;
+    }
+    for (const RegistryValue& value : key.EnumerateValues(whole)) {
+        if (!IsMarkName(value.name)) continue;
+        if (HoldsText(value) && value.name.size() > 1) {
+            marks.push_back(HandedOver{value.name.substr(1), value.text});
+        } else if (whole != nullptr) {
+            *whole = false;
+        }
+    }
+    return marks;
+}
+
 std::vector<PendingGiveBack> ReadPendingGiveBacks(const std::wstring& productCode, bool* whole) {
     std::vector<PendingGiveBack> waits;
     if (whole != nullptr) *whole = true;
@@ -156,8 +197,10 @@ std::vector<PendingGiveBack> ReadPendingGiveBacks(const std::wstring& productCod
         if (!IsPendingName(value.name)) continue;
         PendingGiveBack pending;
         pending.Path = value.name.substr(1);
-        pending.drop = HoldsText(value) && value.text == kDropMarker;
-        if (pending.drop ||
+        pending.keepOriginal = HoldsText(value) && value.text == kHandOffMarker;
+        pending.drop = pending.keepOriginal || (HoldsText(value) && value.text == kDropMarker);
+        if (!pending.drop && pending.IsMark() && HoldsText(value)) pending.markFrom = value.text;
+        if (pending.drop || !pending.markFrom.empty() ||
             (HoldsText(value) && GiveBackEntryOf(pending.Path, value.text, pending.entry))) {
             waits.push_back(std::move(pending));
         } else if (whole != nullptr) {
@@ -169,8 +212,11 @@ std::vector<PendingGiveBack> ReadPendingGiveBacks(const std::wstring& productCod
 
 bool CarryOutPending(const PendingGiveBack& pending, const std::wstring& productCode) {
     const RegistryKey key = OpenStore(productCode, true);
-    const bool done = pending.drop ? key.DeleteValue(pending.Path)
-                                   : key.SetString(pending.Path, GiveBackDataOf(pending.entry));
+    const bool done =
+        pending.drop
+            ? key.DeleteValue(pending.Path)
+            : key.SetString(pending.Path,
+                            pending.IsMark() ? pending.markFrom : GiveBackDataOf(pending.entry));
     return done && key.DeleteValue(PendingNameOf(pending.Path));
 }
 
@@ -181,6 +227,10 @@ bool DropPending(const std::wstring& path, const std::wstring& productCode) {
         if (key.Handle() == nullptr) return key.OpenStatus() == ERROR_FILE_NOT_FOUND;
     }
     return OpenStore(productCode, true).DeleteValue(PendingNameOf(path));
+}
+
+bool DropPendingMark(const std::wstring& path, const std::wstring& productCode) {
+    return DropPending(MarkNameOf(path), productCode);
 }
 
 void RemoveEmptyGiveBackStore(const std::wstring& productCode) {

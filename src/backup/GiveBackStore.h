@@ -12,10 +12,17 @@
 // and last the Key of the set that made the entry (which may itself hold a
 // "|").
 //
+// An entry that the removal of an older version handed over to this product
+// (a major upgrade) also has a mark, named "<" and the file's path, whose data
+// is the older version's product code: the next run of this product's update
+// takes the entry over for its set of the same Key, or gives the file back.
+//
 // What a running installation or uninstall changes waits beside the entries,
-// under the name ">" and the file's path (no path begins with ">"), until its
-// commit carries it out or its rollback drops it: an entry's new data, or "-"
-// for an entry that goes with its kept backup once the file was given back.
+// under the name ">" and the entry's or mark's name (no path begins with ">"
+// or "<"), until its commit carries it out or its rollback drops it: an
+// entry's new data, "-" for an entry (or mark) that goes, with its kept backup
+// once the file was given back, "~" for an entry that goes while its kept
+// backup stays (handed over to another product), or a mark's data.
 // Nothing here raises or reports.
 #pragma once
 
@@ -42,13 +49,26 @@ struct GiveBackEntry {
     bool Created() const;
 };
 
-// What a running installation asks of one entry at its commit.
+// What a running installation asks of one entry, or mark, at its commit.
 struct PendingGiveBack {
+    // The entry's path, or a mark's name ("<" and the path).
     std::wstring Path;
-    // The entry is dropped (the file was given back), rather than written.
+    // The entry (or mark) is dropped, rather than written.
     bool drop = false;
-    // The entry's new data, when not `drop`.
+    // With `drop`: the entry's kept backup stays, another product's now.
+    bool keepOriginal = false;
+    // A mark's data, when the wait writes a mark.
+    std::wstring markFrom;
+    // The entry's new data, when not `drop` and not a mark.
     GiveBackEntry entry;
+
+    bool IsMark() const { return !Path.empty() && Path[0] == L'<'; }
+};
+
+// An entry that an older version's removal handed over to this product.
+struct HandedOver {
+    std::wstring Path;
+    std::wstring FromProduct;
 };
 
 // One product's store, opened on its key: the lookups and stagings of an
@@ -102,6 +122,18 @@ bool LookUpGiveBackEntry(const std::wstring& path, const std::wstring& productCo
 bool StageGiveBackEntry(const GiveBackEntry& entry, const std::wstring& productCode);
 bool StageGiveBackDrop(const std::wstring& path, const std::wstring& productCode);
 
+// Has the running installation's commit drop the entry of `path` and keep
+// its kept backup, which another product's entry names now.
+bool StageGiveBackHandOff(const std::wstring& path, const std::wstring& productCode);
+// Has the commit mark the entry of `path` as handed over from `fromProduct`,
+// or drop that mark.
+bool StageHandOverMark(const std::wstring& path, const std::wstring& fromProduct,
+                       const std::wstring& productCode);
+bool StageHandOverMarkDrop(const std::wstring& path, const std::wstring& productCode);
+// The committed marks of entries handed over to `productCode`; a mark that
+// cannot be read is left out, and `whole` becomes false.
+std::vector<HandedOver> ReadHandedOver(const std::wstring& productCode, bool* whole = nullptr);
+
 // What waits for the running installation's commit, in enumeration order; a
 // wait that cannot be read is left out, and `whole` becomes false.
 std::vector<PendingGiveBack> ReadPendingGiveBacks(const std::wstring& productCode,
@@ -110,8 +142,10 @@ std::vector<PendingGiveBack> ReadPendingGiveBacks(const std::wstring& productCod
 // forgets the wait. False when either step failed: the wait then stays,
 // unless the entry was already carried out.
 bool CarryOutPending(const PendingGiveBack& pending, const std::wstring& productCode);
-// Forgets the wait of `path`, leaving the entry as it was committed.
+// Forgets the wait of `path`, leaving the entry as it was committed; the
+// second, the wait of the mark of `path`.
 bool DropPending(const std::wstring& path, const std::wstring& productCode);
+bool DropPendingMark(const std::wstring& path, const std::wstring& productCode);
 
 // Deletes the product's store key once it holds no value, then "Ostrakit"
 // and "Velmora" above it when they hold nothing else.

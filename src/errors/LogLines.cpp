@@ -65,6 +65,18 @@ std::wstring GaveBack(const std::wstring& setKey, const std::wstring& path, Give
     return OfSet(setKey) + path + L" is gone; nothing was given back or created.";
 }
 
+std::wstring HandedOver(const std::wstring& setKey, const std::wstring& path,
+                        const std::wstring& product) {
+    return OfSet(setKey) + L"handed " + path + L" over to the new version " + product +
+           L", which keeps its original; nothing was written.";
+}
+
+std::wstring TookOver(const std::wstring& setKey, const std::wstring& path,
+                      const std::wstring& product) {
+    return OfSet(setKey) + L"took " + path + L" over from the version " + product +
+           L" it replaces, with the original that version kept.";
+}
+
 std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts) {
     const std::size_t files = counts.changed + counts.created + counts.appendedTo +
                               counts.unchanged + counts.notText + counts.failed;

@@ -57,6 +57,14 @@ enum class GiveBackLine {
     Missing,          // it is gone: nothing created
 };
 std::wstring GaveBack(const std::wstring& setKey, const std::wstring& path, GiveBackLine line);
+// In the removal of this version by a major upgrade: the file's kept
+// original and hashes went to the version `product` that replaces it.
+std::wstring HandedOver(const std::wstring& setKey, const std::wstring& path,
+                        const std::wstring& product);
+// The new version's set `setKey` took over what the version `product` kept
+// of the file.
+std::wstring TookOver(const std::wstring& setKey, const std::wstring& path,
+                      const std::wstring& product);
 // The counts of set `setKey` after its last file.
 std::wstring SetDone(const std::wstring& setKey, const SetCounts& counts);
 // The error about `subject` (a file, in practice) could not be delivered to

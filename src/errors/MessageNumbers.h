@@ -118,6 +118,10 @@ struct MessageNumber {
     // [2]: a file, [3]: its kept original. Commit could not drop the kept
     // original, or the file's give-back entry: both stay.
     static constexpr std::int32_t GiveBackEntryLeft = 4149;
+    // [2]: a file, [3]: the product code of the version that replaces this
+    // one in a major upgrade. What this version kept of the file could not be
+    // handed over to it: the file is given back now instead.
+    static constexpr std::int32_t HandOverFailed = 4154;
 };
 
 // The Error row whose text the installer puts before every error message
@@ -161,6 +165,7 @@ inline constexpr std::int32_t kAllMessageNumbers[] = {
     MessageNumber::OriginalNotKept,
     MessageNumber::GiveBackStoreUnreadable,
     MessageNumber::GiveBackEntryLeft,
+    MessageNumber::HandOverFailed,
     MessageNumber::NotWellFormed,
     MessageNumber::DeclaresEntities,
     MessageNumber::NestsTooDeep,

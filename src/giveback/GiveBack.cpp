@@ -249,8 +249,56 @@ void ReportFileFailure(Reporter& reporter, const FileSet& set, const std::wstrin
     }
 }
 
+// Undoes what a hand-over of `path` staged, as far as the registry lets it.
+void DropHandOver(const std::wstring& path, const std::wstring& from, const std::wstring& to) {
+    DropPending(path, to);
+    DropPendingMark(path, to);
+    DropPending(path, from);
+}
+
+// In the removal of this version by a major upgrade, the entry goes to the
+// store of the version `to` that replaces it, with the kept original it names,
+// rather than the file being given back only for the new version to change
+// it again. When the new version was installed first and keeps the file
+// already, its entry gets the first original (what it kept then was this
+// version's change, which goes at the commit); else a mark has the new
+// version's next update take the entry over for its set of the same Key, or
+// give the file back when it has no such set. False, with nothing staged,
+// when the store refused.
+bool HandOver(const GiveBackEntry& entry, const std::wstring& from, const std::wstring& to) {
+    GiveBackEntry handed = entry;
+    GiveBackEntry theirs;
+    const bool keptAlready = LookUpGiveBackEntry(entry.Path, to, theirs);
+    if (keptAlready) {
+        handed.LeftHash = theirs.LeftHash;
+        handed.SetKey = theirs.SetKey;
+    }
+    if (StageGiveBackEntry(handed, to) &&
+        (keptAlready || StageHandOverMark(entry.Path, from, to)) &&
+        StageGiveBackHandOff(entry.Path, from)) {
+        return true;
+    }
+    DropHandOver(entry.Path, from, to);
+    return false;
+}
+
+// One entry of `set`: handed over to the version that replaces this one, or
+// given back.
+void GiveBackOrHandOver(SetGiveBack& pass, const FileSet& set, const GiveBackEntry& entry,
+                        const std::wstring& from, const std::wstring& to, Reporter& reporter) {
+    if (!to.empty() && to != from) {
+        if (HandOver(entry, from, to)) {
+            reporter.Inform(LogLine::HandedOver(set.Key, entry.Path, to));
+            return;
+        }
+        Warn(reporter, MessageNumber::HandOverFailed, entry.Path, to);
+    }
+    pass.File(entry);
+}
+
 // One set's files; false when one failed.
-bool GiveBackSet(const FileSet& set, ProductRecord& record, Reporter& reporter) {
+bool GiveBackSet(const FileSet& set, const std::wstring& upgrading, ProductRecord& record,
+                 Reporter& reporter) {
     bool whole = true;
     const std::vector<GiveBackEntry> entries = ReadGiveBackEntries(record.ProductCode(), &whole);
     if (!whole) {
@@ -262,7 +310,7 @@ bool GiveBackSet(const FileSet& set, ProductRecord& record, Reporter& reporter) 
     for (const GiveBackEntry& entry : entries) {
         if (entry.SetKey != set.Key) continue;
         try {
-            pass.File(entry);
+            GiveBackOrHandOver(pass, set, entry, record.ProductCode(), upgrading, reporter);
         } catch (...) {
             ReportFileFailure(reporter, set, entry.Path);
             failed = true;
@@ -283,7 +331,7 @@ bool GiveBackSets(const TxtManager& manager, ProductRecord& record, Reporter& re
     try {
         for (const FileSet& set : manager.FileSets) {
             if (!set.GivingBack) continue;
-            if (!GiveBackSet(set, record, reporter) &&
+            if (!GiveBackSet(set, manager.UpgradingProductCode, record, reporter) &&
                 (set.Options & SetOption::StopOnError) != 0) {
                 return false;
             }
@@ -295,6 +343,76 @@ bool GiveBackSets(const TxtManager& manager, ProductRecord& record, Reporter& re
         } catch (...) {
         }
         return false;
+    }
+}
+
+namespace {
+
+// The set of `manager` with GiveBackOnUninstall whose Key is `key`; null
+// without one.
+const FileSet* GivingBackSetOf(const TxtManager& manager, const std::wstring& key) {
+    for (const FileSet& set : manager.FileSets) {
+        if (set.Key == key && (set.Options & SetOption::GiveBackOnUninstall) != 0) return &set;
+    }
+    return nullptr;
+}
+
+// One entry that an older version handed over: taken over by the set of the
+// same Key that this installation runs (its update then keeps the first
+// original, as a repair does), left to the give-back of that set when this
+// run removes it, or given back now without a set. Raises the give-back's
+// failure; the mark then stays for the next run.
+void TakeOverOrGiveBack(const TxtManager& manager, const HandedOver& mark,
+                        const GiveBackEntry& entry, ProductRecord& record, Reporter& reporter,
+                        FileEntry& written) {
+    const FileSet* set = GivingBackSetOf(manager, entry.SetKey);
+    if (set != nullptr && !set->GivingBack) {
+        reporter.Inform(LogLine::TookOver(set->Key, entry.Path, mark.FromProduct));
+    } else if (set == nullptr) {
+        // The older version's rules are not known here: with none, a file
+        // changed since keeps its text and gets its original beside it.
+        FileSet none;
+        none.Key = entry.SetKey;
+        SetGiveBack pass(none, record, reporter);
+        try {
+            pass.File(entry);
+        } catch (...) {
+            written = pass.Written();
+            throw;
+        }
+    }
+    if (!StageHandOverMarkDrop(entry.Path, record.ProductCode())) {
+        Warn(reporter, MessageNumber::GiveBackEntryLeft, entry.Path, entry.BackupPath);
+    }
+}
+
+}  // namespace
+
+void TakeOverHandedFiles(const TxtManager& manager, ProductRecord& record,
+                         Reporter& reporter) noexcept {
+    try {
+        const std::wstring& productCode = record.ProductCode();
+        for (const HandedOver& mark : ReadHandedOver(productCode)) {
+            GiveBackEntry entry;
+            if (!LookUpGiveBackEntry(mark.Path, productCode, entry)) {
+                StageHandOverMarkDrop(mark.Path, productCode);
+                continue;
+            }
+            FileEntry written;
+            try {
+                TakeOverOrGiveBack(manager, mark, entry, record, reporter, written);
+            } catch (...) {
+                FileSet none;
+                none.Key = entry.SetKey;
+                ReportFileFailure(reporter, none, entry.Path);
+                if (IsBackupPath(written.BackupPath)) RestoreFile(written, record, reporter);
+            }
+        }
+    } catch (...) {
+        try {
+            reporter.Report(CaughtFailure(L"The take-over of the files an older version kept"));
+        } catch (...) {
+        }
     }
 }
 
@@ -326,8 +444,15 @@ void CommitGiveBacks(GiveBackStore& store, Reporter& reporter) noexcept {
     try {
         for (const PendingGiveBack& pending : ReadPendingGiveBacks(productCode)) {
             GiveBackEntry committed;
-            const bool known = store.LookUp(pending.Path, committed);
-            if (pending.drop && known && !DeleteKeptOriginal(committed)) {
+            const bool known = !pending.IsMark() && store.LookUp(pending.Path, committed);
+            // The kept original goes with its entry, and when the entry names
+            // another one now (a newer version's entry got the first original
+            // in place of what it had kept); never when it was handed over.
+            const bool originalGoes =
+                known && !pending.keepOriginal &&
+                (pending.drop ||
+                 (!committed.Created() && committed.BackupPath != pending.entry.BackupPath));
+            if (originalGoes && !DeleteKeptOriginal(committed)) {
                 Warn(reporter, MessageNumber::GiveBackEntryLeft, pending.Path,
                      committed.BackupPath);
                 DropPending(pending.Path, productCode);

@@ -34,6 +34,15 @@ namespace morvane {
 // set with StopOnError (the action then fails). Never raises.
 bool GiveBackSets(const TxtManager& manager, ProductRecord& record, Reporter& reporter);
 
+// Before an update of this product runs its sets: each entry that the
+// removal of an older version handed over (a major upgrade) is taken over by
+// this run's set of the same Key with GiveBackOnUninstall, or its file is
+// given back when this version has no such set. One log line per file; a
+// file that fails is reported and its entry stays marked for the next run.
+// Never raises.
+void TakeOverHandedFiles(const TxtManager& manager, ProductRecord& record,
+                         Reporter& reporter) noexcept;
+
 // At commit: carries out what the installation or uninstall staged in the
 // product's give-back store, deleting the kept original of each file given
 // back; what cannot be ended stays (4149). At rollback: drops what was

@@ -31,6 +31,7 @@ void TxtManager::Load(const ActionDataReader& data, int mode) {
     const ActionDataSection& properties = SectionAt(data, ActionDataSectionIndex::Properties);
     ProductCode = data.FindProperty(properties, PropertyName::ProductCode);
     RollbackDisabled = data.FindProperty(properties, PropertyName::RollbackDisabled);
+    UpgradingProductCode = data.FindProperty(properties, PropertyName::UpgradingProductCode);
     const std::wstring directoryOverride =
         data.FindProperty(properties, PropertyName::TestDirectory);
     const std::wstring fileNameOverride = data.FindProperty(properties, PropertyName::TestFileName);

@@ -31,7 +31,8 @@ class TxtManager {
     TxtManager& operator=(const TxtManager&) = delete;
 
     // Fills the model from the parsed `data`; call once. Every mode reads
-    // ProductCode and RollbackDisabled from section 0. In LoadMode::Apply it
+    // ProductCode, RollbackDisabled and UpgradingProductCode from section 0.
+    // In LoadMode::Apply it
     // also makes a FileSet of each row of section 1 (the first row of a Key
     // wins; the two test properties, when non-empty, replace every set's
     // Directory and FileName) and a rule of each row of section 2 (a
@@ -52,6 +53,9 @@ class TxtManager {
     std::wstring ProductCode;
     // Any non-empty value means that rollback is disabled.
     std::wstring RollbackDisabled;
+    // In the removal of this version by a major upgrade: the product code of
+    // the version that replaces it, which takes over its give-back store.
+    std::wstring UpgradingProductCode;
 
   private:
     void LoadSets(const ActionDataReader& data, const ActionDataSection& rows,

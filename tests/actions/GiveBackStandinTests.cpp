@@ -90,10 +90,14 @@ class GiveBackFixture : public ::testing::Test {
     std::wstring InstallData() const { return ActionDataText(sets, rules, kProduct); }
     // The uninstall's data: the same sets, named as given back.
     std::wstring UninstallData() const {
-        const std::wstring data = ActionDataText(sets, rules, kProduct);
+        return WithProperty(ActionDataText(sets, rules, kProduct), L"MorvaneGiveBackSets",
+                            L"Shared\nMade\n");
+    }
+    // `data` with one more property row at the end of its section 0.
+    static std::wstring WithProperty(const std::wstring& data, const std::wstring& name,
+                                     const std::wstring& value) {
         const std::size_t sections = data.find(L'\x03');
-        return data.substr(0, sections) + L'\x02' +
-               RowText({L"MorvaneGiveBackSets", L"Shared\nMade\n"}) + data.substr(sections);
+        return data.substr(0, sections) + L'\x02' + RowText({name, value}) + data.substr(sections);
     }
     void InstallAndCommit() {
         ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
@@ -251,6 +255,137 @@ TEST_F(GiveBackFixture, WithoutTheOptionNothingIsKept) {
     ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
     EXPECT_FALSE(FileExists(dir + L"settings.ini.back"));
     EXPECT_FALSE(RegistryKeyExists(L"Software\\Velmora"));
+}
+
+// A major upgrade: version 1 (kProduct, the fixture's sets) removed by
+// version 2 (kNewProduct), whose Shared set turns Level=warning into
+// Level=error, with GiveBackOnUninstall or without it.
+class MajorUpgradeFixture : public GiveBackFixture {
+  protected:
+    const std::wstring kNewProduct = L"{44444444-2222-3333-4444-555555555555}";
+
+    // Version 2's data: with the set, the same two sets with the option;
+    // without it, Shared without the option and no Made set.
+    std::wstring NewVersionData(bool withTheSet, bool removal = false) const {
+        std::vector<SetRow> newSets = {
+            {L"Shared", L"settings.ini", L"", dir,
+             SetOption::ApplyOnInstall | (withTheSet ? SetOption::GiveBackOnUninstall : 0)}};
+        std::vector<RuleRow> newRules = {{L"Shared", L"Level=warning", L"Level=error", 0, 1, 0}};
+        if (withTheSet) {
+            newSets.push_back(sets[1]);
+            newRules.push_back(rules[1]);
+        }
+        const std::wstring data = ActionDataText(newSets, newRules, kNewProduct);
+        return removal ? WithProperty(data, L"MorvaneGiveBackSets", L"Shared\nMade\n") : data;
+    }
+    // Version 1's removal as the upgrade runs it.
+    std::wstring RemovalForUpgrade() const {
+        return WithProperty(UninstallData(), L"UPGRADINGPRODUCTCODE", kNewProduct);
+    }
+    ActionRun RunAndCommit(const std::wstring& data) {
+        ActionRun run = RunAs(standin::ScriptActionKind::Deferred, data);
+        EXPECT_EQ(run.result, 0u);
+        EXPECT_EQ(RunAs(standin::ScriptActionKind::Commit, data).result, 0u);
+        return run;
+    }
+    std::wstring BackupOf(const std::wstring& product, const std::wstring& path) const {
+        morvane::GiveBackEntry entry;
+        return morvane::LookUpGiveBackEntry(path, product, entry) ? entry.BackupPath : L"";
+    }
+};
+
+// The old version's removal (RemoveExistingProducts before the new version's
+// files) hands its entries over and writes nothing; the new version with the
+// set takes them over and changes the file from there; its own removal gives
+// the first original back.
+TEST_F(MajorUpgradeFixture, WithTheSetTheOriginalsAreCarriedOver) {
+    InstallAndCommit();
+    const ActionRun removal = RunAndCommit(RemovalForUpgrade());
+    EXPECT_NE(removal.Lines().find(L"handed " + file + L" over to the new version " + kNewProduct),
+              std::wstring::npos)
+        << Narrow(removal.Lines());
+    EXPECT_TRUE(removal.Numbers().empty());
+    EXPECT_EQ(ReadBytes(file), kLeft);
+    EXPECT_TRUE(FileExists(made));
+    EXPECT_TRUE(morvane::ReadGiveBackEntries(kProduct).empty());
+    EXPECT_EQ(morvane::ReadGiveBackEntries(kNewProduct).size(), 2u);
+    EXPECT_EQ(morvane::ReadHandedOver(kNewProduct).size(), 2u);
+    EXPECT_EQ(ReadBytes(dir + L"settings.ini.back"), kOriginal);
+
+    const ActionRun install = RunAndCommit(NewVersionData(true));
+    EXPECT_NE(install.Lines().find(L"took " + file + L" over from the version " + kProduct),
+              std::wstring::npos)
+        << Narrow(install.Lines());
+    EXPECT_EQ(ReadBytes(file), "[Log]\r\nLevel=error\r\nSize=10\r\n\r\n[Paths]\r\nHome=C:\\x\r\n");
+    EXPECT_TRUE(morvane::ReadHandedOver(kNewProduct).empty());
+    EXPECT_EQ(BackupOf(kNewProduct, file), dir + L"settings.ini.back") << "the first original";
+    for (const std::wstring& name : EntriesOf(dir)) {
+        EXPECT_TRUE(name.find(L".back") == std::wstring::npos || name == L"settings.ini.back")
+            << Narrow(name);
+    }
+
+    RunAndCommit(NewVersionData(true, true));
+    EXPECT_EQ(ReadBytes(file), kOriginal);
+    EXPECT_FALSE(FileExists(made));
+    EXPECT_FALSE(RegistryKeyExists(L"Software\\Velmora"));
+}
+
+// A new version without the set gives the files back before its own rules
+// run (a created file nobody changed is deleted), and keeps nothing.
+TEST_F(MajorUpgradeFixture, WithoutTheSetTheNewVersionGivesTheFilesBack) {
+    InstallAndCommit();
+    RunAndCommit(RemovalForUpgrade());
+    const ActionRun install = RunAndCommit(NewVersionData(false));
+    EXPECT_NE(install.Lines().find(L"gave " + file + L" its original back"), std::wstring::npos)
+        << Narrow(install.Lines());
+    EXPECT_TRUE(install.Numbers().empty());
+    EXPECT_EQ(ReadBytes(file), kOriginal) << "version 2's rule finds no Level=warning";
+    EXPECT_FALSE(FileExists(made));
+    for (const std::wstring& name : EntriesOf(dir)) {
+        EXPECT_EQ(name.find(L".back"), std::wstring::npos) << Narrow(name);
+    }
+    EXPECT_FALSE(RegistryKeyExists(L"Software\\Velmora"));
+}
+
+// RemoveExistingProducts after the new version's files: the new version
+// kept what the old one left as its original; the old version's removal
+// gives its entry the first original, and what the new version kept goes.
+TEST_F(MajorUpgradeFixture, TheNewVersionInstalledFirstGetsTheFirstOriginal) {
+    InstallAndCommit();
+    RunAndCommit(NewVersionData(true));
+    const std::wstring secondBackup = BackupOf(kNewProduct, file);
+    ASSERT_NE(secondBackup, dir + L"settings.ini.back");
+    ASSERT_EQ(ReadBytes(secondBackup), kLeft);
+    const std::string v2Left = ReadBytes(file);
+
+    RunAndCommit(RemovalForUpgrade());
+    EXPECT_EQ(ReadBytes(file), v2Left);
+    EXPECT_EQ(BackupOf(kNewProduct, file), dir + L"settings.ini.back");
+    EXPECT_FALSE(FileExists(secondBackup));
+    EXPECT_TRUE(morvane::ReadGiveBackEntries(kProduct).empty());
+    // The new version left made.txt as it found it, so it kept nothing of
+    // it: the old version cannot tell that the new one ran already, and
+    // hands it over marked, for the new version's next run.
+    const std::vector<morvane::HandedOver> marks = morvane::ReadHandedOver(kNewProduct);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].Path, made);
+    EXPECT_EQ(marks[0].FromProduct, kProduct);
+
+    RunAndCommit(NewVersionData(true, true));
+    EXPECT_EQ(ReadBytes(file), kOriginal);
+    EXPECT_FALSE(FileExists(made));
+    EXPECT_FALSE(RegistryKeyExists(L"Software\\Velmora"));
+}
+
+// A removal for an upgrade that rolls back hands nothing over.
+TEST_F(MajorUpgradeFixture, ARolledBackRemovalHandsNothingOver) {
+    InstallAndCommit();
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, RemovalForUpgrade()).result, 0u);
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Rollback, RemovalForUpgrade()).result, 0u);
+    EXPECT_EQ(ReadBytes(file), kLeft);
+    EXPECT_EQ(morvane::ReadGiveBackEntries(kProduct).size(), 2u);
+    EXPECT_TRUE(morvane::ReadPendingGiveBacks(kProduct).empty());
+    EXPECT_FALSE(RegistryKeyExists(morvane::GiveBackKeyPath(kNewProduct)));
 }
 
 }  // namespace

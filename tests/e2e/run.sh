@@ -48,14 +48,15 @@ build_example() {
 }
 
 # Builds the one-file product with the given rows (text with real tabs) as
-# $work/packages/$1.msi; extra arguments go to the authoring script.
+# $work/packages/$1.msi (from packages/small.wxs, or from $E2E_WXS there);
+# extra arguments go to the authoring script.
 build_small() {
   local name="$1" sets="$2" rules="$3"; shift 3
   local dir="$work/packages/$name"
   mkdir -p "$dir"
   printf '%s\n' "$sets" >"$dir/sets.rows"
   printf '%s\n' "$rules" >"$dir/rules.rows"
-  (cd "$here/packages" && wixl -a x86 -o "$dir.msi" small.wxs) &&
+  (cd "$here/packages" && wixl -a x86 -o "$dir.msi" "${E2E_WXS:-small.wxs}") &&
     "$root/authoring/add-morvane.sh" "$dir.msi" --dll "$dll" --sets "$dir/sets.rows" \
       --rules "$dir/rules.rows" "$@" >/dev/null &&
     add_test_actions "$dir.msi"

@@ -148,3 +148,92 @@ case_giveback_preview() {
 
 all_cases+=(giveback_left_alone giveback_user_edits giveback_failed_uninstall giveback_repair_between
   giveback_preview)
+
+# Version 2 of the one-file product ($pkg2), a major upgrade of version 1
+# (packages/small-v2.wxs: an Upgrade row, RemoveExistingProducts after
+# InstallValidate), with the set over shared.ini: options $1 (513 with
+# GiveBackOnUninstall, 1 without), its rule turning $2 into Level=error.
+giveback_v2() { # options find
+  local name
+  name="giveback2-$1-$(basename "$T")"
+  pkg2="$work/packages/$name.msi"
+  E2E_WXS=small-v2.wxs build_small "$name" "Shared${t}Main${t}shared.ini${t}${t}OUTSIDEDIR${t}$1" \
+    "Shared${t}1${t}$2${t}Level=error${t}0${t}" || { fail "version 2 builds"; return 1; }
+}
+giveback_v2_left() { printf '%s\r\n' '[Log]' 'Level=error' 'Size=10' '' '[Paths]' 'Home=C:\x'; }
+store_of() { echo "Software\\Velmora\\Ostrakit\\Morvane Given Back\\$(product_code "$1")"; }
+
+# The removal of version 1 as a major upgrade to version 2 runs it on
+# Windows: with UPGRADINGPRODUCTCODE, the new version's product code. Wine's
+# RemoveExistingProducts runs the old version's removal as an installation of
+# its own without that property, so the cases remove version 1 this way
+# themselves before version 2 is installed; version 2's RemoveExistingProducts
+# then finds nothing to remove.
+giveback_remove_for_upgrade() { # prefix log
+  msiexec_in "$1" /x "$pkg" /qn /l*v "$2" "UPGRADINGPRODUCTCODE=$(product_code "$pkg2")"
+}
+
+case_giveback_major_upgrade_with_the_set() {
+  # A new version with the set takes the originals over: the old version's
+  # removal gives nothing back, the new one changes the file from what the
+  # old one left, and its own removal gives the first original back.
+  local p="$T/prefix" dir pkg pkg2 rc=0
+  giveback_install "$p" || return
+  giveback_v2 513 'Level=warning' || return
+  giveback_remove_for_upgrade "$p" "$T/remove.log" || rc=$?
+  check "the old version's removal exits 0" exit_is "$rc" 0
+  check "it gave nothing back" same_bytes "$dir/shared.ini" "$T/left"
+  check "log: handed over" log_has "$T/remove.log" \
+    'Morvane: set Shared: handed C:\\e2e\\shared\.ini over to the new version'
+  check "the old version's store is gone" eval '! registry_has_key "$p" "$(store_of "$pkg")"'
+  check "the new version's store has the file" registry_has_key "$p" "$(store_of "$pkg2")"
+  rc=0
+  msiexec_in "$p" /i "$pkg2" /qn /l*v "$T/upgrade.log" 'OUTSIDEDIR=C:\e2e\' || rc=$?
+  check "the new version installs" exit_is "$rc" 0
+  giveback_v2_left >"$T/v2-left"
+  check "version 2 changed what version 1 left" same_bytes "$dir/shared.ini" "$T/v2-left"
+  check "log: taken over" log_has "$T/upgrade.log" \
+    'Morvane: set Shared: took C:\\e2e\\shared\.ini over from the version'
+  check "the first original is still kept, and no other backup" \
+    no_backups_but "$dir" "$dir/shared.ini.back"
+  check "it holds the first original" same_bytes "$dir/shared.ini.back" "$T/original"
+  rc=0
+  msiexec_in "$p" /x "$pkg2" /qn /l*v "$T/uninstall.log" || rc=$?
+  check "uninstall of version 2 exits 0" exit_is "$rc" 0
+  check "the first original is back" same_bytes "$dir/shared.ini" "$T/original"
+  check "no backup is left" no_backups_but "$dir"
+  check "the give-back store is gone with its keys" no_vendor_key "$p"
+  check "no custom action crashed" no_crash "$E2E_STDERR"
+}
+
+case_giveback_major_upgrade_without_the_set() {
+  # A new version without the set gets the file as it was: it is given back
+  # before the new version's rules run, and nothing is kept after. Under
+  # Wine's own RemoveExistingProducts the old version gives it back itself.
+  local p="$T/prefix" q="$T/prefix-wine" dir pkg pkg2 rc=0
+  giveback_install "$p" || return
+  giveback_v2 1 'Level=debug' || return
+  giveback_v2_left >"$T/v2-left"
+  giveback_remove_for_upgrade "$p" "$T/remove.log" || rc=$?
+  check "the old version's removal exits 0" exit_is "$rc" 0
+  check "it handed the file over" same_bytes "$dir/shared.ini" "$T/left"
+  rc=0
+  msiexec_in "$p" /i "$pkg2" /qn /l*v "$T/upgrade.log" 'OUTSIDEDIR=C:\e2e\' || rc=$?
+  check "the new version installs" exit_is "$rc" 0
+  check "log: the new version gave it back" log_has "$T/upgrade.log" \
+    'Morvane: set Shared: gave C:\\e2e\\shared\.ini its original back\.'
+  check "the original came back before version 2's rule" same_bytes "$dir/shared.ini" "$T/v2-left"
+  check "no backup is left" no_backups_but "$dir"
+  check "the give-back store is gone with its keys" no_vendor_key "$p"
+
+  giveback_install "$q" || return
+  rc=0
+  msiexec_in "$q" /i "$pkg2" /qn /l*v "$T/upgrade-wine.log" 'OUTSIDEDIR=C:\e2e\' || rc=$?
+  check "Wine's upgrade exits 0" exit_is "$rc" 0
+  check "Wine's upgrade: version 2's rule ran over the original" same_bytes "$dir/shared.ini" "$T/v2-left"
+  check "Wine's upgrade: no backup is left" no_backups_but "$dir"
+  check "Wine's upgrade: the give-back store is gone" no_vendor_key "$q"
+  check "no custom action crashed" no_crash "$E2E_STDERR"
+}
+
+all_cases+=(giveback_major_upgrade_with_the_set giveback_major_upgrade_without_the_set)
