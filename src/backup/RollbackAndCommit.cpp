@@ -137,9 +137,10 @@ bool RecordedPathRefused(const std::wstring& path, const std::wstring& leadsTo, 
 // How one try at a recorded file came out.
 enum class Attempt {
     Done,
-    Missing,  // its name is not found (any more)
-    InUse,    // another process has the file open: worth another try
-    Failed,   // for any other reason
+    Missing,       // its name is not found (any more)
+    InUse,         // another process has the file open: worth another try
+    OwnerUnknown,  // the owner of a file to delete could not be read
+    Failed,        // for any other reason
 };
 
 // A failed system call's outcome, from the error it left.
@@ -154,8 +155,9 @@ Attempt FailedCall() {
 // (4119) and the file stays. With `identity` only that very file goes, and
 // with Owners::Trusted only one a trusted account owns: another file, or one
 // another account owns, sets `another` and stays, unreported here. A file
-// whose owner cannot be read stays too (Failed, never retried as in use, so
-// that it is not left to the restart's deletion, which checks no owner).
+// whose owner cannot be read stays too (OwnerUnknown, never retried as in
+// use, so that it is not left to the restart's deletion, which checks no
+// owner).
 // What the check found missing is not looked for again: whatever has the
 // name now was not recorded.
 Attempt DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
@@ -173,7 +175,7 @@ Attempt DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked,
             if (another != nullptr) *another = true;
             return Attempt::Failed;
         case Deletion::OwnerUnknown:
-            return Attempt::Failed;
+            return Attempt::OwnerUnknown;
         case Deletion::Failed:
             break;
     }
@@ -366,19 +368,27 @@ Ending CopyBackupBack(const std::wstring& path, const CheckedPath& file, const s
 enum class Dropping {
     Gone,    // deleted, or gone from its held folder: the entry goes
     Left,    // still there, reported: the entry goes all the same
-    Unseen,  // missing by name while its folder could not be held: the
-             // entry stays, for the next commit
+    Unseen,  // missing by name while its folder could not be held, or its
+             // owner could not be read: the entry stays, for the next commit
 };
 
 // Deletes a backup that is no longer needed, as its link check found it.
+// Only a trusted account's file goes: a user who can write the folder could
+// have put a file of their own under the backup's name, which is left and
+// named (4141). One whose owner cannot be read stays, with its entry, for a
+// later commit (the commit's end names it, 4131).
 Dropping DropBackup(const std::wstring& backup, const CheckedPath& checked,
                     const std::wstring& path, Reporter& reporter, HeldFolders& folders) {
-    const Attempt outcome = DeleteRecordedFile(backup, checked, reporter);
+    bool another = false;
+    const Attempt outcome =
+        DeleteRecordedFile(backup, checked, reporter, nullptr, &another, Owners::Trusted);
     if (outcome == Attempt::Done) return Dropping::Gone;
     if (outcome == Attempt::Missing) {
         return GoneFromItsHeldFolder(backup, folders) ? Dropping::Gone : Dropping::Unseen;
     }
-    ReportBackupLeft(reporter, backup, path);
+    if (outcome == Attempt::OwnerUnknown) return Dropping::Unseen;
+    ReportNumber(reporter, another ? MessageNumber::ForeignBackup : MessageNumber::BackupLeft, path,
+                 backup);
     return Dropping::Left;
 }
 
@@ -419,6 +429,8 @@ bool CommitBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& fol
 // nothing and take the file for lost. A backup that then cannot be deleted,
 // or whose deletion raises, is recorded again for the next rollback or
 // commit; only when that fails too is it left unrecorded, and said so. A
+// file under the backup's name that another account owns is not the
+// update's backup: it is left, named (4141), and not recorded again. A
 // borrowed backup (FileEntry::BorrowsBackup) is an earlier installation's
 // kept one, which outlives this installation's rollback: it stays.
 void ForgetGivenBack(const FileEntry& entry, const CheckedPath& backup,
@@ -432,13 +444,19 @@ void ForgetGivenBack(const FileEntry& entry, const CheckedPath& backup,
     if (!IsBackupPath(backupPath) || entry.BorrowsBackup) return;
     const std::wstring data = RecordDataOf(entry);
     bool dropped = false;
+    bool another = false;
     try {
-        const Attempt outcome = DeleteRecordedFile(backupPath, backup, reporter);
+        const Attempt outcome =
+            DeleteRecordedFile(backupPath, backup, reporter, nullptr, &another, Owners::Trusted);
         dropped = outcome == Attempt::Done ||
                   (outcome == Attempt::Missing && GoneFromItsHeldFolder(backupPath, folders));
     } catch (...) {
         record.Write(recordName, data);
         throw;
+    }
+    if (another) {
+        ReportNumber(reporter, MessageNumber::ForeignBackup, entry.Path, backupPath);
+        return;
     }
     if (!dropped && !record.Write(recordName, data)) {
         ReportBackupLeft(reporter, backupPath, entry.Path);

@@ -65,6 +65,11 @@ struct MessageNumber {
     // [2]: the file a created-file entry names. The file there is not the
     // one the update made: the entry is dropped, the file not touched.
     static constexpr std::int32_t ForeignCreatedFile = 4136;
+    // [2]: the file, [3]: its backup. The file under the backup's name is
+    // owned by an account other than the system, the administrators or the
+    // update's own: not the backup the update made. It is not deleted, and
+    // the entry goes.
+    static constexpr std::int32_t ForeignBackup = 4141;
     // [2]: the file ([3]: its set, in the update). Another process has a
     // folder of the file open for renaming or deleting it: nothing there was
     // changed; at rollback the entry stays.
@@ -156,6 +161,7 @@ inline constexpr std::int32_t kAllMessageNumbers[] = {
     MessageNumber::FolderInUse,
     MessageNumber::RecordKeyLeft,
     MessageNumber::ForeignCreatedFile,
+    MessageNumber::ForeignBackup,
     MessageNumber::FolderNotHeld,
     MessageNumber::FolderMissing,
     MessageNumber::FileTooLarge,

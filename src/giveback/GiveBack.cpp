@@ -432,8 +432,12 @@ bool DeleteKeptOriginal(const GiveBackEntry& entry) {
             return false;
     }
     if (MatchBackupName(entry.Path, entry.BackupPath) != BackupNameMatch::Made) return false;
-    return DeleteFileLeadingTo(entry.BackupPath, finalPath) == Deletion::Deleted ||
-           IsNotFound(GetLastError());
+    // Only a trusted account's file goes: another file under its name is a
+    // user's, planted there.
+    const Deletion deletion =
+        DeleteFileLeadingTo(entry.BackupPath, finalPath, nullptr, Owners::Trusted);
+    return deletion == Deletion::Deleted ||
+           (deletion == Deletion::Failed && IsNotFound(GetLastError()));
 }
 
 }  // namespace

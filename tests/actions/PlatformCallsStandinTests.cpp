@@ -154,13 +154,23 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     };
     // Its backup checked and deleted; the record goes whole, once.
     // The backup is held to where the record says its file led: the handle
-    // that deletes it is the only one opened on it.
+    // that deletes it is the only one opened on it, and its owner is read
+    // through it. The stand-in's files are the process's own, so the owner
+    // is compared with the system's and the administrators' accounts (made,
+    // not asked of the system) and then with the token's user; on Windows a
+    // backup LocalSystem made is the administrators', and no token is asked.
     const Counts expectedChangedCommit = {
-        {"CloseHandle", 1},
+        {"CloseHandle", 2},
         {"CreateFileW", 1},
+        {"CreateWellKnownSid", 2},
+        {"EqualSid", 3},
         {"GetFileAttributesW", 1},
         {"GetFileInformationByHandleEx", 2},
         {"GetFinalPathNameByHandleW", 1},
+        {"GetSecurityInfo", 1},
+        {"GetTokenInformation", 2},
+        {"LocalFree", 1},
+        {"OpenProcessToken", 1},
         {"RegEnumValueW", 1},
         {"SetFileInformationByHandle", 1},
     };

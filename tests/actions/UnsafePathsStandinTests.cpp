@@ -932,4 +932,74 @@ TEST(CreatedFiles, RollbackDeletesTheMadeFileAndNoneInItsPlace) {
     }
 }
 
+// Commit deletes a backup, and rollback deletes one once it gave its file
+// back, only when the system, the administrators or the update's own account
+// owns it: a user who can write the folder may have put a file of their own
+// (with the very bytes, so that rollback takes it) under the backup's name.
+// Such a file is left and named (4141), and its entry goes; one whose owner
+// cannot be read is left too, and keeps its entry (named at the end).
+TEST(Backups, CommitAndRollbackDeleteOnlyTheBackupTheUpdateMade) {
+    const struct {
+        const char* name;
+        bool rollback;
+        standin::Owner owner;
+        bool ownerUnread;
+        std::vector<std::int32_t> reported;
+        bool backupLeft;
+        bool entryLeft;
+    } cases[] = {
+        {"commit", false, standin::Owner::TheProcess, false, {}, false, false},
+        {"commit, the administrators'",
+         false,
+         standin::Owner::Administrators,
+         false,
+         {},
+         false,
+         false},
+        {"commit, another user's", false, standin::Owner::AnotherUser, false, {4141}, true, false},
+        {"commit, an owner that cannot be read",
+         false,
+         standin::Owner::TheProcess,
+         true,
+         {4131},
+         true,
+         true},
+        {"rollback", true, standin::Owner::TheProcess, false, {}, false, false},
+        {"rollback, another user's", true, standin::Owner::AnotherUser, false, {4141}, true, false},
+        {"rollback, an owner that cannot be read",
+         true,
+         standin::Owner::TheProcess,
+         true,
+         {4130},
+         true,
+         true},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        const std::wstring dir = NewTestDirectory();
+        WriteBytes(dir + L"a.txt", "before");
+        MSIHANDLE session = 0;
+        ASSERT_EQ(Config({{L"A", L"a.txt", L"", dir, kOnInstall}},
+                         {{L"A", L"before", L"after", 0, 1, 0}}, session),
+                  0u)
+            << c.name;
+        ASSERT_EQ(ReadBytes(dir + L"a.txt.back"), "before") << c.name;
+        ASSERT_TRUE(standin::SetOwner(dir + L"a.txt.back", c.owner)) << c.name;
+        // Rollback reads no owner before it gives the file back: the first
+        // owner read is the deletion's.
+        if (c.ownerUnread) standin::FailCall("GetSecurityInfo", 1, 2, ERROR_ACCESS_DENIED);
+        morvane::test::KeptReports reports;
+        if (c.rollback) {
+            morvane::Rollback(kProduct, reports);
+        } else {
+            morvane::Commit(kProduct, reports);
+        }
+        standin::ClearFaults();
+        EXPECT_EQ(reports.Numbers(), c.reported) << c.name;
+        EXPECT_EQ(ReadBytes(dir + L"a.txt"), c.rollback ? "before" : "after") << c.name;
+        EXPECT_EQ(FileExists(dir + L"a.txt.back"), c.backupLeft) << c.name;
+        EXPECT_EQ(standin::RegistryKeyExists(kRecordKey), c.entryLeft) << c.name;
+    }
+}
+
 }  // namespace
