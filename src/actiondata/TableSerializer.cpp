@@ -2,6 +2,7 @@
 
 #include "actiondata/ActionDataFormat.h"
 #include "actiondata/ActionDataSchema.h"
+#include "errors/MessageNumbers.h"
 #include "installer/EscapedFormatting.h"
 #include "installer/InstallerServices.h"
 #include "structured/JsonDocument.h"
@@ -148,10 +149,10 @@ std::wstring FormattedValue(const TableDescriptor& table, const ColumnDescriptor
     return FormatText(install, value);
 }
 
-// Appends the row's fields to `out.text`, stopping at a value that holds a
-// separator.
+// Appends the row's fields to `out`; raises RefusedValue at a value that
+// holds a separator.
 void WriteRow(const TableDescriptor& table, MSIHANDLE install, const TableRow& row,
-              std::size_t rowNumber, SerializedText& out) {
+              std::size_t rowNumber, std::wstring& out) {
     // A fetched row with fewer columns than the descriptor ends the row early.
     std::size_t written = 0;
     for (const ColumnDescriptor* column = table.columns;
@@ -164,11 +165,10 @@ void WriteRow(const TableDescriptor& table, MSIHANDLE install, const TableRow& r
         const bool makesNul = column->format && value.find(L"[~]") != std::wstring::npos;
         if (column->format) value = FormattedValue(table, *column, row, install, value);
         if (makesNul || CannotBeCarried(value)) {
-            out.refused = ValueName(table, row, rowNumber, column->name);
-            return;
+            throw RefusedValue(ValueName(table, row, rowNumber, column->name));
         }
-        if (written > 0) out.text += kFieldSeparator;
-        out.text += value;
+        if (written > 0) out += kFieldSeparator;
+        out += value;
         ++written;
     }
 }
@@ -202,16 +202,15 @@ std::vector<std::pair<std::size_t, const TableRow*>> RowsInWritingOrder(
 }
 
 void WriteSection(const TableDescriptor& table, DatabaseView& view, MSIHANDLE install,
-                  const RowFilter& filter, SerializedText& out) {
+                  const RowFilter& filter, std::wstring& out) {
     // A table that is missing or cannot be read simply has no rows.
     view.Query(table.name, table.orderBy, nullptr);
     bool first = true;
     for (const auto& [rowNumber, fetched] : RowsInWritingOrder(table, view.Rows())) {
         const TableRow& row = *fetched;
         if (!PassesRowChecks(table, install, row, filter)) continue;
-        if (!first) out.text += kRowSeparator;
+        if (!first) out += kRowSeparator;
         WriteRow(table, install, row, rowNumber, out);
-        if (out.Refused()) return;
         first = false;
     }
 }
@@ -238,62 +237,54 @@ namespace {
 
 // A property written only when it has a value: the list of the sets a run
 // gives back, the product code an upgrade removes this version for.
-void SerializeWhenSet(MSIHANDLE install, const wchar_t* name, SerializedText& output) {
-    if (output.Refused()) return;
+void SerializeWhenSet(MSIHANDLE install, const wchar_t* name, std::wstring& text) {
     const std::wstring value = GetProperty(install, name);
     if (value.empty()) return;
-    if (CannotBeCarried(value)) {
-        output.refused = L"property " + std::wstring(name);
-        return;
-    }
-    output.text += kRowSeparator;
-    output.text += name;
-    output.text += kFieldSeparator;
-    output.text += value;
+    if (CannotBeCarried(value)) throw RefusedValue(L"property " + std::wstring(name));
+    text += kRowSeparator;
+    text += name;
+    text += kFieldSeparator;
+    text += value;
 }
 
 }  // namespace
 
-void SerializeProperties(MSIHANDLE install, SerializedText& output) {
-    if (output.Refused()) return;
-    if (!output.text.empty()) output.text += kSectionSeparator;
-    for (const wchar_t* const* name = SerializedPropertyNames; *name != nullptr; ++name) {
-        const std::wstring value = GetProperty(install, *name);
-        if (CannotBeCarried(value)) {
-            output.refused = L"property " + std::wstring(*name);
-            return;
-        }
-        if (name != SerializedPropertyNames) output.text += kRowSeparator;
-        output.text += *name;
-        output.text += kFieldSeparator;
-        output.text += value;
-    }
-    SerializeWhenSet(install, PropertyName::GiveBackSets, output);
-    SerializeWhenSet(install, PropertyName::UpgradingProductCode, output);
+Exception RefusedValue(const std::wstring& where) {
+    return Exception(MessageNumber::ControlCharacter, {where.c_str(), nullptr});
 }
 
-SerializedText SerializeActionData(MSIHANDLE install, DatabaseView& view, const RowFilter& filter) {
-    SerializedText data;
+void SerializeProperties(MSIHANDLE install, std::wstring& text) {
+    if (!text.empty()) text += kSectionSeparator;
+    for (const wchar_t* const* name = SerializedPropertyNames; *name != nullptr; ++name) {
+        const std::wstring value = GetProperty(install, *name);
+        if (CannotBeCarried(value)) throw RefusedValue(L"property " + std::wstring(*name));
+        if (name != SerializedPropertyNames) text += kRowSeparator;
+        text += *name;
+        text += kFieldSeparator;
+        text += value;
+    }
+    SerializeWhenSet(install, PropertyName::GiveBackSets, text);
+    SerializeWhenSet(install, PropertyName::UpgradingProductCode, text);
+}
+
+std::wstring SerializeActionData(MSIHANDLE install, DatabaseView& view, const RowFilter& filter) {
+    std::wstring data;
     SerializeProperties(install, data);
-    if (data.Refused()) return data;
-    data.text += kSectionSeparator;
-    SerializedText tables = SerializeTables(view, install, filter);
-    data.text += tables.text;
-    data.refused = std::move(tables.refused);
+    data += kSectionSeparator;
+    data += SerializeTables(view, install, filter);
     return data;
 }
 
-SerializedText SerializeTables(DatabaseView& view, MSIHANDLE install, const RowFilter& filter) {
+std::wstring SerializeTables(DatabaseView& view, MSIHANDLE install, const RowFilter& filter) {
     return SerializeTables(TableDescriptors, view, install, filter);
 }
 
-SerializedText SerializeTables(const TableDescriptor* descriptors, DatabaseView& view,
-                               MSIHANDLE install, const RowFilter& filter) {
-    SerializedText result;
+std::wstring SerializeTables(const TableDescriptor* descriptors, DatabaseView& view,
+                             MSIHANDLE install, const RowFilter& filter) {
+    std::wstring result;
     for (const TableDescriptor* table = descriptors; table->name != nullptr; ++table) {
-        if (table != descriptors) result.text += kSectionSeparator;
+        if (table != descriptors) result += kSectionSeparator;
         WriteSection(*table, view, install, filter, result);
-        if (result.Refused()) break;
     }
     return result;
 }

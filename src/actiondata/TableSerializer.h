@@ -5,9 +5,11 @@
 // be queried an empty section. The one thing that stops the writer is a value
 // holding a separator character of the format (U+0001 to U+0003), which
 // written would shift every later field, or a NUL, at which the data would
-// end: the writer refuses it and names where it came from instead.
+// end: the writer refuses it, raising the failure that names where it came
+// from.
 #pragma once
 
+#include "errors/Exception.h"
 #include "installer/DatabaseView.h"
 #include "installer/MsiApi.h"
 
@@ -71,44 +73,35 @@ extern const wchar_t* const SerializedPropertyNames[];
 using RowFilter =
     std::function<bool(const std::wstring& table, MSIHANDLE install, const TableRow& row)>;
 
-// What a writer produced. `refused` is empty when every value was written;
-// otherwise it names the first value that holds a separator character or a
-// NUL, as
-// "property NAME" or "table T, row (K1, K2), column C" (the row by the values
-// of its key columns, any control character in them shown as '?'), and
-// `text` stops before that value and must not be handed on.
-struct SerializedText {
-    std::wstring text;
-    std::wstring refused;
+// The failure every writer below raises at the first value that holds a
+// separator character or a NUL: ControlCharacter, its one argument naming the
+// value as "property NAME" or "table T, row (K1, K2), column C" (the row by
+// the values of its key columns, any control character in them shown as
+// '?'). Nothing written before it may be handed on.
+Exception RefusedValue(const std::wstring& where);
 
-    bool Refused() const { return !refused.empty(); }
-};
-
-// Appends section 0 to `output.text`: one U+0003 first when the text is not
-// empty, then a row "name U+0001 value" for each of SerializedPropertyNames,
-// rows separated by U+0002, then one for MorvaneGiveBackSets and one for
-// UPGRADINGPRODUCTCODE, each only when it is not empty. An unset or unreadable property gives an
-// empty value. Stops at the first value that holds a separator or a NUL, naming it in
-// `output.refused`. Does nothing when `output` is already refused.
-void SerializeProperties(MSIHANDLE install, SerializedText& output);
+// Appends section 0 to `text`: one U+0003 first when the text is not empty,
+// then a row "name U+0001 value" for each of SerializedPropertyNames, rows
+// separated by U+0002, then one for MorvaneGiveBackSets and one for
+// UPGRADINGPRODUCTCODE, each only when it is not empty. An unset or
+// unreadable property gives an empty value. Raises RefusedValue.
+void SerializeProperties(MSIHANDLE install, std::wstring& text);
 
 // One section per entry of TableDescriptors, separated by U+0003 (so always
 // one separator fewer than entries, whatever the sections hold). Each table is
 // queried through `view`; rows that `filter` (when given), the condition check
-// or the component check reject are left out. Stops at the first value to be
-// written that holds a separator or a NUL, naming it in `refused`.
-SerializedText SerializeTables(DatabaseView& view, MSIHANDLE install,
-                               const RowFilter& filter = RowFilter());
+// or the component check reject are left out. Raises RefusedValue.
+std::wstring SerializeTables(DatabaseView& view, MSIHANDLE install,
+                             const RowFilter& filter = RowFilter());
 
 // The same over another descriptor list, ended by the entry with the null
 // name.
-SerializedText SerializeTables(const TableDescriptor* descriptors, DatabaseView& view,
-                               MSIHANDLE install, const RowFilter& filter = RowFilter());
+std::wstring SerializeTables(const TableDescriptor* descriptors, DatabaseView& view,
+                             MSIHANDLE install, const RowFilter& filter = RowFilter());
 
 // The whole ActionData: section 0 (SerializeProperties), U+0003, then the
-// sections of SerializeTables over `view` with `filter`. Stops at the first
-// value that the text cannot carry, naming it in `refused`.
-SerializedText SerializeActionData(MSIHANDLE install, DatabaseView& view,
-                                   const RowFilter& filter = RowFilter());
+// sections of SerializeTables over `view` with `filter`. Raises RefusedValue.
+std::wstring SerializeActionData(MSIHANDLE install, DatabaseView& view,
+                                 const RowFilter& filter = RowFilter());
 
 }  // namespace morvane

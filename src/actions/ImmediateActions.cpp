@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <optional>
+#include <string>
 
 namespace morvane {
 namespace {
@@ -30,7 +32,7 @@ constexpr std::size_t kMaxSets = INT_MAX / kTicksPerSet;
 
 // The ActionData of both tables read through `view`, with the install-time
 // row filter or with none.
-SerializedText BuildActionData(MSIHANDLE install, DatabaseView& view, bool filterRows) {
+std::wstring BuildActionData(MSIHANDLE install, DatabaseView& view, bool filterRows) {
     return SerializeActionData(install, view,
                                filterRows ? RowFilter(KeepRowForComponentState) : RowFilter());
 }
@@ -40,7 +42,7 @@ SerializedText BuildActionData(MSIHANDLE install, DatabaseView& view, bool filte
 // property. The rows tell which sets those are, and the properties come
 // first in the data, so data that names such a set is made a second time
 // with the property set.
-SerializedText BuildInstallData(MSIHANDLE install, DatabaseView& view) {
+std::wstring BuildInstallData(MSIHANDLE install, DatabaseView& view) {
     std::wstring givingBack;
     const RowFilter filter = [&givingBack](const std::wstring& table, MSIHANDLE handle,
                                            const TableRow& row) {
@@ -51,46 +53,50 @@ SerializedText BuildInstallData(MSIHANDLE install, DatabaseView& view) {
         }
         return true;
     };
-    SerializedText data = SerializeActionData(install, view, filter);
-    if (data.Refused() || givingBack.empty()) return data;
+    std::wstring data = SerializeActionData(install, view, filter);
+    if (givingBack.empty()) return data;
     if (MsiSetPropertyW(install, PropertyName::GiveBackSets, givingBack.c_str()) != ERROR_SUCCESS) {
-        data.refused = L"property " + std::wstring(PropertyName::GiveBackSets);
-        return data;
+        throw RefusedValue(L"property " + std::wstring(PropertyName::GiveBackSets));
     }
     DatabaseView again(install);
     return BuildActionData(install, again, true);
 }
 
-// Error 4121 naming the refused value's table, row and column or property.
-// It goes to the installer as an error message: the installer logs it and
-// shows it at the user interface level of the installation, where a message
-// box of our own would stop a silent installation.
-void ReportRefusedValue(MSIHANDLE install, const std::wstring& where) {
-    LogException(Exception(MessageNumber::ControlCharacter, {where.c_str(), nullptr}), install);
+// The ActionData `build` makes, or nothing when a value was refused
+// (RefusedValue): that failure then goes to the installer as an error
+// message, which the installer logs and shows at the user interface level
+// of the installation, where a message box of our own would stop a silent
+// installation.
+template <typename Build>
+std::optional<std::wstring> DataOrReportRefused(MSIHANDLE install, Build build) {
+    try {
+        return build();
+    } catch (const Exception& refused) {
+        LogException(refused, install);
+        return std::nullopt;
+    }
 }
 
 UINT Install(MSIHANDLE install) {
     DatabaseView view(install);
-    const SerializedText data = BuildInstallData(install, view);
-    if (data.Refused()) {
-        // A value holding a separator would shift every field after it, and
-        // the deferred action would apply rules nobody wrote: nothing is
-        // scheduled, so no file is touched.
-        ReportRefusedValue(install, data.refused);
-        return ERROR_INSTALL_FAILURE;
-    }
+    const std::optional<std::wstring> data =
+        DataOrReportRefused(install, [&] { return BuildInstallData(install, view); });
+    // A value holding a separator would shift every field after it, and the
+    // deferred action would apply rules nobody wrote: nothing is scheduled,
+    // so no file is touched.
+    if (!data) return ERROR_INSTALL_FAILURE;
     // The data holds formatted patterns, which may carry secrets: the three
     // properties are hidden from the installer's log before they are set.
     if (!HideProperties(install, {std::begin(kScheduledActions), std::end(kScheduledActions)})) {
         return ERROR_INSTALL_FAILURE;
     }
     // The update's share of the progress bar, which it spends set by set.
-    const std::size_t sets = std::min<std::size_t>(FileSetCount(data.text), kMaxSets);
+    const std::size_t sets = std::min<std::size_t>(FileSetCount(*data), kMaxSets);
     if (sets != 0) AddProgressTotal(install, static_cast<int>(sets) * kTicksPerSet);
     for (const wchar_t* action : kScheduledActions) {
         // The installer captures the property named like the action as that
         // action's CustomActionData at the moment it is scheduled.
-        if (MsiSetPropertyW(install, action, data.text.c_str()) != ERROR_SUCCESS) {
+        if (MsiSetPropertyW(install, action, data->c_str()) != ERROR_SUCCESS) {
             return ERROR_INSTALL_FAILURE;
         }
         if (!ScheduleAction(install, action)) return ERROR_INSTALL_FAILURE;
@@ -100,15 +106,13 @@ UINT Install(MSIHANDLE install) {
 
 UINT StoreActionData(MSIHANDLE install) {
     DatabaseView view(install);
-    const SerializedText data = BuildActionData(install, view, false);
-    if (data.Refused()) {
-        ReportRefusedValue(install, data.refused);
-        return ERROR_SUCCESS;
-    }
+    const std::optional<std::wstring> data =
+        DataOrReportRefused(install, [&] { return BuildActionData(install, view, false); });
+    if (!data) return ERROR_SUCCESS;
     // The same data as the install's, secrets included: hidden the same way,
     // and not stored when it cannot be hidden.
     if (!HideProperties(install, {L"CustomActionData"})) return ERROR_SUCCESS;
-    MsiSetPropertyW(install, L"CustomActionData", data.text.c_str());
+    MsiSetPropertyW(install, L"CustomActionData", data->c_str());
     return ERROR_SUCCESS;
 }
 

@@ -4,6 +4,8 @@
 #include "actiondata/ActionDataFormat.h"
 #include "actiondata/ActionDataSchema.h"
 #include "actiondata/TableSerializer.h"
+#include "errors/Exception.h"
+#include "errors/MessageNumbers.h"
 #include "installer/DatabaseView.h"
 
 #include "support/StandinTables.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -24,6 +27,22 @@ using test::Narrow;
 const std::wstring F(1, kFieldSeparator);
 const std::wstring R(1, kRowSeparator);
 const std::wstring S(1, kSectionSeparator);
+
+// What the refusal `write` raised names, as ControlCharacter's one argument;
+// empty (and a test failure) when it raised nothing of the kind.
+template <typename Write>
+std::wstring RefusedWhere(Write write) {
+    try {
+        write();
+    } catch (const Exception& refused) {
+        EXPECT_EQ(refused.ErrorNumber, MessageNumber::ControlCharacter);
+        const std::vector<std::wstring> texts = ArgumentTexts(refused.Arguments);
+        EXPECT_EQ(texts.size(), 1u);
+        return texts.empty() ? std::wstring() : texts.front();
+    }
+    ADD_FAILURE() << "nothing was refused";
+    return std::wstring();
+}
 
 class TableSerializerEdges : public ::testing::Test {
   protected:
@@ -42,9 +61,7 @@ class TableSerializerEdges : public ::testing::Test {
     void AddRuleTable() { test::CreateRuleTable(session_); }
     std::wstring Serialize() {
         DatabaseView view(session_);
-        const SerializedText result = SerializeTables(view, session_);
-        EXPECT_FALSE(result.Refused()) << Narrow(result.refused);
-        return result.text;
+        return SerializeTables(view, session_);
     }
 
     MSIHANDLE session_ = 0;
@@ -184,10 +201,8 @@ TEST_F(TableSerializerEdges, WritingStopsAtTheFirstValueHoldingASeparator) {
         {L"QX_Pairs", columns, noOrder, nullptr, nullptr, nullptr, false},
         {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false}};
     DatabaseView view(session_);
-    const SerializedText result = SerializeTables(tables, view, session_);
-    EXPECT_EQ(Narrow(result.refused), "table QX_Pairs, row (2), column Value");
-    // Nothing of the refused value, nor of what follows it, is written.
-    EXPECT_EQ(Narrow(result.text), Narrow(L"a" + F + L"one" + R + L"b"));
+    EXPECT_EQ(Narrow(RefusedWhere([&] { SerializeTables(tables, view, session_); })),
+              "table QX_Pairs, row (2), column Value");
 }
 
 // "[~]" in a formatted value is refused whatever its formatting gives: the
@@ -207,10 +222,9 @@ TEST_F(TableSerializerEdges, AFormattedValueThatMakesANulIsRefused) {
             {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false}};
         if (formattingFails) standin::FailCall("MsiFormatRecordW", 1, -1);
         DatabaseView view(session_);
-        const SerializedText result = SerializeTables(tables, view, session_);
+        const std::wstring where = RefusedWhere([&] { SerializeTables(tables, view, session_); });
         standin::ClearFaults();
-        EXPECT_EQ(Narrow(result.refused), "table QX_Pairs, row (1), column Value")
-            << formattingFails;
+        EXPECT_EQ(Narrow(where), "table QX_Pairs, row (1), column Value") << formattingFails;
     }
 }
 

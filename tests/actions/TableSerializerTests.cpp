@@ -64,19 +64,18 @@ class TableSerializer : public ::testing::Test {
 };
 
 TEST_F(TableSerializer, PropertiesSectionHasEveryNameInOrder) {
-    SerializedText empty;
+    std::wstring empty;
     SerializeProperties(Session(), empty);
-    EXPECT_EQ(Narrow(empty.text), Narrow(Properties()));
-    EXPECT_FALSE(empty.Refused());
+    EXPECT_EQ(Narrow(empty), Narrow(Properties()));
 
-    SerializedText before{L"x", L""};
+    std::wstring before = L"x";
     SerializeProperties(Session(), before);
-    EXPECT_EQ(Narrow(before.text), Narrow(L"x" + S + Properties()));
+    EXPECT_EQ(Narrow(before), Narrow(L"x" + S + Properties()));
 }
 
 TEST_F(TableSerializer, WritesBothTablesWithoutFilter) {
     DatabaseView view(Session());
-    EXPECT_EQ(Narrow(SerializeTables(view, Session()).text),
+    EXPECT_EQ(Narrow(SerializeTables(view, Session())),
               Narrow(Set1() + R + Set2() + R + Set3() + S + Rules()));
 }
 
@@ -84,7 +83,7 @@ TEST_F(TableSerializer, InstallFilterKeepsTheFileSetsOfComponentsBeingInstalled)
     // Comp1 is being installed (SET1, ApplyOnInstall); Comp2 has no action and
     // Nope does not exist.
     DatabaseView view(Session());
-    EXPECT_EQ(Narrow(SerializeTables(view, Session(), KeepRowForComponentState).text),
+    EXPECT_EQ(Narrow(SerializeTables(view, Session(), KeepRowForComponentState)),
               Narrow(Set1() + S + Rules()));
 }
 
@@ -97,7 +96,7 @@ TEST_F(TableSerializer, FilterSeesEachRowAsFetched) {
         return DatabaseView::FieldOf(row, L"Key") != L"SET2";
     };
     DatabaseView view(Session());
-    EXPECT_EQ(Narrow(SerializeTables(view, Session(), record).text),
+    EXPECT_EQ(Narrow(SerializeTables(view, Session(), record)),
               Narrow(Set1() + R + Set3() + S + Rules()));
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(Narrow(seen[0].first), "QX_MorvaneSet");
@@ -119,12 +118,12 @@ TEST_F(TableSerializer, ConditionAndComponentColumnsDecideOverRows) {
     DatabaseView view(Session());
     // Only a true condition keeps a row: not a false, an empty or a malformed
     // one.
-    EXPECT_EQ(Narrow(SerializeTables(byCondition, view, Session()).text),
+    EXPECT_EQ(Narrow(SerializeTables(byCondition, view, Session())),
               Narrow(L"R1" + F + L"kept" + R + L"R5" + F + L"component without action" + R + L"R6" +
                      F + L"unknown component"));
     // Comp1 goes from absent to local; Comp2 has no action (states differ);
     // for a component the package lacks both states are null, hence equal.
-    EXPECT_EQ(Narrow(SerializeTables(byComponent, view, Session()).text),
+    EXPECT_EQ(Narrow(SerializeTables(byComponent, view, Session())),
               Narrow(L"R1" + F + L"kept" + R + L"R2" + F + L"false condition" + R + L"R3" + F +
                      L"empty condition" + R + L"R4" + F + L"bad condition" + R + L"R6" + F +
                      L"unknown component"));

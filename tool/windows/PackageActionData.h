@@ -14,7 +14,7 @@ namespace morvane::tool {
 // without the installation's filter by component state, which the tool
 // stands in for itself (every component installed, or every one removed).
 // None when a value holds what the text cannot carry: the installation
-// stops there before any file changes (4121).
+// stops there before any file changes (RefusedValue, TableSerializer.h).
 std::optional<ActionDataReader> ReadPackageActionData(MSIHANDLE session);
 
 }  // namespace morvane::tool
