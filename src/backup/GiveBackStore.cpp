@@ -1,6 +1,7 @@
 #include "backup/GiveBackStore.h"
 
 #include "backup/BackupRecord.h"
+#include "filesystem/PathCompare.h"
 #include "registry/RegistryKey.h"
 
 #include <memory>
@@ -71,8 +72,28 @@ bool GiveBackStore::LookUp(const std::wstring& path, GiveBackEntry& entry) {
 }
 
 bool GiveBackStore::Stage(const GiveBackEntry& entry) {
-    return StoreKey(*key_, productCode_, true)
-        .SetString(PendingNameOf(entry.Path), GiveBackDataOf(entry));
+    if (!StoreKey(*key_, productCode_, true)
+             .SetString(PendingNameOf(entry.Path), GiveBackDataOf(entry))) {
+        return false;
+    }
+    for (GiveBackEntry& staged : staged_) {
+        if (SamePath(staged.Path, entry.Path)) {
+            staged = entry;
+            return true;
+        }
+    }
+    staged_.push_back(entry);
+    return true;
+}
+
+bool GiveBackStore::LookUpStaged(const std::wstring& path, GiveBackEntry& entry) const {
+    for (const GiveBackEntry& staged : staged_) {
+        if (SamePath(staged.Path, path)) {
+            entry = staged;
+            return true;
+        }
+    }
+    return false;
 }
 
 void GiveBackStore::RemoveIfEmpty() {

@@ -87,6 +87,9 @@ class GiveBackStore {
     // As LookUpGiveBackEntry and StageGiveBackEntry below.
     bool LookUp(const std::wstring& path, GiveBackEntry& entry);
     bool Stage(const GiveBackEntry& entry);
+    // The entry of `path` that Stage staged through this object, the last one
+    // (letter case aside); false when none was.
+    bool LookUpStaged(const std::wstring& path, GiveBackEntry& entry) const;
     // Closes the key (the next operation opens it again), then as
     // RemoveEmptyGiveBackStore below.
     void RemoveIfEmpty();
@@ -96,6 +99,7 @@ class GiveBackStore {
   private:
     const std::wstring productCode_;
     std::unique_ptr<Key> key_;
+    std::vector<GiveBackEntry> staged_;
 };
 
 // The key of `productCode`'s store, below HKEY_CURRENT_USER.

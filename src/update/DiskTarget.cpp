@@ -31,8 +31,8 @@ void DiskTarget::FinishWithoutRollback(Reporter& reporter) { Commit(record_, rep
 
 void DiskTarget::LeaveWithoutRollback(Reporter& reporter) { NameEntriesLeft(record_, reporter); }
 
-bool DiskTarget::CommittedGiveBack(const std::wstring& path, GiveBackEntry& entry) {
-    return store_.LookUp(path, entry);
+bool DiskTarget::KeptGiveBack(const std::wstring& path, GiveBackEntry& entry) {
+    return store_.LookUpStaged(path, entry) || store_.LookUp(path, entry);
 }
 
 bool DiskTarget::StageGiveBack(const GiveBackEntry& entry) { return store_.Stage(entry); }

@@ -24,7 +24,7 @@ class DiskTarget final : public UpdateTarget {
     void Restore(const FileEntry& entry, Reporter& reporter) override;
     void FinishWithoutRollback(Reporter& reporter) override;
     void LeaveWithoutRollback(Reporter& reporter) override;
-    bool CommittedGiveBack(const std::wstring& path, GiveBackEntry& entry) override;
+    bool KeptGiveBack(const std::wstring& path, GiveBackEntry& entry) override;
     bool StageGiveBack(const GiveBackEntry& entry) override;
 
   private:

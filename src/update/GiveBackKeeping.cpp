@@ -37,7 +37,7 @@ GiveBackKeeping::GiveBackKeeping(const FileSet& set, const FileEntry& entry, Upd
     active_ = (set.Options & SetOption::GiveBackOnUninstall) != 0 && !set.GivingBack;
     if (!active_) return;
     GiveBackEntry committed;
-    if (target.CommittedGiveBack(entry.Path, committed)) first_ = committed;
+    if (target.KeptGiveBack(entry.Path, committed)) first_ = committed;
 }
 
 void GiveBackKeeping::BeforeBackUp(FileEntry& entry, const OriginalFile& original) {
@@ -67,7 +67,9 @@ void GiveBackKeeping::Stage(const FileEntry& entry) {
         kept.CreatedAs = entry.CreatedAs;
     }
     kept.Path = entry.Path;
-    kept.SetKey = set_.Key;
+    // The set that kept the first original gives the file back; a second
+    // set of the same pass only moves what the installation left.
+    if (!first_) kept.SetKey = set_.Key;
     kept.LeftHash = Sha256Hex(left_->Finish());
     if (!target_.StageGiveBack(kept)) {
         throw FileFailure(MessageNumber::CannotWrite, entry.Path);

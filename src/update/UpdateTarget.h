@@ -67,11 +67,12 @@ class UpdateTarget {
     // backups and the record stay, each entry the record holds named to
     // `reporter`. Nothing by default.
     virtual void LeaveWithoutRollback(Reporter& reporter) { (void)reporter; }
-    // For a file of a set with GiveBackOnUninstall: the give-back store's
-    // committed entry of `path` (backup/GiveBackStore.h), which a repair
-    // keeps the first original of. False when there is none; by default, for
-    // a target that keeps nothing.
-    virtual bool CommittedGiveBack(const std::wstring& path, GiveBackEntry& entry) {
+    // For a file of a set with GiveBackOnUninstall: the give-back entry of
+    // `path` that this pass staged (an earlier set of the pass changed the
+    // file), else the store's committed one (backup/GiveBackStore.h), whose
+    // first original a repair or a second set keeps. False when there is
+    // none; by default, for a target that keeps nothing.
+    virtual bool KeptGiveBack(const std::wstring& path, GiveBackEntry& entry) {
         (void)path, (void)entry;
         return false;
     }

@@ -248,6 +248,40 @@ TEST_F(GiveBackFixture, ARepairKeepsTheFirstOriginal) {
     EXPECT_EQ(ReadBytes(file), kOriginal);
 }
 
+// Two sets with the option change one file in one pass: the first original
+// is kept once, the entry is the first set's and holds what the last set
+// left, so the uninstall gives the first original back and leaves no backup.
+TEST_F(GiveBackFixture, TwoSetsOnOneFileKeepTheFirstOriginalOnce) {
+    sets.push_back({L"Sizes", L"settings.ini", L"", dir,
+                    SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall});
+    rules.push_back({L"Sizes", L"Size=10", L"Size=20", 0, 1, 0});
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+    const std::string both = "[Log]\r\nLevel=warning\r\nSize=20\r\n\r\n[Paths]\r\nHome=C:\\x\r\n";
+    ASSERT_EQ(ReadBytes(file), both);
+    std::vector<std::wstring> backups;
+    for (const std::wstring& name : EntriesOf(dir)) {
+        if (name.find(L".back") != std::wstring::npos) backups.push_back(name);
+    }
+    EXPECT_EQ(backups, std::vector<std::wstring>{L"settings.ini.back"});
+    EXPECT_EQ(ReadBytes(dir + L"settings.ini.back"), kOriginal);
+    morvane::GiveBackEntry entry;
+    ASSERT_TRUE(morvane::LookUpGiveBackEntry(file, kProduct, entry));
+    EXPECT_EQ(entry.SetKey, L"Shared");
+
+    const ActionRun run = RunAs(standin::ScriptActionKind::Deferred,
+                                WithProperty(ActionDataText(sets, rules, kProduct),
+                                             L"MorvaneGiveBackSets", L"Shared\nMade\nSizes\n"));
+    ASSERT_EQ(run.result, 0u);
+    EXPECT_NE(run.Lines().find(L"gave " + file + L" its original back"), std::wstring::npos)
+        << Narrow(run.Lines());
+    ASSERT_EQ(Commit().result, 0u);
+    EXPECT_EQ(ReadBytes(file), kOriginal);
+    for (const std::wstring& name : EntriesOf(dir)) {
+        EXPECT_EQ(name.find(L".back"), std::wstring::npos) << Narrow(name);
+    }
+}
+
 // A package without the option behaves as before: nothing is kept past commit.
 TEST_F(GiveBackFixture, WithoutTheOptionNothingIsKept) {
     for (SetRow& set : sets) set.options = SetOption::ApplyOnInstall;
