@@ -49,45 +49,6 @@ struct Registration {
     Registration() { standin::RegisterReset(&ResetState); }
 } registration;
 
-bool IsShortNameCharacter(wchar_t c) {
-    if (c >= 0x80) return false;
-    if (c <= 0x20) return false;
-    return std::wcschr(L"\"*+,./:;<=>?[\\]|", c) == nullptr;
-}
-
-// Windows also matches a mask against each name's 8.3 alias, so "*.txt" finds
-// "notes.txtx" (alias NOTE~XYZ.TXT). Names that are valid 8.3 names themselves
-// have no alias. The alias is four characters of the name, a tilde and a
-// hash, and the first three characters of the last extension.
-std::wstring ShortNameOf(const std::wstring& name) {
-    if (name == L"." || name == L"..") return std::wstring();
-    const std::size_t dot = name.find_last_of(L'.');
-    const bool hasExtension = dot != std::wstring::npos && dot > 0;
-    const std::wstring base = hasExtension ? name.substr(0, dot) : name;
-    const std::wstring ext = hasExtension ? name.substr(dot + 1) : std::wstring();
-    bool valid = !base.empty() && base.size() <= 8 && ext.size() <= 3;
-    for (const wchar_t c : base) valid = valid && IsShortNameCharacter(c);
-    for (const wchar_t c : ext) valid = valid && IsShortNameCharacter(c);
-    if (valid) return std::wstring();
-    auto shortChars = [](const std::wstring& part, std::size_t count) {
-        std::wstring out;
-        for (const wchar_t c : part) {
-            if (out.size() == count) break;
-            out += IsShortNameCharacter(c) ? UpperUnit(c) : L'_';
-        }
-        return out;
-    };
-    std::wstring alias = shortChars(base, 4);
-    while (alias.size() < 4) alias += L'~';
-    std::uint32_t hash = 0;
-    for (const wchar_t c : name) hash = hash * 31 + static_cast<std::uint32_t>(UpperUnit(c));
-    const wchar_t* digits = L"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    alias += L'~';
-    for (int i = 0; i < 3; ++i, hash /= 36) alias += digits[hash % 36];
-    if (!ext.empty()) alias += L"." + shortChars(ext, 3);
-    return alias;
-}
-
 // Windows' wildcard rules: '*' any run of characters, '?' exactly one, letter
 // case ignored, and a '.' that only wildcards follow also matches the end of a
 // name without an extension, so "*.*" and "a.*" match "a".

@@ -180,11 +180,15 @@ std::wstring BackupNameOf(const std::wstring& path, int number) {
 
 BackupNameMatch MatchBackupName(const std::wstring& path, const std::wstring& backupPath) {
     std::wstring file;
+    if (!LongPathName(path, file)) return BackupNameMatch::Unknown;
+    return MatchBackupNameOfLong(file, backupPath);
+}
+
+BackupNameMatch MatchBackupNameOfLong(const std::wstring& longName,
+                                      const std::wstring& backupPath) {
     std::wstring backup;
-    if (!LongPathName(path, file) || !LongPathName(backupPath, backup)) {
-        return BackupNameMatch::Unknown;
-    }
-    file = WithoutLongPathPrefix(file);
+    if (!LongPathName(backupPath, backup)) return BackupNameMatch::Unknown;
+    const std::wstring file = WithoutLongPathPrefix(longName);
     backup = WithoutLongPathPrefix(backup);
     const PathComparison folder = ComparePaths(ParentDirectory(file), ParentDirectory(backup));
     if (folder != PathComparison::Same) return MatchOf(folder);

@@ -124,6 +124,8 @@ enum class BackupNameMatch {
 // without regard to letter case. Anyone who can write the record could
 // otherwise have rollback copy any file over another, and commit delete any.
 BackupNameMatch MatchBackupName(const std::wstring& path, const std::wstring& backupPath);
+// The same for a file whose long form `longName` the caller learnt already.
+BackupNameMatch MatchBackupNameOfLong(const std::wstring& longName, const std::wstring& backupPath);
 
 // Where the backup at `backupPath`, beside a file that leads to
 // `fileLeadsTo`, must lead: the folder that file leads into, under the

@@ -58,7 +58,7 @@ bool Stands(const FileEntry& entry, const std::wstring& name, const FileEntry& r
         return CreatedEntryStands(entry, recorded, existing);
     }
     if (!IsBackupPath(recorded.BackupPath)) return false;
-    switch (MatchBackupName(name, recorded.BackupPath)) {
+    switch (MatchBackupNameOfLong(name, recorded.BackupPath)) {
         case BackupNameMatch::Made:
             break;
         case BackupNameMatch::Foreign:
@@ -221,16 +221,14 @@ bool BorrowKeptBackup(FileEntry& entry, const std::wstring& name, ProductRecord&
 
 // Makes sure the record can give entry.Path back (CreateBackup), with the
 // backup, when one is to be made, borrowed by `borrow` or else made by `make`
-// at the file's long name (LongPathName: a file reached through 8.3 aliases
-// gets the backup named from its own name, as MatchBackupName expects).
+// at the file's long name `name` (a file reached through 8.3 aliases gets
+// the backup named from its own name, as MatchBackupName expects).
 template <typename Borrow, typename Make>
-void BackUpWith(FileEntry& entry, ProductRecord& record, const HeldFile* existing, Borrow&& borrow,
-                Make&& make) {
+void BackUpWith(FileEntry& entry, const std::wstring& name, ProductRecord& record,
+                const HeldFile* existing, Borrow&& borrow, Make&& make) {
     // The backup's folder is cut from the path's text: a path that depends on
     // the current directory or drive would put it somewhere else entirely.
     if (!IsFullyQualifiedPath(entry.Path)) Fail(entry);
-    std::wstring name;
-    if (!LongPathName(entry.Path, name)) Fail(entry);
     DroppingEmptyRecordOnFailure(record, [&] {
         if (UseEarlierEntry(entry, name, record, existing) || borrow(name)) return;
         FreshBackup backup = make(name);
@@ -247,17 +245,26 @@ void BackUpWith(FileEntry& entry, ProductRecord& record, const HeldFile* existin
     });
 }
 
+// The long name of entry.Path, under which the record knows the file; a
+// file whose name cannot be learnt must not be written.
+std::wstring LongNameOf(const FileEntry& entry) {
+    std::wstring name;
+    if (!LongPathName(entry.Path, name)) Fail(entry);
+    return name;
+}
+
 }  // namespace
 
-void CreateBackup(FileEntry& entry, ProductRecord& record, const OriginalFile& original) {
+void CreateBackup(FileEntry& entry, const std::wstring& name, ProductRecord& record,
+                  const OriginalFile& original) {
     entry.LeadsTo = original.file.FinalPath();
     BackUpWith(
-        entry, record, &original.file,
+        entry, name, record, &original.file,
         [&](const std::wstring& path) { return BorrowKeptBackup(entry, path, record, original); },
         [&](const std::wstring& path) { return MakeBackupOf(original, path, entry); });
 }
 
-void CreateBackup(FileEntry& entry, ProductRecord& record, const std::wstring& given) {
+void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& given) {
     // Nothing is opened without a place its handle must lead to.
     std::wstring leadsTo = given;
     if (leadsTo.empty()) {
@@ -268,13 +275,16 @@ void CreateBackup(FileEntry& entry, ProductRecord& record, const std::wstring& g
     // The file is opened only when a backup is to be made of it. The entry
     // keeps only the place its caller gave.
     entry.LeadsTo = given;
+    if (!IsFullyQualifiedPath(entry.Path)) Fail(entry);
+    ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
     const auto borrowsNone = [](const std::wstring&) { return false; };
-    BackUpWith(entry, record, nullptr, borrowsNone, [&](const std::wstring& path) {
-        HeldFile held;
-        if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) Fail(entry);
-        const std::vector<unsigned char> none;
-        return MakeBackupOf(OriginalFile{held, none, false}, path, entry);
-    });
+    BackUpWith(entry, LongNameOf(entry), record, nullptr, borrowsNone,
+               [&](const std::wstring& path) {
+                   HeldFile held;
+                   if (held.Open(entry.Path, leadsTo) != HeldOpen::Held) Fail(entry);
+                   const std::vector<unsigned char> none;
+                   return MakeBackupOf(OriginalFile{held, none, false}, path, entry);
+               });
 }
 
 std::vector<std::wstring> RecordedBackupPaths(const ProductRecord& record) {
@@ -285,9 +295,7 @@ std::vector<std::wstring> RecordedBackupPaths(const ProductRecord& record) {
     return paths;
 }
 
-void RecordCreatedFile(FileEntry& entry, ProductRecord& record) {
-    std::wstring name;
-    if (!LongPathName(entry.Path, name)) Fail(entry);
+void RecordCreatedFile(FileEntry& entry, const std::wstring& name, ProductRecord& record) {
     DroppingEmptyRecordOnFailure(record, [&] {
         if (UseEarlierEntry(entry, name, record, nullptr)) return;
         if (!record.Write(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo))) {
@@ -299,23 +307,24 @@ void RecordCreatedFile(FileEntry& entry, ProductRecord& record) {
 
 namespace {
 
-bool WriteCreatedIdentity(FileEntry& entry, ProductRecord& record, const FileIdentity& made) {
-    std::wstring name;
-    if (!LongPathName(entry.Path, name)) return false;
+bool WriteCreatedIdentity(FileEntry& entry, const std::wstring* name, ProductRecord& record,
+                          const FileIdentity& made) {
+    if (name == nullptr) return false;
     std::wstring createdAs = CreatedAsText(made);
-    if (!record.Write(name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo, createdAs))) {
+    if (!record.Write(*name, RecordDataOf(kCreatedFileMarker, false, entry.LeadsTo, createdAs))) {
         return false;
     }
     entry.CreatedAs.swap(createdAs);
     return true;
 }
 
-}  // namespace
-
-bool RecordCreatedIdentity(FileEntry& entry, ProductRecord& record, const FileIdentity& made) {
+// What RecordCreatedIdentity does, with a null `name` for one that could
+// not be learnt: nothing is recorded then.
+bool RecordIdentityOrDelete(FileEntry& entry, const std::wstring* name, ProductRecord& record,
+                            const FileIdentity& made) {
     bool recorded = false;
     try {
-        recorded = WriteCreatedIdentity(entry, record, made);
+        recorded = WriteCreatedIdentity(entry, name, record, made);
     } catch (...) {
         DeleteFileLeadingTo(entry.Path, entry.LeadsTo, &made);
         throw;
@@ -324,33 +333,37 @@ bool RecordCreatedIdentity(FileEntry& entry, ProductRecord& record, const FileId
     return recorded;
 }
 
-bool ForgetCreatedFile(const FileEntry& entry, ProductRecord& record) {
-    std::wstring name;
-    if (!LongPathName(entry.Path, name) || !record.Delete(name)) return false;
+}  // namespace
+
+bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& name, ProductRecord& record,
+                           const FileIdentity& made) {
+    return RecordIdentityOrDelete(entry, &name, record, made);
+}
+
+bool ForgetCreatedFile(const std::wstring& name, ProductRecord& record) {
+    if (!record.Delete(name)) return false;
     // A record left empty goes, as it would had the entry never been made.
     record.RemoveIfEmpty();
     return true;
 }
 
 void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original) {
+    if (!IsFullyQualifiedPath(entry.Path)) Fail(entry);
     ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
-    CreateBackup(entry, record, original);
-}
-
-void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::wstring& leadsTo) {
-    ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
-    CreateBackup(entry, record, leadsTo);
+    CreateBackup(entry, LongNameOf(entry), record, original);
 }
 
 void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode) {
     ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
-    RecordCreatedFile(entry, record);
+    RecordCreatedFile(entry, LongNameOf(entry), record);
 }
 
 bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
                            const FileIdentity& made) {
     ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
-    return RecordCreatedIdentity(entry, record, made);
+    std::wstring name;
+    return RecordIdentityOrDelete(entry, LongPathName(entry.Path, name) ? &name : nullptr, record,
+                                  made);
 }
 
 }  // namespace morvane

@@ -10,8 +10,10 @@
 // do to their Reporter; making a backup reports nothing and raises the
 // file's failure instead, for the update step that owns the file. Each
 // takes the product's record it works on (backup/BackupStore.h), opened by
-// the caller for as long as its work lasts; the forms that take a product
-// code open the record for each of their operations.
+// the caller for as long as its work lasts, and the steps on one file take
+// `name`, the file's long name (LongPathName of entry.Path) under which the
+// record knows it, learnt once by the caller. The forms that take a product
+// code learn the name themselves and open the record for each operation.
 #pragma once
 
 #include <string>
@@ -33,8 +35,8 @@ struct InUseRetry {
 };
 
 // Makes sure the product's record can give entry.Path back before the file
-// is written. An entry the record already holds for the file (under its long
-// name, letter case aside) stands when it is a created-file marker or names a
+// is written. An entry the record already holds for the file (under `name`,
+// letter case aside) stands when it is a created-file marker or names a
 // backup that exists; a KeepBackup set marks it kept. Otherwise a KeepBackup
 // set whose file's newest kept backup (one an earlier installation left,
 // KeptBackups.h) holds the original's very bytes borrows that backup
@@ -49,7 +51,8 @@ struct InUseRetry {
 // BehindLink for a backup that would lie elsewhere than beside the file (it
 // is deleted again through its handle), else CannotWrite; no backup of this
 // call is left then, and entry.BackupPath is unchanged.
-void CreateBackup(FileEntry& entry, ProductRecord& record, const OriginalFile& original);
+void CreateBackup(FileEntry& entry, const std::wstring& name, ProductRecord& record,
+                  const OriginalFile& original);
 void CreateBackup(FileEntry& entry, const std::wstring& productCode, const OriginalFile& original);
 // The same for a file the caller does not hold: it is opened and checked
 // against `leadsTo` here (HeldFile.h), and its bytes are read from it. It
@@ -57,8 +60,6 @@ void CreateBackup(FileEntry& entry, const std::wstring& productCode, const Origi
 // Without `leadsTo`, the whole path is checked for links first
 // (CheckForLinks from its root): a path through a link fails as BehindLink,
 // one whose state cannot be told as CannotWrite.
-void CreateBackup(FileEntry& entry, ProductRecord& record,
-                  const std::wstring& leadsTo = std::wstring());
 void CreateBackup(FileEntry& entry, const std::wstring& productCode,
                   const std::wstring& leadsTo = std::wstring());
 
@@ -72,7 +73,7 @@ std::vector<std::wstring> RecordedBackupPaths(const ProductRecord& record);
 // (as in CreateBackup); on success entry.BackupPath (and entry.LeadsTo) are
 // what the record holds for it. Raises CannotWrite (entry.Path) when the
 // record could not be read or written: the file must then not be created.
-void RecordCreatedFile(FileEntry& entry, ProductRecord& record);
+void RecordCreatedFile(FileEntry& entry, const std::wstring& name, ProductRecord& record);
 void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 
 // Once the update made the file of a created-file entry ("*"): the entry
@@ -81,24 +82,26 @@ void RecordCreatedFile(FileEntry& entry, const std::wstring& productCode);
 // be written: rollback would then leave the file, so the made file is
 // deleted again here (that very file, through a checked handle), and the
 // entry stays as RecordCreatedFile wrote it, naming nothing.
-bool RecordCreatedIdentity(FileEntry& entry, ProductRecord& record, const FileIdentity& made);
+bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& name, ProductRecord& record,
+                           const FileIdentity& made);
 bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& productCode,
                            const FileIdentity& made);
 
-// Drops the created-file entry of `entry` again: the file was not created
-// after all, since something else had its name by then, which neither
-// rollback nor a restore may delete. False when the entry could not be
-// dropped.
-bool ForgetCreatedFile(const FileEntry& entry, ProductRecord& record);
+// Drops the created-file entry of the file `name` again: the file was not
+// created after all, since something else had its name by then, which
+// neither rollback nor a restore may delete. False when the entry could not
+// be dropped.
+bool ForgetCreatedFile(const std::wstring& name, ProductRecord& record);
 
 // Gives one file back on the spot, as rollback would, after its update failed:
 // deletes a created file ("*"), or copies the backup over the file (clearing
 // the file's read-only attribute first), then forgets its record entry and
 // deletes the backup. Nothing for an entry without backup. A file in use is
 // tried again and then left to the next restart; what cannot be done is
-// reported to `reporter` and stays recorded.
-void RestoreFile(const FileEntry& entry, ProductRecord& record, Reporter& reporter,
-                 const InUseRetry& retry = InUseRetry());
+// reported to `reporter` and stays recorded. An empty `name` (one that
+// could not be learnt) gives the file back and leaves its entry and backup.
+void RestoreFile(const FileEntry& entry, const std::wstring& name, ProductRecord& record,
+                 Reporter& reporter, const InUseRetry& retry = InUseRetry());
 void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Reporter& reporter,
                  const InUseRetry& retry = InUseRetry());
 

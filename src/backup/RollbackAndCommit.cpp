@@ -624,13 +624,11 @@ void FinishRecord(ProductRecord& record, Reporter& reporter, bool rollback) noex
 
 }  // namespace
 
-void RestoreFile(const FileEntry& entry, ProductRecord& record, Reporter& reporter,
-                 const InUseRetry& retry) {
+void RestoreFile(const FileEntry& entry, const std::wstring& name, ProductRecord& record,
+                 Reporter& reporter, const InUseRetry& retry) {
     if (entry.BackupPath.empty()) return;
-    std::wstring name;
-    const bool named = LongPathName(entry.Path, name);
     HeldFolders folders;
-    RestoreEntry(entry, named ? &name : nullptr, record, reporter, retry, folders);
+    RestoreEntry(entry, name.empty() ? nullptr : &name, record, reporter, retry, folders);
     // A record left empty goes, as it would had the entry never been made:
     // after a pass without rollback nothing else would remove it.
     record.RemoveIfEmpty();
@@ -638,8 +636,11 @@ void RestoreFile(const FileEntry& entry, ProductRecord& record, Reporter& report
 
 void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Reporter& reporter,
                  const InUseRetry& retry) {
+    if (entry.BackupPath.empty()) return;
     ProductRecord record(productCode, ProductRecord::KeyUse::EachOperation);
-    RestoreFile(entry, record, reporter, retry);
+    std::wstring name;
+    if (!LongPathName(entry.Path, name)) name.clear();
+    RestoreFile(entry, name, record, reporter, retry);
 }
 
 void Rollback(ProductRecord& record, Reporter& reporter, const InUseRetry& retry) {

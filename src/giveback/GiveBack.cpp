@@ -12,6 +12,7 @@
 #include "filesystem/FileErrors.h"
 #include "filesystem/HeldFolders.h"
 #include "filesystem/LinkCheck.h"
+#include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
 #include "giveback/GiveBackDecision.h"
 #include "giveback/GiveBackRead.h"
@@ -41,6 +42,14 @@ void Warn(Reporter& reporter, std::int32_t number, const std::wstring& path,
     reporter.Report(FileFailure(number, path, second));
 }
 
+// The name the record knows `path` by (LongPathName); a file whose name
+// cannot be learnt is not written.
+std::wstring RecordNameOf(const std::wstring& path) {
+    std::wstring name;
+    if (!LongPathName(path, name)) Fail(kCannotWrite, path);
+    return name;
+}
+
 // The give-back of one set's files.
 class SetGiveBack {
   public:
@@ -56,8 +65,9 @@ class SetGiveBack {
     void File(const GiveBackEntry& entry);
 
     // The uninstall's record entry of the file written last (empty BackupPath
-    // before any).
+    // before any), and the name the record knows it by.
     const FileEntry& Written() const { return written_; }
+    const std::wstring& WrittenName() const { return writtenName_; }
 
   private:
     // False when the path is missing; raises for a link or a check that
@@ -103,10 +113,12 @@ class SetGiveBack {
     LinkChecker links_;
     HeldFolders folders_;
     FileEntry written_;
+    std::wstring writtenName_;
 };
 
 void SetGiveBack::File(const GiveBackEntry& entry) {
     written_ = FileEntry();
+    writtenName_.clear();
     const std::wstring& path = entry.Path;
     std::wstring finalPath;
     HeldRead current;
@@ -171,7 +183,8 @@ void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, GiveBackOutcome ou
     }
     // Its backup in the uninstall's record makes it again at rollback.
     written_.Path = entry.Path;
-    CreateBackup(written_, record_, current.Original());
+    writtenName_ = RecordNameOf(entry.Path);
+    CreateBackup(written_, writtenName_, record_, current.Original());
     current.file.reset();
     // As at rollback, a file another account owns (a user who took it over)
     // is not the installation's to delete.
@@ -197,7 +210,8 @@ void SetGiveBack::WriteOver(const std::wstring& path, HeldRead& current, const s
                             TextEncoding encoding) {
     if (!current.file->MakeWritable()) Fail(kCannotWrite, path);
     written_.Path = path;
-    CreateBackup(written_, record_, current.Original());
+    writtenName_ = RecordNameOf(path);
+    CreateBackup(written_, writtenName_, record_, current.Original());
     WriteMode mode;
     mode.held = current.file->Handle();
     WriteFailure failure;
@@ -216,7 +230,8 @@ std::wstring SetGiveBack::WriteBeside(const std::wstring& path, const TextFileCo
         FileEntry made;
         made.Path = candidate;
         made.LeadsTo = finalPath;
-        RecordCreatedFile(made, record_);
+        const std::wstring name = RecordNameOf(candidate);
+        RecordCreatedFile(made, name, record_);
         WriteMode mode;
         mode.createNew = true;
         mode.leadsTo = finalPath;
@@ -225,10 +240,10 @@ std::wstring SetGiveBack::WriteBeside(const std::wstring& path, const TextFileCo
         WriteFailure failure;
         const WholeText source(original.text);
         const bool written = WriteTextFile(candidate, source, original.encoding, mode, failure);
-        const bool identified = !identity || RecordCreatedIdentity(made, record_, *identity);
+        const bool identified = !identity || RecordCreatedIdentity(made, name, record_, *identity);
         if (!written) {
             if (failure.nameTaken) {
-                ForgetCreatedFile(made, record_);
+                ForgetCreatedFile(name, record_);
                 continue;
             }
             Fail(failure.ledElsewhere ? kBehindLink : kCannotWrite, candidate);
@@ -318,7 +333,7 @@ bool GiveBackSet(const FileSet& set, const std::wstring& upgrading, ProductRecor
             // written gets its text back from its own backup at once.
             if ((set.Options & SetOption::StopOnError) == 0 &&
                 IsBackupPath(pass.Written().BackupPath)) {
-                RestoreFile(pass.Written(), record, reporter);
+                RestoreFile(pass.Written(), pass.WrittenName(), record, reporter);
             }
         }
     }
@@ -364,7 +379,7 @@ const FileSet* GivingBackSetOf(const TxtManager& manager, const std::wstring& ke
 // failure; the mark then stays for the next run.
 void TakeOverOrGiveBack(const TxtManager& manager, const HandedOver& mark,
                         const GiveBackEntry& entry, ProductRecord& record, Reporter& reporter,
-                        FileEntry& written) {
+                        FileEntry& written, std::wstring& writtenName) {
     const FileSet* set = GivingBackSetOf(manager, entry.SetKey);
     if (set != nullptr && !set->GivingBack) {
         reporter.Inform(LogLine::TookOver(set->Key, entry.Path, mark.FromProduct));
@@ -378,6 +393,7 @@ void TakeOverOrGiveBack(const TxtManager& manager, const HandedOver& mark,
             pass.File(entry);
         } catch (...) {
             written = pass.Written();
+            writtenName = pass.WrittenName();
             throw;
         }
     }
@@ -399,13 +415,16 @@ void TakeOverHandedFiles(const TxtManager& manager, ProductRecord& record,
                 continue;
             }
             FileEntry written;
+            std::wstring writtenName;
             try {
-                TakeOverOrGiveBack(manager, mark, entry, record, reporter, written);
+                TakeOverOrGiveBack(manager, mark, entry, record, reporter, written, writtenName);
             } catch (...) {
                 FileSet none;
                 none.Key = entry.SetKey;
                 ReportFileFailure(reporter, none, entry.Path);
-                if (IsBackupPath(written.BackupPath)) RestoreFile(written, record, reporter);
+                if (IsBackupPath(written.BackupPath)) {
+                    RestoreFile(written, writtenName, record, reporter);
+                }
             }
         }
     } catch (...) {

@@ -6,25 +6,30 @@ namespace morvane {
 
 std::vector<std::wstring> DiskTarget::RecordedBackups() { return RecordedBackupPaths(record_); }
 
-void DiskTarget::BackUp(FileEntry& entry, const OriginalFile& original) {
-    CreateBackup(entry, record_, original);
+void DiskTarget::BackUp(FileEntry& entry, const std::wstring& name, const OriginalFile& original) {
+    CreateBackup(entry, name, record_, original);
 }
 
-void DiskTarget::RecordCreated(FileEntry& entry) { RecordCreatedFile(entry, record_); }
+void DiskTarget::RecordCreated(FileEntry& entry, const std::wstring& name) {
+    RecordCreatedFile(entry, name, record_);
+}
 
 bool DiskTarget::Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                        const WriteMode& mode, WriteFailure& failure) {
     return WriteTextFile(entry.Path, text, encoding, mode, failure);
 }
 
-bool DiskTarget::RecordCreatedIdentity(FileEntry& entry, const FileIdentity& made) {
-    return morvane::RecordCreatedIdentity(entry, record_, made);
+bool DiskTarget::RecordCreatedIdentity(FileEntry& entry, const std::wstring& name,
+                                       const FileIdentity& made) {
+    return morvane::RecordCreatedIdentity(entry, name, record_, made);
 }
 
-bool DiskTarget::ForgetCreated(const FileEntry& entry) { return ForgetCreatedFile(entry, record_); }
+bool DiskTarget::ForgetCreated(const FileEntry&, const std::wstring& name) {
+    return ForgetCreatedFile(name, record_);
+}
 
-void DiskTarget::Restore(const FileEntry& entry, Reporter& reporter) {
-    RestoreFile(entry, record_, reporter);
+void DiskTarget::Restore(const FileEntry& entry, const std::wstring& name, Reporter& reporter) {
+    RestoreFile(entry, name, record_, reporter);
 }
 
 void DiskTarget::FinishWithoutRollback(Reporter& reporter) { Commit(record_, reporter); }

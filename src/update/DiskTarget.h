@@ -15,13 +15,14 @@ class DiskTarget final : public UpdateTarget {
     DiskTarget(ProductRecord& record, GiveBackStore& store) : record_(record), store_(store) {}
 
     std::vector<std::wstring> RecordedBackups() override;
-    void BackUp(FileEntry& entry, const OriginalFile& original) override;
-    void RecordCreated(FileEntry& entry) override;
+    void BackUp(FileEntry& entry, const std::wstring& name, const OriginalFile& original) override;
+    void RecordCreated(FileEntry& entry, const std::wstring& name) override;
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                const WriteMode& mode, WriteFailure& failure) override;
-    bool RecordCreatedIdentity(FileEntry& entry, const FileIdentity& made) override;
-    bool ForgetCreated(const FileEntry& entry) override;
-    void Restore(const FileEntry& entry, Reporter& reporter) override;
+    bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& name,
+                               const FileIdentity& made) override;
+    bool ForgetCreated(const FileEntry& entry, const std::wstring& name) override;
+    void Restore(const FileEntry& entry, const std::wstring& name, Reporter& reporter) override;
     void FinishWithoutRollback(Reporter& reporter) override;
     void LeaveWithoutRollback(Reporter& reporter) override;
     bool KeptGiveBack(const std::wstring& path, GiveBackEntry& entry) override;

@@ -49,6 +49,12 @@ struct FileUpdate {
     // held folder's final path and its name, or where the check by name
     // found it to lead.
     std::wstring leadsTo;
+    // The name the product's record knows the file by: the long form of its
+    // path (LongPathName), learnt once, when the update is about to record
+    // the file (its folders held, so that no alias on the way changes
+    // meanwhile), and handed to every later step on the record: the file's
+    // identity, its entry dropped again, its restore. Empty until then.
+    std::wstring longName;
     // Its folder was not there when it was to be held: nothing is opened.
     bool folderMissing = false;
     // The file holds a NUL byte and is not UTF-16: it is no text file, and

@@ -16,6 +16,7 @@
 #include "filesystem/HeldFolders.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/LinkOwners.h"
+#include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
 #include "textfile/DeclaredUtf8.h"
 #include "textfile/EncodingFit.h"
@@ -291,6 +292,15 @@ TextEncoding EncodingToWrite(const FileUpdate& update, Fit&& fitOf) {
     return encoding;
 }
 
+// Learns the name the record is to know the file by; a file whose long name
+// cannot be learnt is not recorded, nor written.
+void LearnLongName(FileUpdate& update) {
+    if (!LongPathName(update.Path(), update.longName)) {
+        update.longName.clear();
+        Fail(MessageNumber::CannotWrite, update.Path());
+    }
+}
+
 // Records, backs up and writes an existing file whose text changed, or
 // records and creates a missing one. The record entry is written before the
 // file changes, so a failure while writing still leaves what rollback needs.
@@ -301,6 +311,7 @@ TextEncoding EncodingToWrite(const FileUpdate& update, Fit&& fitOf) {
 void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
                  TextEncoding encoding, UpdateTarget& target) {
     FileEntry& entry = update.entry;
+    const std::wstring& name = update.longName;
     GiveBackKeeping keeping(set, entry, target);
     if (update.existed) {
         HeldFile& file = *update.held;
@@ -317,7 +328,8 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
         if (!file.MakeWritable()) Fail(MessageNumber::CannotWrite, entry.Path);
         const OriginalFile original{file, update.bytes, update.bytesKept};
         keeping.BeforeBackUp(entry, original);
-        target.BackUp(entry, original);
+        LearnLongName(update);
+        target.BackUp(entry, name, original);
         WriteFailure failure;
         WriteMode mode;
         mode.held = file.Handle();
@@ -333,7 +345,8 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
         // file has the name by then for one the update made.
         if (!set.CreatesMissingFile()) return;
         entry.LeadsTo = update.leadsTo;
-        target.RecordCreated(entry);
+        LearnLongName(update);
+        target.RecordCreated(entry, name);
         WriteMode mode;
         mode.createNew = true;
         mode.leadsTo = update.leadsTo;
@@ -345,7 +358,7 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
         // The entry keeps which file was made, also when its text did not all
         // get written: rollback, or this file's restore, deletes that file
         // and no other that has its name by then.
-        const bool identified = !made || target.RecordCreatedIdentity(entry, *made);
+        const bool identified = !made || target.RecordCreatedIdentity(entry, name, *made);
         if (!written) {
             // What has the name now is not the update's to delete: neither
             // the restore of this file nor a rollback may take it for the
@@ -353,7 +366,7 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
             // (deleted again) there to give back, nor anything where the
             // folder is missing.
             if (failure.nameTaken || failure.ledElsewhere || failure.folderMissing) {
-                target.ForgetCreated(entry);
+                target.ForgetCreated(entry, name);
                 entry.BackupPath.clear();
             }
             Fail(failure, entry.Path);
@@ -598,7 +611,7 @@ bool UpdatePass::UpdateSet(FileSet& set, OwnBackups& backups) {
             // left half written, or created with part of its text, would
             // then stay so.
             if (!stops || !manager_.RollbackDisabled.empty()) {
-                target_.Restore(entry, observer_);
+                target_.Restore(entry, update.longName, observer_);
             }
             observer_.FileDone(set, entry, report);
             if (stops) {

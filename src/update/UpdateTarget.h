@@ -4,7 +4,9 @@
 // installation's target is the disk with the backups next to each file and
 // the product's record in the registry (DiskTarget); a preview keeps the same
 // steps for itself and changes nothing of the machine. A target works for
-// one product: the one whose record it was made with.
+// one product: the one whose record it was made with. The steps on one file
+// take `name`, the file's long name under which the record knows it
+// (FileUpdate::longName).
 #pragma once
 
 #include <string>
@@ -34,10 +36,11 @@ class UpdateTarget {
     // raises its failure, an Exception naming the file: BehindLink for a
     // backup made elsewhere than beside the file (a folder swapped for a
     // link; deleted again), else CannotWrite.
-    virtual void BackUp(FileEntry& entry, const OriginalFile& original) = 0;
+    virtual void BackUp(FileEntry& entry, const std::wstring& name,
+                        const OriginalFile& original) = 0;
     // Before a missing file is created: its record entry ("*"). Raises the
     // file's failure (CannotWrite) when the file must not be created.
-    virtual void RecordCreated(FileEntry& entry) = 0;
+    virtual void RecordCreated(FileEntry& entry, const std::wstring& name) = 0;
     // The file's new text in `encoding`, written as `mode` says (a file to
     // create where its link check said, or one that exists, through the
     // handle the update holds; TextFileWriter.h). The text may be made only as it is taken (a large
@@ -49,16 +52,17 @@ class UpdateTarget {
     // not all its text got written): the entry keeps the made file's
     // identity. False when it could not. True by default, for a target that
     // makes no file.
-    virtual bool RecordCreatedIdentity(FileEntry& entry, const FileIdentity& made) {
-        (void)entry, (void)made;
+    virtual bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& name,
+                                       const FileIdentity& made) {
+        (void)entry, (void)name, (void)made;
         return true;
     }
     // After a Write that found the name taken: the entry RecordCreated wrote
     // goes again. False when it could not.
-    virtual bool ForgetCreated(const FileEntry& entry) = 0;
+    virtual bool ForgetCreated(const FileEntry& entry, const std::wstring& name) = 0;
     // Undoes the update of one failed file of a set without StopOnError;
     // what cannot be undone goes to `reporter`.
-    virtual void Restore(const FileEntry& entry, Reporter& reporter) = 0;
+    virtual void Restore(const FileEntry& entry, const std::wstring& name, Reporter& reporter) = 0;
     // After a successful pass when no rollback will come: the backups that
     // are not kept and the product's record go, as at commit; what cannot go
     // goes to `reporter`.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actions/DeferredActions.h"
+#include "filesystem/Win32Api.h"
 #include "model/FileSet.h"
 #include "standin/ClockControl.h"
 #include "standin/Faults.h"
@@ -179,6 +180,76 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     EXPECT_EQ(changedCommit, expectedChangedCommit);
     // A file the update left alone has nothing to commit.
     EXPECT_EQ(unchangedCommit, Counts{});
+}
+
+// A set whose folder is named by its 8.3 alias: the long name of each file,
+// under which the record knows it, is learnt once per file, whatever its
+// update records of it (its backup, a file made and then its identity, a
+// repair's earlier entry). Learning a missing file's takes two calls: the
+// file's, which is not found, then its folder's.
+TEST(PlatformCallsStandin, AFileNamedByAnAliasHasItsLongNameLearntOnce) {
+    const std::wstring base = NewTestDirectory();
+    const std::wstring folder = base + L"Folder of the product";
+    WriteBytes(folder + L"\\keep.dat", "");
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(folder.c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    const std::wstring alias = found.cAlternateFileName;
+    ASSERT_FALSE(alias.empty());
+    const std::wstring named = base + alias + L"\\";
+
+    // The calls of one pass over `files` files of the folder, each changed
+    // or (`created`) each made by a set of its own; with `repair`, the pass
+    // runs again over what the first recorded, before any commit.
+    const auto longNameCalls = [&](int files, bool created, bool repair) {
+        std::vector<SetRow> sets;
+        std::vector<RuleRow> rules;
+        for (int i = 0; i < files; ++i) {
+            const std::wstring name = L"f" + std::to_wstring(i) + L".txt";
+            if (!created) WriteBytes(folder + L"\\" + name, "alpha beta gamma\r\n");
+            const std::wstring key = L"S" + std::to_wstring(i);
+            sets.push_back({key, name, L"", named, morvane::SetOption::ApplyOnInstall});
+            if (created) {
+                rules.push_back(
+                    {key, L"made text", L"", morvane::RuleOption::CreateIfMissing, 1, 2});
+            } else {
+                // A change each pass makes again.
+                rules.push_back({key, L"gamma", L"gamma+", 0, 1, 0});
+            }
+        }
+        const std::wstring data = ActionDataText(sets, rules, kProduct);
+        for (int pass = 0; pass < (repair ? 2 : 1); ++pass) {
+            standin::ClearCallLog();
+            const MSIHANDLE session = standin::CreateSession();
+            standin::RunAsScriptAction(session, data, standin::ScriptActionKind::Deferred);
+            EXPECT_EQ(OnMorvaneConfig(session), 0u);
+        }
+        const int calls = static_cast<int>(standin::CallsOf("GetLongPathNameW").size());
+        const MSIHANDLE session = standin::CreateSession();
+        standin::RunAsScriptAction(session, data, standin::ScriptActionKind::Rollback);
+        EXPECT_EQ(OnMorvaneRollback(session), 0u);
+        for (int i = 0; i < files; ++i) {
+            DeleteFileW((folder + L"\\f" + std::to_wstring(i) + L".txt").c_str());
+        }
+        return calls;
+    };
+    struct Case {
+        const char* name;
+        bool created, repair;
+        int perFile;
+    };
+    const Case cases[] = {
+        {"changed", false, false, 1},
+        {"created", true, false, 2},
+        {"changed again", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        const int perFile =
+            (longNameCalls(5, c.created, c.repair) - longNameCalls(2, c.created, c.repair)) / 3;
+        std::printf("long names asked per file, %s: %d\n", c.name, perFile);
+        EXPECT_EQ(perFile, c.perFile) << "case: " << c.name;
+    }
 }
 
 // Each message of the pass is a call into the installer's process, dearer

@@ -26,20 +26,25 @@ class RecordingTarget final : public UpdateTarget, public PassObserver {
           disk_(record_, store_) {}
 
     std::vector<std::wstring> RecordedBackups() override { return disk_.RecordedBackups(); }
-    void BackUp(FileEntry& entry, const OriginalFile& original) override {
-        disk_.BackUp(entry, original);
+    void BackUp(FileEntry& entry, const std::wstring& name, const OriginalFile& original) override {
+        disk_.BackUp(entry, name, original);
     }
-    void RecordCreated(FileEntry& entry) override { disk_.RecordCreated(entry); }
+    void RecordCreated(FileEntry& entry, const std::wstring& name) override {
+        disk_.RecordCreated(entry, name);
+    }
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                const WriteMode& mode, WriteFailure& failure) override {
         return disk_.Write(entry, text, encoding, mode, failure);
     }
-    bool RecordCreatedIdentity(FileEntry& entry, const FileIdentity& made) override {
-        return disk_.RecordCreatedIdentity(entry, made);
+    bool RecordCreatedIdentity(FileEntry& entry, const std::wstring& name,
+                               const FileIdentity& made) override {
+        return disk_.RecordCreatedIdentity(entry, name, made);
     }
-    bool ForgetCreated(const FileEntry& entry) override { return disk_.ForgetCreated(entry); }
-    void Restore(const FileEntry& entry, Reporter& reporter) override {
-        disk_.Restore(entry, reporter);
+    bool ForgetCreated(const FileEntry& entry, const std::wstring& name) override {
+        return disk_.ForgetCreated(entry, name);
+    }
+    void Restore(const FileEntry& entry, const std::wstring& name, Reporter& reporter) override {
+        disk_.Restore(entry, name, reporter);
     }
     void FinishWithoutRollback(Reporter& reporter) override {
         disk_.FinishWithoutRollback(reporter);

@@ -93,7 +93,7 @@ TEST(PreviewTarget, AFailedFileIsReportedAndGoesBackToWhatItsUpdateFound) {
     // undoes nothing, not even another set's change.
     FileEntry failedEarly;
     failedEarly.Path = dir + L"a.ini";
-    preview.Restore(failedEarly, preview);
+    preview.Restore(failedEarly, L"", preview);
     EXPECT_EQ(preview.Changes().count(dir + L"a.ini"), 1u);
     EXPECT_EQ(ReadBytes(dir + L"a.ini"), "x=new\r\n");
 }

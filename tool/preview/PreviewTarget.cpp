@@ -9,7 +9,7 @@
 
 namespace morvane::tool {
 
-void PreviewTarget::BackUp(FileEntry& entry, const OriginalFile& original) {
+void PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const OriginalFile& original) {
     // No backup is made: the copy's text is kept in memory instead, for the
     // diff and for Restore, read again through the handle the pass holds.
     Snapshot snapshot;
@@ -33,7 +33,7 @@ void PreviewTarget::BackUp(FileEntry& entry, const OriginalFile& original) {
     entry.BackupPath = BackupNameOf(entry.Path, 0);
 }
 
-void PreviewTarget::RecordCreated(FileEntry& entry) {
+void PreviewTarget::RecordCreated(FileEntry& entry, const std::wstring&) {
     if (changes_.count(entry.Path) == 0) {
         PreviewChange change;
         change.created = true;
@@ -57,14 +57,14 @@ bool PreviewTarget::Write(const FileEntry& entry, const TextSource& source, Text
     return true;
 }
 
-bool PreviewTarget::ForgetCreated(const FileEntry& entry) {
+bool PreviewTarget::ForgetCreated(const FileEntry& entry, const std::wstring&) {
     const auto found = changes_.find(entry.Path);
     if (found != changes_.end() && found->second.created) changes_.erase(found);
     snapshots_.erase(entry.Path);
     return true;
 }
 
-void PreviewTarget::Restore(const FileEntry& entry, Reporter&) {
+void PreviewTarget::Restore(const FileEntry& entry, const std::wstring&, Reporter&) {
     // A file that failed before its backup or record has nothing to undo.
     if (entry.BackupPath.empty()) return;
     const auto snapshot = snapshots_.find(entry.Path);

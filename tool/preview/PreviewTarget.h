@@ -47,12 +47,12 @@ class PreviewTarget final : public UpdateTarget, public PassObserver {
     // A preview makes no backup on disk and reads no record: none to leave
     // alone.
     std::vector<std::wstring> RecordedBackups() override { return {}; }
-    void BackUp(FileEntry& entry, const OriginalFile& original) override;
-    void RecordCreated(FileEntry& entry) override;
+    void BackUp(FileEntry& entry, const std::wstring& name, const OriginalFile& original) override;
+    void RecordCreated(FileEntry& entry, const std::wstring& name) override;
     bool Write(const FileEntry& entry, const TextSource& text, TextEncoding encoding,
                const WriteMode& mode, WriteFailure& failure) override;
-    bool ForgetCreated(const FileEntry& entry) override;
-    void Restore(const FileEntry& entry, Reporter& reporter) override;
+    bool ForgetCreated(const FileEntry& entry, const std::wstring& name) override;
+    void Restore(const FileEntry& entry, const std::wstring& name, Reporter& reporter) override;
     void FinishWithoutRollback(Reporter& reporter) override;
     void Report(const Exception& failure) override;
     void FileDone(const FileSet& set, const FileEntry& entry, const FileReport& report) override;

@@ -47,6 +47,12 @@ bool IsDriveRoot(const std::string& hostPath);
 bool NamesEqual(const std::wstring& a, const std::wstring& b);
 wchar_t UpperUnit(wchar_t unit);
 
+// The 8.3 alias the stand-in gives a name: empty for a name that is a valid
+// 8.3 name itself. Windows finds a name in a folder by its alias too, and
+// matches a mask against it, so "*.txt" finds "notes.txtx" (alias
+// NOTE~XYZ.TXT).
+std::wstring ShortNameOf(const std::wstring& name);
+
 // Host names (UTF-8 bytes) and Windows names (UTF-16 units) in both directions.
 // A host name that is not valid UTF-8 takes each stray byte as one Latin-1 unit.
 std::wstring WideFromHost(const std::string& hostName);
