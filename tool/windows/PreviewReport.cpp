@@ -72,7 +72,7 @@ void PreviewReport::Sets(const TxtManager& manager, UINT result) const {
         }
         console.Line(SetDescription(set, paths));
         bool failedHere = false;
-        for (const FileEntry& entry : set.Files) failedHere = File(entry) || failedHere;
+        for (const FileEntry& entry : set.Files) failedHere = File(key, entry) || failedHere;
         for (const Exception& failure : pass.Failures()) {
             if (FailureArgument(failure) == key) {
                 console.Line(L"  failed     " + std::to_wstring(failure.ErrorNumber) + L": " +
@@ -121,13 +121,62 @@ void PreviewReport::RuleCounts(const std::wstring& key) const {
     }
 }
 
-// One line for a file of a set; true when it failed.
-bool PreviewReport::File(const FileEntry& entry) const {
+namespace {
+
+// What the set `setKey` did to the file at `path`, as the pass told it; null
+// when the pass told nothing of it there (the set stopped before it).
+const FileReport* ReportOf(const PreviewTarget& pass, const std::wstring& setKey,
+                           const std::wstring& path) {
+    const auto set = pass.SetReports().find(setKey);
+    if (set == pass.SetReports().end()) return nullptr;
+    for (const PreviewFileReport& file : set->second.files) {
+        if (file.path == path) return &file.report;
+    }
+    return nullptr;
+}
+
+// The word of a file's line for what its set did to it, as the
+// installation's log says it; null for an outcome told otherwise.
+const wchar_t* OutcomeWord(FileOutcome outcome) {
+    switch (outcome) {
+        case FileOutcome::Changed:
+            return L"  changed    ";
+        case FileOutcome::Created:
+            return L"  created    ";
+        case FileOutcome::AppendedTo:
+            return L"  appended   ";
+        case FileOutcome::NotText:
+            return L"  not text   ";
+        case FileOutcome::Unchanged:
+            return L"  unchanged  ";
+        case FileOutcome::Failed:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// One line for a file of a set, for what that set did to it (a file an
+// earlier set changed and this one left as it was is unchanged here); true
+// when it failed.
+bool PreviewReport::File(const std::wstring& setKey, const FileEntry& entry) const {
     const std::wstring shown = paths.Shown(entry.Path);
     if (const Exception* failure = FailureOf(entry.Path)) {
         console.Line(L"  failed     " + shown + L": " + std::to_wstring(failure->ErrorNumber) +
                      L": " + paths.Shown(FailureText(session, *failure)));
         return true;
+    }
+    const FileReport* report = ReportOf(pass, setKey, entry.Path);
+    const wchar_t* word = report != nullptr ? OutcomeWord(report->outcome) : nullptr;
+    if (word != nullptr) {
+        const bool written = report->outcome == FileOutcome::Changed ||
+                             report->outcome == FileOutcome::Created ||
+                             report->outcome == FileOutcome::AppendedTo;
+        std::wstring line = word + shown;
+        if (written && report->encoding) line += L" (" + EncodingName(*report->encoding) + L")";
+        console.Line(line);
+        return false;
     }
     const auto change = pass.Changes().find(entry.Path);
     if (change != pass.Changes().end()) {

@@ -38,7 +38,7 @@ struct PreviewReport {
 
   private:
     const Exception* FailureOf(const std::wstring& path) const;
-    bool File(const FileEntry& entry) const;
+    bool File(const std::wstring& setKey, const FileEntry& entry) const;
     void RuleCounts(const std::wstring& key) const;
 };
 

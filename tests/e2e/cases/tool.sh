@@ -321,6 +321,36 @@ Ghost${t}1${t}name=${t}ghost=${t}0${t}" || { fail "package builds"; return; }
   check "no tool crashed" no_crash "$T/stderr"
 }
 
+case_tool_preview_per_set() {
+  # Two sets over app.txt: the first changes it, the second matches nothing
+  # there. Preview names each file for what its own set does, as the
+  # installation's log does: changed under the first, unchanged under the
+  # second.
+  build_small twosets "First${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1
+Second${t}Main${t}app.txt${t}${t}INSTALLDIR${t}1" \
+    "First${t}1${t}@NAME@${t}named${t}0${t}
+Second${t}1${t}nowhere${t}x${t}0${t}" || { fail "package builds"; return; }
+  local p="$T/prefix" rc=0 out
+  copy_prefix "$pristine" "$p"
+  out="$(tool_in "$p" preview twosets.msi)" || rc=$?
+  printf '%s\n' "$out" >"$T/preview.txt"
+  check "preview exits 0" exit_is "$rc" 0
+  check "preview: the first set changed app.txt, the second left it unchanged" same_lines \
+    "$(grep -E '^(Set |  (changed|unchanged) )' "$T/preview.txt")" "$(cat <<END
+Set First: app.txt in $small_dir\\
+  changed    $small_dir\\app.txt (ANSI)
+Set Second: app.txt in $small_dir\\
+  unchanged  $small_dir\\app.txt
+END
+)"
+  rc=0
+  msiexec_in "$p" /i "$work/packages/twosets.msi" /qn /l*v "$T/install.log" || rc=$?
+  check "the installation exits 0" exit_is "$rc" 0
+  check "log: the second set left app.txt unchanged" log_has "$T/install.log" \
+    'Morvane: set Second: 1 file: 0 changed, 0 created, 0 appended to, 1 unchanged'
+  check "no tool crashed" no_crash "$T/stderr"
+}
+
 case_tool_package_files() {
   # Lint runs the rules over the package's own app.txt (ANSI): a rule that
   # matches nothing there, and a non-ASCII replacement into it, are
@@ -440,4 +470,4 @@ $(tail -n 1 "$T/lint.txt")"
 }
 
 all_cases+=(tool_lint_what_install_does tool_lint_findings tool_lint_example tool_preview_example tool_preview_target tool_hidden_properties
-  tool_conventions tool_preview_agrees tool_package_files tool_set_order)
+  tool_conventions tool_preview_agrees tool_preview_per_set tool_package_files tool_set_order)
