@@ -38,6 +38,8 @@ struct Arguments {
     bool bySet = false;
     // Files in one folder for the rows of the cost per file.
     std::vector<int> folderSizes = {100, 1000, 10000};
+    // Only those rows, of the sizes --folder named.
+    bool foldersOnly = false;
     // With a size, one large file instead of the tree.
     LargeFileShape large;
     bool largeFile = false;
@@ -49,10 +51,12 @@ struct Arguments {
         stderr,
         "usage: morvane_bench [--files N] [--min-kib K] [--max-kib K] [--rounds R] "
         "[--seed S] [--by-set] [--no-folders]\n"
+        "       morvane_bench --folder N [--folder N ...] [--rounds R] [--seed S]\n"
         "       morvane_bench --large-mb M [--large-encoding ansi|utf8|utf16] [--large-xml]\n"
         "  defaults: 2000 files of 4 to 64 KiB, 1 round, seed 1\n"
         "  --by-set: accepted for older scripts; the parts of the tree are always timed\n"
         "  --no-folders: without the rows of 100, 1,000 and 10,000 files in one folder\n"
+        "  --folder: only the row of N files in one folder (again for more rows)\n"
         "  --large-mb: instead of the tree, one file of M MB (UTF-8 unless told)\n"
         "    and the peak working set of the pass over it\n"
         "  --large-xml: that file is an XML document, changed by a literal rule and\n"
@@ -96,6 +100,11 @@ Arguments Parse(int argc, char** argv) {
             args.shape.minBytes = 1024 * NumberArgument(value, 1, 1 << 20, "--min-kib");
         } else if (name == "--max-kib") {
             args.shape.maxBytes = 1024 * NumberArgument(value, 1, 1 << 20, "--max-kib");
+        } else if (name == "--folder") {
+            if (!args.foldersOnly) args.folderSizes.clear();
+            args.foldersOnly = true;
+            args.folderSizes.push_back(
+                static_cast<int>(NumberArgument(value, 1, 100000, "--folder")));
         } else if (name == "--rounds") {
             args.rounds = static_cast<int>(NumberArgument(value, 1, 100, "--rounds"));
         } else if (name == "--large-mb") {
@@ -436,6 +445,11 @@ int Main(int argc, char** argv) {
     if (args.largeFile) return RunLargeFile(args.large);
 
     const std::wstring root = PrepareRoot();
+    if (args.foldersOnly) {
+        const bool sound = PrintFolderSizes(root, args);
+        RemoveRoot();
+        return sound ? 0 : 1;
+    }
     const BenchTree tree = BenchTree::Generate(root, args.shape);
     PrintTree(tree, args);
     const std::wstring actionData = BenchActionData(tree);
