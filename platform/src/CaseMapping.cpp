@@ -3,6 +3,7 @@
 // uppercase table is the inverse of the lowercase one.
 #include "standin/CaseMapping.h"
 
+#include "CaseTables.h"
 #include "standin/Faults.h"
 
 #include <array>
@@ -64,6 +65,12 @@ std::wstring Detail(DWORD flags, int length) {
 }
 
 }  // namespace
+
+namespace standin {
+
+wchar_t UppercaseOf(wchar_t c) { return Map(TheTables().upper, c); }
+
+}  // namespace standin
 
 int WINAPI LCMapStringW(LCID /*Locale*/, DWORD dwMapFlags, LPCWSTR lpSrcStr, int cchSrc,
                         LPWSTR lpDestStr, int cchDest) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "CaseTables.h"
 #include "standin/Faults.h"
 #include "standin/RegistryControl.h"
 
@@ -18,16 +19,10 @@ constexpr std::size_t kMaxValueName = 16383;
 // The longest key name (one path component), in characters.
 constexpr std::size_t kMaxKeyName = 255;
 
-// Registry names compare without regard to letter case. The stand-in folds
-// ASCII, Latin-1, Greek and Cyrillic letters, which covers the names tests use.
-wchar_t Upper(wchar_t c) {
-    if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 0x20);
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<wchar_t>(c - 0x20);
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<wchar_t>(c - 0x20);
-    if (c >= 0x430 && c <= 0x44F) return static_cast<wchar_t>(c - 0x20);
-    if (c >= 0x450 && c <= 0x45F) return static_cast<wchar_t>(c - 0x50);
-    return c;
-}
+// Registry names compare without regard to letter case, folded as the
+// system folds every letter of every script, the same mapping LCMapStringW
+// gives.
+wchar_t Upper(wchar_t c) { return standin::UppercaseOf(c); }
 
 std::wstring Folded(const std::wstring& name) {
     std::wstring out = name;

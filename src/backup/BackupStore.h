@@ -57,6 +57,14 @@ class ProductRecord {
     bool Write(const std::wstring& name, const std::wstring& data);
     RecordLookup LookUp(const std::wstring& name, FileEntry& entry);
     std::vector<FileEntry> ReadAll(bool* whole = nullptr) const;
+    // ReadAll, and from then on LookUp answers from a copy of the record as
+    // read, which this object's own Write, Delete and removals keep in step,
+    // instead of asking the registry for each name. That holds only while no
+    // one else writes the product's record: for one update pass, since the
+    // installer runs one installation at a time. A record that could not be
+    // read whole keeps no copy; nor does one after a write or deletion that
+    // failed (what it left is not known): LookUp then asks the registry.
+    std::vector<FileEntry> ReadAllKeepingCopy();
     bool Delete(const std::wstring& name);
     bool RemoveWhole(std::size_t entries);
     RecordRemoval RemoveIfEmpty();
@@ -67,6 +75,10 @@ class ProductRecord {
     struct Key;
 
   private:
+    // Applies this object's write (`data`) or deletion (null) of `name` to
+    // the copy, if one is kept.
+    void KeepInCopy(const std::wstring& name, const std::wstring* data);
+
     const std::wstring productCode_;
     const KeyUse use_;
     std::unique_ptr<Key> key_;

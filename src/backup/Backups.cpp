@@ -287,9 +287,9 @@ void CreateBackup(FileEntry& entry, const std::wstring& productCode, const std::
                });
 }
 
-std::vector<std::wstring> RecordedBackupPaths(const ProductRecord& record) {
+std::vector<std::wstring> RecordedBackupPaths(ProductRecord& record) {
     std::vector<std::wstring> paths;
-    for (FileEntry& recorded : record.ReadAll()) {
+    for (FileEntry& recorded : record.ReadAllKeepingCopy()) {
         if (IsBackupPath(recorded.BackupPath)) paths.push_back(std::move(recorded.BackupPath));
     }
     return paths;

@@ -65,8 +65,9 @@ void CreateBackup(FileEntry& entry, const std::wstring& productCode,
 
 // The backups the product's record names now, as it holds them (created-file
 // markers and entries without a backup left out); empty without a record. An
-// entry that cannot be read is left out.
-std::vector<std::wstring> RecordedBackupPaths(const ProductRecord& record);
+// entry that cannot be read is left out. `record` keeps a copy of itself as
+// read, for the look-ups of the pass that asks (ReadAllKeepingCopy).
+std::vector<std::wstring> RecordedBackupPaths(ProductRecord& record);
 
 // Records entry.Path as a file the update creates ("*", with entry.LeadsTo,
 // where its check found it must lead), unless an entry for the file stands

@@ -123,7 +123,9 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     // A file whose backup is made, its bytes' digest taken (one hash object;
     // the pass opens the algorithm provider once, for all its files),
     // recorded and written over. Its folder, held for the set, tells where it
-    // must lead: nothing is looked up by name before its one open.
+    // must lead: nothing is looked up by name before its one open. Whether
+    // the record has an entry for it is answered from the record the pass
+    // read at its start.
     const Counts expectedChangedPass = {
         {"BCryptCreateHash", 1},
         {"BCryptDestroyHash", 1},
@@ -136,7 +138,6 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
         {"GetFinalPathNameByHandleW", 2},
         {"LCMapStringW", 1},
         {"ReadFile", 1},
-        {"RegQueryValueExW", 1},
         {"RegSetValueExW", 1},
         {"SetEndOfFile", 1},
         {"SetFileInformationByHandle", 1},

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "backup/BackupStore.h"
+#include "registry/RegistryApi.h"
 #include "standin/Faults.h"
 #include "standin/RegistryControl.h"
+#include "support/TestFiles.h"
 #include "support/TestRegistry.h"
 
 namespace morvane {
 namespace {
+
+using test::Narrow;
 
 const std::wstring kProduct = L"{P}";
 const std::wstring kProductKey = test::BackupRecordKey(kProduct);
@@ -115,6 +119,63 @@ TEST(BackupStoreStandin, AnOpenedRecordOpensTheKeyOnceAndReadsEachValueInOneCall
     EXPECT_TRUE(WriteRecordEntry(name(0), L"*", kProduct));
     EXPECT_EQ(standin::OpenRegistryHandles(), 0);
     EXPECT_EQ(standin::CallsOf("RegCreateKeyExW").size(), 2u);
+}
+
+// The look-ups of a pass: after ReadAllKeepingCopy a record answers from the
+// copy it read, the same as the registry would, letter case aside as the
+// registry compares names, and sees its own writes and deletions; it asks
+// the registry again once it cannot vouch for the copy.
+TEST(BackupStoreStandin, APassLooksEntriesUpInTheCopyItReadAsTheRegistryWould) {
+    WriteRecordEntry(L"C:\\app\\a.txt", L"C:\\app\\a.txt.back|1", kProduct);
+    WriteRecordEntry(L"C:\\app\\b.txt", L"*", kProduct);
+    WriteRecordEntry(L"C:\\app\\\u0444\u0430\u0439\u043b.txt", L"C:\\x.back", kProduct);
+    standin::SetRegistryValue(kProductKey, L"C:\\app\\n.txt", REG_DWORD, {7, 0, 0, 0});
+    const wchar_t* const names[] = {
+        L"C:\\app\\a.txt",
+        L"c:\\APP\\A.TXT",                         // another letter case
+        L"C:\\app\\b.txt",                         // a created-file marker
+        L"C:\\app\\n.txt",                         // a value that holds no text
+        L"C:\\APP\\\u0424\u0410\u0419\u041b.TXT",  // Cyrillic, in capitals
+        L"C:\\app\\missing.txt",
+    };
+    // Each name as the registry answers it, then as the copy does.
+    const auto sameAsTheRegistry = [&](ProductRecord& record, const std::string& when) {
+        for (const wchar_t* name : names) {
+            FileEntry asked;
+            FileEntry copied;
+            const RecordLookup registry = LookUpRecordEntry(name, kProduct, asked);
+            standin::ClearCallLog();
+            EXPECT_EQ(record.LookUp(name, copied), registry) << when << ": " << Narrow(name);
+            EXPECT_TRUE(standin::CallsOf("RegQueryValueExW").empty())
+                << when << ": " << Narrow(name);
+            EXPECT_EQ(copied.BackupPath, asked.BackupPath) << when << ": " << Narrow(name);
+            EXPECT_EQ(copied.KeepBackup, asked.KeepBackup) << when << ": " << Narrow(name);
+        }
+    };
+    ProductRecord record(kProduct);
+    EXPECT_EQ(record.ReadAllKeepingCopy().size(), 3u);
+    sameAsTheRegistry(record, "as read");
+    EXPECT_TRUE(record.Write(L"C:\\app\\missing.txt", L"*"));
+    EXPECT_TRUE(record.Write(L"c:\\app\\B.TXT", L"C:\\app\\b.txt.back"));
+    EXPECT_TRUE(record.Delete(L"C:\\APP\\a.txt"));
+    sameAsTheRegistry(record, "after its own changes");
+
+    // A write the registry refused may have changed anything: the registry
+    // answers from then on.
+    standin::FailCall("RegSetValueExW");
+    EXPECT_FALSE(record.Write(L"C:\\app\\c.txt", L"*"));
+    standin::ClearCallLog();
+    FileEntry entry;
+    EXPECT_EQ(record.LookUp(L"C:\\app\\c.txt", entry), RecordLookup::Absent);
+    EXPECT_EQ(standin::CallsOf("RegQueryValueExW").size(), 1u);
+
+    // So it does for a record that could not be read whole.
+    ProductRecord partly(kProduct);
+    standin::FailCall("RegEnumValueW", 1);
+    EXPECT_EQ(partly.ReadAllKeepingCopy().size(), 2u);
+    standin::ClearCallLog();
+    EXPECT_EQ(partly.LookUp(L"C:\\app\\b.txt", entry), RecordLookup::Present);
+    EXPECT_EQ(standin::CallsOf("RegQueryValueExW").size(), 1u);
 }
 
 }  // namespace
