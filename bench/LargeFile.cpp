@@ -1,6 +1,7 @@
 #include "LargeFile.h"
 
 #include "actiondata/ActionDataSchema.h"
+#include "filesystem/Win32Api.h"
 #include "support/ActionDataText.h"
 #include "BenchHost.h"
 
@@ -169,6 +170,18 @@ const char* NameOf(TextEncoding encoding) {
 
 double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
+// Seconds a plain copy of the file beside it takes, through the platform's
+// own copy (the copy is deleted again); negative when it fails.
+double SecondsToCopy(const std::wstring& path) {
+    const std::wstring copy = path + L".copy";
+    const auto start = std::chrono::steady_clock::now();
+    const bool copied = CopyFileW(path.c_str(), copy.c_str(), TRUE) != FALSE;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    DeleteFileW(copy.c_str());
+    return copied ? seconds : -1.0;
+}
+
 }  // namespace
 
 int RunLargeFile(const LargeFileShape& shape) {
@@ -194,6 +207,8 @@ int RunLargeFile(const LargeFileShape& shape) {
     }
     std::printf("%-48s %10.1f MB\n", "peak working set before the passes",
                 Megabytes(PeakWorkingSetBytes()));
+    const double copySeconds = SecondsToCopy(path);
+    std::printf("plain copy of the file: %.2f s\n", copySeconds);
     bool sound = true;
     for (const LargeRun& run : RunsOf(shape)) {
         const std::wstring data =
@@ -207,7 +222,9 @@ int RunLargeFile(const LargeFileShape& shape) {
         const bool updated = HashOfFile(path) == generated.replacedHash[run.replacement];
         RollbackPass(data, kProductCode);
         const bool restored = HashOfFile(path) == generated.originalHash;
-        std::printf("%s: pass %.2f s, result %u", run.name, seconds, result);
+        std::printf("%s: pass %.2f s", run.name, seconds);
+        if (copySeconds > 0) std::printf(" (%.2f x the copy)", seconds / copySeconds);
+        std::printf(", result %u", result);
         if (messages >= 0) std::printf(", %d messages", messages);
         std::printf("; every byte as expected: %s; rolled back: %s\n", updated ? "yes" : "NO",
                     restored ? "yes" : "NO");

@@ -9,10 +9,14 @@
 # UTF-8 and UTF-16, each in a process of its own, for the peak working set of
 # the pass over it; last, one XML document of MORVANE_BENCH_XML_MB MB (default
 # 50) changed by a literal rule and by a path rule that makes the same change.
+# With --huge as its only argument it runs instead one ANSI file of
+# MORVANE_BENCH_HUGE_MB MB (default 1000) in both builds, each pass timed
+# against a plain copy of the file, with its peak working set; the file and
+# its backup take twice that on disk while it runs.
 # The benchmark is never part of ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${MORVANE_BENCH_JOBS:-$(nproc)}"
 
 echo "== building (build/bench-native without sanitizers, build/windows)"
 cmake -S "$root" -B "$root/build/bench-native" -DCMAKE_BUILD_TYPE=Release \
@@ -21,6 +25,19 @@ cmake --build "$root/build/bench-native" -j "$jobs" --target morvane_bench >/dev
 cmake -S "$root" -B "$root/build/windows" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$root/build/windows" -j "$jobs" --target morvane_bench >/dev/null
+
+if [ "${1:-}" = --huge ]; then
+  huge="${MORVANE_BENCH_HUGE_MB:-1000}"
+  echo "== machine: $(nproc) processors, $(date -u '+%Y-%m-%d %H:%M UTC')"
+  status=0
+  echo
+  echo "== native, one huge file"
+  "$root/build/bench-native/bench/morvane_bench" --large-mb "$huge" --large-encoding ansi || status=1
+  echo
+  echo "== Windows build under Wine, one huge file"
+  "$root/scripts/wine-run.sh" "$root/build/windows/bench/morvane_bench.exe" --large-mb "$huge" --large-encoding ansi || status=1
+  exit "$status"
+fi
 
 echo "== machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(date -u '+%Y-%m-%d %H:%M UTC')"
 status=0
