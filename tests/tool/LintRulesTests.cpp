@@ -538,9 +538,30 @@ TEST(LintRules, WhatTheRulesDidToThePackagesFilesIsChecked) {
          [&](PackageFacts& p) {
              AddContentSet(p, L"n.txt", 2, 64);
              Rule(p, 2).findPattern = Rule(p, 2).formattedFind = L"\r\nGr\u00FC\u00DFe";
-             p.packageRuns[L"New"] = {{L"C:\\App\\n.txt"}, true, {{1, 0, {L"C:\\App\\n.txt"}}}};
+             p.packageRuns[L"New"] = {
+                 {L"C:\\App\\n.txt"}, true, {{1, 0, {L"C:\\App\\n.txt"}}}, {}, false};
          },
          {L"M317"}},
+        {"a file of 150 MB whose set needs its whole text in memory",
+         [&](PackageFacts& p) {
+             p.packageRuns[L"Settings"] = ran(1, 1, false);
+             p.packageRuns[L"Settings"].bytes[L"C:\\App\\app.config"] = 150000000;
+         },
+         {L"M320"}},
+        {"... whose set goes through it a piece at a time",
+         [&](PackageFacts& p) {
+             p.packageRuns[L"Settings"] = ran(1, 1, false);
+             p.packageRuns[L"Settings"].bytes[L"C:\\App\\app.config"] = 150000000;
+             p.packageRuns[L"Settings"].takesPieces = true;
+         },
+         {}},
+        {"a file of 4 GiB, which no rule can change",
+         [&](PackageFacts& p) {
+             p.packageRuns[L"Settings"] = ran(1, 1, false);
+             p.packageRuns[L"Settings"].bytes[L"C:\\App\\app.config"] = 4294967296;
+             p.packageRuns[L"Settings"].takesPieces = true;
+         },
+         {L"M321"}},
     };
     for (const FaultCase& c : cases) {
         PackageFacts package = GoodPackage();

@@ -98,6 +98,11 @@ inline constexpr FindingKind MatchesNothing{L"M316", Severity::Warning};
 // A rule that puts non-ASCII text into a file of the package read as ANSI:
 // the file takes it only where the machine's code page has each character.
 inline constexpr FindingKind NonAsciiIntoAnsi{L"M317", Severity::Warning};
+// A file of the package larger than its set's rules can take: one whose
+// text a set with a regular expression or a path rule must hold whole.
+inline constexpr FindingKind FileTooLargeToHold{L"M320", Severity::Warning};
+// A file of the package of 4 GiB or more, which no rule can change.
+inline constexpr FindingKind FileTooLargeForAnyRule{L"M321", Severity::Warning};
 // Two sets of one phase deal with one file and their order decides what
 // becomes of it: a set runs before the set that creates the file it would
 // change, or the sets run in another order than earlier versions ran them.

@@ -16,6 +16,7 @@
 #include "lint/NearestName.h"
 #include "lint/PathRuleChecks.h"
 #include "lint/GiveBackChecks.h"
+#include "lint/SizeChecks.h"
 #include "lint/SetOrder.h"
 #include "model/FieldNumber.h"
 #include "model/FileSet.h"
@@ -720,7 +721,7 @@ std::vector<Finding> CheckPackageRuns(const PackageFacts& package) {
 std::vector<Finding> CheckPackage(const PackageFacts& package) {
     std::vector<Finding> findings;
     for (auto part : {CheckSets, CheckSetOrder, CheckRules, CheckActions, CheckErrorRows,
-                      CheckPackageRuns, CheckGiveBackOnOwnedFiles}) {
+                      CheckPackageRuns, CheckGiveBackOnOwnedFiles, CheckFileSizes}) {
         std::vector<Finding> more = part(package);
         findings.insert(findings.end(), more.begin(), more.end());
     }

@@ -57,6 +57,13 @@ struct SetRunFacts {
     bool onlyPackageFiles = false;
     // Each replace rule of the set, in Order, then each AppendText rule.
     std::vector<RuleRunFacts> rules;
+    // The bytes of each of the package's own files the set dealt with, by
+    // the path it gets at install time (a file whose size could not be told
+    // is left out).
+    std::map<std::wstring, std::uint64_t> bytes;
+    // Whether every rule of the set goes through a file a piece at a time
+    // (plain-text and content rules), so that no file's text is held whole.
+    bool takesPieces = false;
 };
 
 // A row of CustomAction.

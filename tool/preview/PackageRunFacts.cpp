@@ -1,9 +1,13 @@
 #include "preview/PackageRunFacts.h"
 
 #include "actiondata/ActionDataSchema.h"
+#include "filesystem/FileHandle.h"
+#include "filesystem/LinkCheck.h"
+#include "filesystem/Win32Api.h"
 #include "model/ContentRule.h"
 #include "model/FileSet.h"
 #include "preview/RuleTally.h"
+#include "update/StreamedFile.h"
 
 #include <variant>
 
@@ -54,14 +58,29 @@ std::vector<std::wstring> AnsiFilesAppendedTo(const PreviewSetReport& set, const
     return files;
 }
 
+// The size of the copy at `path`, asked through a handle; false when it
+// cannot be told.
+bool SizeOfCopy(const std::wstring& path, std::uint64_t& size) {
+    const FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileFacts facts;
+    if (!file.IsValid() || !FactsOf(file.Get(), facts, FactsAsked::SizeAndLinks)) return false;
+    size = facts.size;
+    return true;
+}
+
 SetRunFacts SetRun(const FileSet& set, const PreviewSetReport& report, const PathMap& paths,
                    const std::function<bool(const std::wstring&)>& own) {
     SetRunFacts run;
     run.onlyPackageFiles = true;
+    run.takesPieces = TakesPiecesEveryRule(set);
     for (const PreviewFileReport& file : report.files) {
         const std::wstring shown = paths.Shown(file.path);
-        run.onlyPackageFiles = run.onlyPackageFiles && own(shown);
+        const bool packageFile = own(shown);
+        run.onlyPackageFiles = run.onlyPackageFiles && packageFile;
         if (RulesRanOn(file.report, report.totals.matches.size())) run.files.push_back(shown);
+        std::uint64_t size = 0;
+        if (packageFile && SizeOfCopy(file.path, size)) run.bytes[shown] = size;
     }
     for (const RuleTally& tally : TallyRules(report)) {
         run.rules.push_back(

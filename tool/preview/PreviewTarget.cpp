@@ -15,10 +15,16 @@ void PreviewTarget::BackUp(FileEntry& entry, const std::wstring&, const Original
     Snapshot snapshot;
     snapshot.existed = true;
     TextFileContent content;
-    if (!original.file.Rewind() ||
-        ReadOpenTextFile(original.file.Handle(), original.file.Facts().size, content) !=
-            ReadOutcome::Read) {
-        throw FileFailure(MessageNumber::CannotWrite, entry.Path);
+    if (!original.file.Rewind()) throw FileFailure(MessageNumber::CannotWrite, entry.Path);
+    switch (ReadOpenTextFile(original.file.Handle(), original.file.Facts().size, content)) {
+        case ReadOutcome::Read:
+            break;
+        case ReadOutcome::TooLarge:
+            // The preview holds each text whole for its diff, also that of a
+            // file the installation goes through a piece at a time.
+            throw FileFailure(MessageNumber::FileTooLarge, entry.Path);
+        default:
+            throw FileFailure(MessageNumber::CannotWrite, entry.Path);
     }
     snapshot.encoding = content.encoding;
     snapshot.text = std::move(content.text);
