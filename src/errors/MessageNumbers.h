@@ -127,6 +127,10 @@ struct MessageNumber {
     // one in a major upgrade. What this version kept of the file could not be
     // handed over to it: the file is given back now instead.
     static constexpr std::int32_t HandOverFailed = 4154;
+    // [2]: this product's code. What older versions handed over to it could
+    // not be read whole from its give-back store: what could not be read is
+    // neither taken over nor given back now; a later run tries again.
+    static constexpr std::int32_t HandedOverUnreadable = 4155;
 };
 
 // The Error row whose text the installer puts before every error message
@@ -172,6 +176,7 @@ inline constexpr std::int32_t kAllMessageNumbers[] = {
     MessageNumber::GiveBackStoreUnreadable,
     MessageNumber::GiveBackEntryLeft,
     MessageNumber::HandOverFailed,
+    MessageNumber::HandedOverUnreadable,
     MessageNumber::NotWellFormed,
     MessageNumber::DeclaresEntities,
     MessageNumber::NestsTooDeep,

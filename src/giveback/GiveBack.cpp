@@ -408,7 +408,13 @@ void TakeOverHandedFiles(const TxtManager& manager, ProductRecord& record,
                          Reporter& reporter) noexcept {
     try {
         const std::wstring& productCode = record.ProductCode();
-        for (const HandedOver& mark : ReadHandedOver(productCode)) {
+        bool whole = true;
+        const std::vector<HandedOver> marks = ReadHandedOver(productCode, &whole);
+        if (!whole) {
+            reporter.Report(
+                Exception(MessageNumber::HandedOverUnreadable, {productCode.c_str(), nullptr}));
+        }
+        for (const HandedOver& mark : marks) {
             GiveBackEntry entry;
             if (!LookUpGiveBackEntry(mark.Path, productCode, entry)) {
                 StageHandOverMarkDrop(mark.Path, productCode);

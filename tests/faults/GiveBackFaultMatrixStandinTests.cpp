@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "actions/DeferredActions.h"
+#include "backup/GiveBackStore.h"
 #include "faults/FaultArming.h"
 #include "model/FileSet.h"
 #include "model/UpdateRule.h"
@@ -52,12 +53,14 @@ Files FilesIn(const std::wstring& dir) {
 class GiveBackFaults : public ::testing::Test {
   protected:
     UINT RunAs(standin::ScriptActionKind kind, UINT(__stdcall* action)(MSIHANDLE), bool* said) {
+        return RunWith(kind == standin::ScriptActionKind::Deferred && uninstall_ ? uninstallData_
+                                                                                 : installData_,
+                       kind, action, said);
+    }
+    UINT RunWith(const std::wstring& data, standin::ScriptActionKind kind,
+                 UINT(__stdcall* action)(MSIHANDLE), bool* said) {
         const MSIHANDLE session = standin::CreateSession();
-        standin::RunAsScriptAction(session,
-                                   kind == standin::ScriptActionKind::Deferred && uninstall_
-                                       ? uninstallData_
-                                       : installData_,
-                                   kind);
+        standin::RunAsScriptAction(session, data, kind);
         const UINT result = action(session);
         standin::ClearFaults();
         if (said != nullptr) {
@@ -179,6 +182,145 @@ TEST_F(GiveBackFaults, EveryCallOfTheGiveBack) {
     std::string shown;
     for (const std::string& finding : findings) shown += "\n  " + finding;
     EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << shown;
+}
+
+// A major upgrade over the same four files, each call faulted in turn: the
+// old version's removal hands the entries over, then a new version without
+// the sets gives the files back before its own (which change nothing here).
+// After each fault either the run fails and its rollback leaves every file,
+// kept original and store entry as before it, or it commits and each file
+// is either done or as before, with its original still kept by one of the
+// two stores and a message said.
+class HandOverFaults : public GiveBackFaults {
+  protected:
+    const std::wstring kNewProduct = L"{55555555-2222-3333-4444-555555555555}";
+
+    std::wstring RemovalData() const {
+        const std::size_t sections = uninstallData_.find(L'\x03');
+        return uninstallData_.substr(0, sections) + L'\x02' +
+               test::RowText({L"UPGRADINGPRODUCTCODE", kNewProduct}) +
+               uninstallData_.substr(sections);
+    }
+    std::wstring NewVersionData() const {
+        return test::ActionDataText({{L"Other", L"none.txt", L"", dir_, 0x01}}, {}, kNewProduct);
+    }
+    // The entries of `names`, in either store, with a kept original that
+    // still holds the original (a created file needs none): what is missing.
+    std::vector<std::string> Unkept(const std::vector<std::wstring>& names) const {
+        std::vector<std::string> lost;
+        for (const std::wstring& name : names) {
+            GiveBackEntry entry;
+            const std::wstring path = dir_ + name;
+            if (!LookUpGiveBackEntry(path, kGiveBackProduct, entry) &&
+                !LookUpGiveBackEntry(path, kNewProduct, entry)) {
+                lost.push_back(Narrow(name) + " has no entry");
+            } else if (!entry.Created() && (!test::FileExists(entry.BackupPath) ||
+                                            test::ReadBytes(entry.BackupPath) != kOriginal)) {
+                lost.push_back(Narrow(name) + " has no kept original");
+            }
+        }
+        return lost;
+    }
+
+    // Runs the deferred action of `dataOf()` with every call faulted in
+    // turn, then its rollback or commit; `prepare` brings the machine to the
+    // state before (in a new folder, which the data names). After a rollback
+    // every file is as before; after a commit each is as the unfaulted run
+    // left it, as `alsoDone` has it (when given), or as before, told, with
+    // its entry and original kept (a created file that stays has no
+    // original to lose).
+    template <typename Prepare, typename DataOf>
+    void Matrix(const char* what, Prepare prepare, DataOf dataOf, const Files* alsoDone = nullptr) {
+        const std::vector<std::wstring> names = {L"a.ini", L"b.ini", L"c.ini", L"made.txt"};
+        prepare();
+        std::wstring data = dataOf();
+        const Files before = FilesIn(dir_);
+        standin::ClearCallLog();
+        ASSERT_EQ(RunWith(data, standin::ScriptActionKind::Deferred, OnMorvaneConfig, nullptr), 0u);
+        const std::vector<Call> calls = PhaseCalls();
+        RunWith(data, standin::ScriptActionKind::Commit, OnMorvaneCommit, nullptr);
+        const Files done = FilesIn(dir_);
+        std::vector<std::string> findings;
+        int tried = 0;
+        for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
+            if (!test::InThisShard(k) || ReleasesOnly(calls[k - 1].function)) continue;
+            for (const FaultKind kind : {FaultKind::Failed, FaultKind::Raised}) {
+                const Fault fault = FaultAt(calls, k, kind);
+                ++tried;
+                prepare();
+                data = dataOf();
+                Arm(fault);
+                bool told = false;
+                const UINT result =
+                    RunWith(data, standin::ScriptActionKind::Deferred, OnMorvaneConfig, &told);
+                std::vector<std::wstring> undone;
+                if (result != 0) {
+                    RunWith(data, standin::ScriptActionKind::Rollback, OnMorvaneRollback, nullptr);
+                    if (FilesIn(dir_) != before) {
+                        findings.push_back(Name(fault) + ": rollback left other files");
+                    }
+                    undone = {L"a.ini", L"b.ini", L"c.ini"};
+                } else {
+                    RunWith(data, standin::ScriptActionKind::Commit, OnMorvaneCommit, nullptr);
+                    const Files now = FilesIn(dir_);
+                    for (const std::wstring& name : names) {
+                        const auto found = now.find(name);
+                        const auto want = done.find(name);
+                        const bool asDone = want == done.end() ? found == now.end()
+                                                               : found != now.end() &&
+                                                                     found->second == want->second;
+                        const bool asBefore =
+                            found != now.end() && found->second == before.at(name);
+                        const auto also = alsoDone == nullptr ? done.end() : alsoDone->find(name);
+                        const bool asAlso =
+                            alsoDone != nullptr &&
+                            (also == alsoDone->end()
+                                 ? found == now.end()
+                                 : found != now.end() && found->second == also->second);
+                        if (asAlso) continue;
+                        if (!asDone && !asBefore) {
+                            findings.push_back(Name(fault) + ": " + Narrow(name) + " is neither");
+                        }
+                        if (!asDone && name != L"made.txt") undone.push_back(name);
+                    }
+                    if (!undone.empty() && !told) {
+                        findings.push_back(Name(fault) + ": left untold");
+                    }
+                }
+                for (const std::string& lost : Unkept(undone)) {
+                    findings.push_back(Name(fault) + ": " + lost);
+                }
+            }
+        }
+        std::printf("%s fault matrix: %zu calls, %d faults tried, %zu findings\n", what,
+                    calls.size(), tried, findings.size());
+        std::string shown;
+        for (const std::string& finding : findings) shown += "\n  " + finding;
+        EXPECT_TRUE(findings.empty()) << findings.size() << " findings:" << shown;
+    }
+};
+
+TEST_F(HandOverFaults, EveryCallOfTheHandOver) {
+    // A hand-over the store refuses gives the files back instead.
+    Prepare();
+    ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, OnMorvaneConfig, nullptr), 0u);
+    RunAs(standin::ScriptActionKind::Commit, OnMorvaneCommit, nullptr);
+    const Files givenBack = FilesIn(dir_);
+    const auto installed = [this] { Prepare(); };
+    Matrix(
+        "hand-over", installed, [this] { return RemovalData(); }, &givenBack);
+}
+
+TEST_F(HandOverFaults, EveryCallOfTheNewVersionsGiveBack) {
+    const auto handedOver = [this] {
+        Prepare();
+        ASSERT_EQ(
+            RunWith(RemovalData(), standin::ScriptActionKind::Deferred, OnMorvaneConfig, nullptr),
+            0u);
+        RunWith(RemovalData(), standin::ScriptActionKind::Commit, OnMorvaneCommit, nullptr);
+        ASSERT_EQ(ReadHandedOver(kNewProduct).size(), 4u);
+    };
+    Matrix("new version's give-back", handedOver, [this] { return NewVersionData(); });
 }
 
 }  // namespace
