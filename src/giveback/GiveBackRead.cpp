@@ -49,6 +49,9 @@ bool OpenAndRead(const std::wstring& path, const std::wstring& finalPath, HeldRe
         case ReadOutcome::Binary:
             found.binary = true;
             break;
+        case ReadOutcome::TooLarge:
+            // The give-back decides on whole texts (the merge needs them).
+            throw FileFailure(MessageNumber::FileTooLarge, path);
         default:
             throw FileFailure(MessageNumber::CannotRead, path);
     }

@@ -40,7 +40,8 @@ bool CheckGiveBackPath(LinkChecker& links, const std::wstring& path, std::wstrin
 
 // Opens and reads `path`, which the link check found to lead to `finalPath`,
 // and hashes its bytes. False when it is missing; raises the file's failure
-// (CannotRead, BehindLink) otherwise.
+// (CannotRead, BehindLink, FileTooLarge for a text more than memory holds)
+// otherwise.
 bool OpenAndRead(const std::wstring& path, const std::wstring& finalPath, HeldRead& read);
 
 }  // namespace morvane
