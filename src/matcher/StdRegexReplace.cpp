@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <iterator>
 #include <locale>
+#include <new>
 #include <optional>
 #include <regex>
 
@@ -116,22 +117,18 @@ StdExpression::StdExpression(std::wstring pattern, bool matchCase, const CaseTab
 
 StdExpression::~StdExpression() = default;
 
-CompileResult StdExpression::Known() noexcept {
+CompileResult StdExpression::Known() {
     if (!limitsChecked_) {
-        try {
-            invalid_ = LimitPassed(pattern_) != PatternLimit::None;
-        } catch (...) {
-            return CompileResult::NotNow;
-        }
+        invalid_ = LimitPassed(pattern_) != PatternLimit::None;
         limitsChecked_ = true;
     }
     if (invalid_) return CompileResult::Invalid;
     return compiled_ ? CompileResult::Compiled : CompileResult::NotNow;
 }
 
-CompileResult StdExpression::Compile() noexcept {
+CompileResult StdExpression::Compile() {
     const CompileResult known = Known();
-    if (known != CompileResult::NotNow || !limitsChecked_) return known;
+    if (known != CompileResult::NotNow) return known;
     try {
         auto compiled = std::make_unique<Compiled>();
         std::locale locale = std::locale::classic();
@@ -145,14 +142,16 @@ CompileResult StdExpression::Compile() noexcept {
         compiled->regex.assign(pattern_, syntax);
         compiled_ = std::move(compiled);
         return CompileResult::Compiled;
-    } catch (const std::regex_error& e) {
-        // Only running out of memory can pass; every other error is the
-        // pattern's own and comes again at every attempt.
-        if (e.code() == std::regex_constants::error_space) return CompileResult::NotNow;
+    } catch (const std::regex_error&) {
+        // The pattern's own error, which comes again at every attempt; also
+        // error_space, which the library raises for an expression past its
+        // limit of states, whatever memory is free.
         invalid_ = true;
         return CompileResult::Invalid;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
-        // The case mapping or memory failed.
+        // The case mapping failed.
         return CompileResult::NotNow;
     }
 }
@@ -183,6 +182,9 @@ bool ReplaceWith(std::wstring& text, StdExpression& expression, const std::wstri
     const std::uint64_t steps = StepsFor(pattern, text.size());
 
     bool replaced = false;
+    // Memory ran out in the work, which may run on a thread of its own: raised
+    // again here, as no fault of the pattern's.
+    bool outOfMemory = false;
     std::size_t found = 0;
     std::wstring result;
     // `stackEnd` 0: the stack is not watched (a pattern that runs on any
@@ -203,13 +205,16 @@ bool ReplaceWith(std::wstring& text, StdExpression& expression, const std::wstri
                                 GuardedIterator(begin + text.size(), &guard), regex, format, flags);
             result.swap(out);
             replaced = true;
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         } catch (...) {
-            // A match past its limits, no case mapping, or no memory.
+            // A match past its limits, or no case mapping.
             replaced = false;
         }
     };
 
     const auto finish = [&] {
+        if (outOfMemory) throw std::bad_alloc();
         if (!replaced) return false;
         text.swap(result);
         if (matches != nullptr) *matches = found;

@@ -37,7 +37,7 @@ struct StdRegexOptions {
 enum class CompileResult {
     Compiled,  // compiled; every later replace uses it
     Invalid,   // not a valid expression, or past the compiler's limits: it never compiles
-    NotNow,    // the case mapping or memory failed: the next attempt tries again
+    NotNow,    // not compiled yet, or the case mapping failed: the next attempt tries again
 };
 
 // An ECMAScript expression compiled by the standard library with the
@@ -57,12 +57,13 @@ class StdExpression {
     // Compiles the pattern on the calling thread unless an earlier attempt
     // compiled it or found it Invalid, and answers what the pattern now is.
     // A pattern past LimitPassed is Invalid without being compiled. The
-    // caller's stack must hold CompileStack(Pattern()). Never raises.
-    CompileResult Compile() noexcept;
+    // caller's stack must hold CompileStack(Pattern()). Raises std::bad_alloc
+    // when memory runs out (the next call tries again); nothing else.
+    CompileResult Compile();
     // Invalid when LimitPassed refuses the pattern or an earlier attempt
     // found it invalid; else NotNow, or Compiled after a compile. Compiles
-    // nothing. Never raises.
-    CompileResult Known() noexcept;
+    // nothing. Raises std::bad_alloc; nothing else.
+    CompileResult Known();
 
   private:
     friend class StdExpressionUse;
@@ -83,6 +84,8 @@ class StdExpression {
 // match would need more stack or steps than it may take, no thread with the
 // stack could be started, or the platform's case mapping is not available.
 // On success `matches`, when given, is set to the number of matches replaced.
+// Raises std::bad_alloc when memory runs out, which is no fault of the
+// pattern; nothing else.
 bool ReplaceMatches(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
                     StdRegexOptions options, std::size_t* matches = nullptr);
 

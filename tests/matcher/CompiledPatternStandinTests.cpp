@@ -1,9 +1,10 @@
 // A rule's expression is compiled once for every text it is applied to, and
 // what the platform refuses once stays with the text it met: a case mapping
-// that fails while the expression compiles, or while it matches, fails that
-// text alone, and the next text is replaced in full.
+// that fails (or runs out of memory) while the expression compiles, or while
+// it matches, fails that text alone, and the next text is replaced in full.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "model/ReplaceRule.h"
@@ -68,6 +69,27 @@ TEST(CompiledPatternStandin, LaterTextsReuseWhatTheFirstCompiledAndMapped) {
         EXPECT_EQ(Replaced(rule, c.later, applied), c.laterReplaced) << "case: " << c.name;
         EXPECT_TRUE(applied) << "case: " << c.name;
         EXPECT_TRUE(standin::CallsOf("LCMapStringW").empty()) << "case: " << c.name;
+    }
+}
+
+// Memory that runs out while the expression compiles or matches is no fault
+// of the pattern: it is raised, never answered as a pattern that fails, and
+// the next text is replaced in full.
+TEST(CompiledPatternStandin, RunningOutOfMemoryIsRaisedNotAFailedPattern) {
+    for (const auto& c : kEngines) {
+        for (const int raisingCall : {1, 2}) {
+            const ReplaceRule rule(L"S", RuleOption::RegularExpression, 1, c.find, c.replace);
+            standin::ThrowOnCall("LCMapStringW", raisingCall);
+            std::wstring text = c.first;
+            EXPECT_THROW(rule.Apply(text), std::bad_alloc)
+                << "case: " << c.name << ", call " << raisingCall;
+            EXPECT_EQ(text, c.first) << "case: " << c.name << ", call " << raisingCall;
+            standin::ClearFaults();
+            bool applied = false;
+            EXPECT_EQ(Replaced(rule, c.later, applied), c.laterReplaced)
+                << "case: " << c.name << ", call " << raisingCall;
+            EXPECT_TRUE(applied) << "case: " << c.name << ", call " << raisingCall;
+        }
     }
 }
 
