@@ -16,6 +16,34 @@ bool HasNonAscii(const wchar_t* units, std::size_t count) {
                        [](wchar_t unit) { return (static_cast<unsigned>(unit) & 0xFFFFu) > 0x7F; });
 }
 
+// Hands on the pieces it is given gathered up to a million units. A text
+// whose every line has a letter beyond ASCII comes a piece per match, and a
+// FitSink converts each piece with more than ASCII by a platform call (and
+// a buffer) of its own; gathered, a whole text takes a few. What a FitSink
+// tells is the same for the gathered pieces as for the pieces apart.
+class GatheringSink final : public TextSink {
+  public:
+    explicit GatheringSink(TextSink& sink) : sink_(sink) {}
+
+    bool Append(const wchar_t* units, std::size_t count) override {
+        if (pending_.size() + count > kPieceUnits && !Flush()) return false;
+        if (count >= kPieceUnits) return sink_.Append(units, count);
+        pending_.append(units, count);
+        return true;
+    }
+
+    // Hands on what is gathered.
+    bool Flush() {
+        const bool taken = pending_.empty() || sink_.Append(pending_.data(), pending_.size());
+        pending_.clear();
+        return taken;
+    }
+
+  private:
+    TextSink& sink_;
+    std::wstring pending_;
+};
+
 }  // namespace
 
 bool FitSink::Append(const wchar_t* units, std::size_t count) {
@@ -80,7 +108,9 @@ void FitSink::CheckWaiting() {
 
 TextFit FitOf(const TextSource& text, bool checkAnsi) {
     FitSink sink(checkAnsi);
-    text.SendTo(sink);
+    GatheringSink gathered(sink);
+    text.SendTo(gathered);
+    gathered.Flush();
     return sink.Finish();
 }
 
