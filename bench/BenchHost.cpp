@@ -5,20 +5,23 @@
 #include "backup/Backups.h"
 #include "backup/GiveBackStore.h"
 
+#include "actiondata/ActionDataReader.h"
+#include "actions/InstallerObserver.h"
+#include "filesystem/RedirectionGuard.h"
+#include "hashing/SharedProvider.h"
+#include "model/ContentRule.h"
+#include "model/ReplaceRule.h"
+#include "model/TxtManager.h"
+#include "update/DiskTarget.h"
+#include "update/UpdatePass.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
 #ifdef _WIN32
-#include "actiondata/ActionDataReader.h"
-#include "actions/InstallerObserver.h"
 #include "report/InstallerReporter.h"
-#include "filesystem/RedirectionGuard.h"
 #include "giveback/GiveBack.h"
-#include "hashing/SharedProvider.h"
-#include "model/TxtManager.h"
-#include "update/DiskTarget.h"
-#include "update/UpdatePass.h"
 #include <windows.h>
 #include <msi.h>
 #include <msiquery.h>
@@ -39,7 +42,41 @@ namespace fs = std::filesystem;
 namespace morvane::bench {
 namespace {
 fs::path g_root;
+
+// The deferred driver's steps without an installer session: an install handle
+// of 0 makes every report a no-op, so failures show only in the files. The
+// replaces each engine of the matcher made go in `engines`, when given.
+unsigned RunPassInProcess(const std::wstring& actionData, EngineCounts* engines) {
+    const RedirectionGuard guard;
+    ActionDataReader data = ActionDataReader::FromText(actionData);
+    if (!data.Parse()) return ERROR_SUCCESS;
+    TxtManager manager;
+    manager.Load(data, LoadMode::Apply);
+    // As the update action holds them, the product's record, the give-back
+    // store's key and the hash provider are opened once for the pass.
+    ProductRecord record(manager.ProductCode);
+    GiveBackStore store(manager.ProductCode);
+    const SharedSha256Provider hashing;
+    DiskTarget disk(record, store);
+    InstallerObserver noSession(0);
+    const unsigned result = morvane::UpdatePass(manager, disk, noSession).Run();
+    if (engines != nullptr) {
+        for (const std::unique_ptr<UpdateRule>& rule : manager.Rules) {
+            VisitRule(
+                *rule, [](const ContentRule&) {},
+                [&](const ReplaceRule& replace) { *engines += replace.Engines(); });
+        }
+    }
+    return result;
+}
+
 }  // namespace
+
+EngineCounts EnginesOfPass(const std::wstring& actionData) {
+    EngineCounts engines;
+    RunPassInProcess(actionData, &engines);
+    return engines;
+}
 
 void RemoveRoot() {
     std::error_code ec;
@@ -76,23 +113,9 @@ std::uint64_t PeakWorkingSetBytes() {
     return counters.PeakWorkingSetSize;
 }
 
-// The deferred driver's steps without an installer session: an install handle
-// of 0 makes every report a no-op, so failures show only in the files.
 unsigned UpdatePass(const std::wstring& actionData, int& messages) {
     messages = -1;
-    const RedirectionGuard guard;
-    ActionDataReader data = ActionDataReader::FromText(actionData);
-    if (!data.Parse()) return ERROR_SUCCESS;
-    TxtManager manager;
-    manager.Load(data, LoadMode::Apply);
-    // As the update action holds them, the product's record, the give-back
-    // store's key and the hash provider are opened once for the pass.
-    ProductRecord record(manager.ProductCode);
-    GiveBackStore store(manager.ProductCode);
-    const SharedSha256Provider hashing;
-    DiskTarget disk(record, store);
-    InstallerObserver noSession(0);
-    return morvane::UpdatePass(manager, disk, noSession).Run();
+    return RunPassInProcess(actionData, nullptr);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "matcher/EngineCounts.h"
+
 namespace morvane::bench {
 
 // A fresh folder for the benchmark's files, as a Windows path ending in a
@@ -58,5 +60,10 @@ struct MessageTally {
 // interface counts each message. Answers the pass's result.
 unsigned UpdatePassWithMessages(const std::wstring& actionData, MessageTally& tally);
 void RollbackPass(const std::wstring& actionData, const std::wstring& productCode);
+
+// The replaces each engine of the matcher made in one update pass over
+// `actionData`, run in this process without an installer session (what
+// fails shows only in the files), its rules' counts summed.
+EngineCounts EnginesOfPass(const std::wstring& actionData);
 
 }  // namespace morvane::bench

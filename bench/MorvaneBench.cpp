@@ -315,11 +315,10 @@ std::vector<test::RuleRow> TwentyRules() {
     return rows;
 }
 
-std::string PathCounts(const EngineCounts& before, const EngineCounts& after) {
-    return std::to_string(after.literal - before.literal) + " plain, " +
-           std::to_string(after.boost - before.boost) + " fast (" +
-           std::to_string(after.lineWindow - before.lineWindow) + " by line), " +
-           std::to_string(after.stdRegex - before.stdRegex) + " standard";
+std::string PathCounts(const EngineCounts& engines) {
+    return std::to_string(engines.literal) + " plain, " + std::to_string(engines.boost) +
+           " fast (" + std::to_string(engines.lineWindow) + " by line), " +
+           std::to_string(engines.stdRegex) + " standard";
 }
 
 // A pass and its rollback over part of the tree, `rounds` times, against a
@@ -327,8 +326,8 @@ std::string PathCounts(const EngineCounts& before, const EngineCounts& after) {
 // regular expressions, the files no rule matches, and two rules alone that
 // the benchmark's own sets lack (a whole-word literal, and a case-insensitive
 // expression with \w+ and a group). Also which way the matcher took for how
-// many replaces.
-bool PrintBySet(const BenchTree& tree, int rounds) {
+// many replaces in one pass more, untimed, added to `engines`.
+bool PrintBySet(const BenchTree& tree, int rounds, EngineCounts& engines) {
     struct Row {
         FileKind kind;
         const char* name;
@@ -358,12 +357,11 @@ bool PrintBySet(const BenchTree& tree, int rounds) {
         "same files\n",
         rounds == 1 ? "one round" : "median of the rounds");
     std::printf("%-34s %6s %7s %8s %8s %8s %8s  %s\n", "", "files", "MB", "copy s", "pass s",
-                "MB/s", "/ copy", "replaces by way");
+                "MB/s", "/ copy", "replaces by way in one pass");
     bool sound = true;
     for (const Row& row : rows) {
         Phase copy{"copy", {}};
         Phase pass{"pass", {}};
-        const EngineCounts before = CountedEngines();
         for (int round = 0; round < rounds; ++round) {
             int failed = 0;
             copy.seconds.push_back(Seconds([&] { failed = ReadAndWriteFilesOf(tree, row.kind); }));
@@ -375,12 +373,14 @@ bool PrintBySet(const BenchTree& tree, int rounds) {
             sound =
                 sound && failed == 0 && result == 0 && messages <= 0 && tree.CountChanged() == 0;
         }
-        const EngineCounts after = CountedEngines();
+        const EngineCounts ways = EnginesOfPass(row.data);
+        RollbackPass(row.data, kProductCode);
+        engines += ways;
         const double megabytes = Megabytes(tree.BytesOfKind(row.kind));
         std::printf("%-34s %6d %7.1f %8.3f %8.3f %8.1f %7.2fx  %s\n", row.name,
                     tree.CountOf(row.kind), megabytes, copy.Median(), pass.Median(),
                     megabytes / pass.Median(), pass.Median() / copy.Median(),
-                    PathCounts(before, after).c_str());
+                    PathCounts(ways).c_str());
     }
     return sound && tree.CountChanged() == 0;
 }
@@ -512,12 +512,13 @@ int Main(int argc, char** argv) {
     for (const BenchFile& file : tree.Files()) largest = std::max(largest, file.bytes);
     std::printf("%-34s %9.1f MB  (largest file %.1f KiB)\n", "peak working set of the process",
                 Megabytes(PeakWorkingSetBytes()), static_cast<double>(largest) / 1024);
-    sound = PrintBySet(tree, args.rounds) && sound;
+    EngineCounts paths;
+    sound = PrintBySet(tree, args.rounds, paths) && sound;
     sound = PrintFolderSizes(root, args) && sound;
-    const EngineCounts paths = CountedEngines();
     std::printf(
-        "\nreplaces in the whole run: %lu by the plain search, %lu by the fast engine (%lu of "
-        "them on the lines holding a literal), %lu by the standard library\n",
+        "\nreplaces in the counted passes over parts of the tree: %lu by the plain search, %lu "
+        "by the fast engine (%lu of them on the lines holding a literal), %lu by the standard "
+        "library\n",
         paths.literal, paths.boost, paths.lineWindow, paths.stdRegex);
     RemoveRoot();
     if (!sound) {

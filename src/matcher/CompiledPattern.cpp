@@ -1,7 +1,6 @@
 #include "matcher/CompiledPattern.h"
 
 #include "matcher/BoostPattern.h"
-#include "matcher/EngineCounts.h"
 
 #include <new>
 #include <optional>
@@ -36,17 +35,17 @@ bool CompiledPattern::Replace(std::wstring& text, const std::wstring& format,
         // (which decides validity); what it gives up on goes on below.
         if (fast_) {
             if (standard_.Compile() != CompileResult::Compiled) {
-                CountEngine(MatchEngine::Boost);
+                engines_.Count(MatchEngine::Boost);
                 return false;
             }
             if (BoostReplace(text, *fast_, format, flags_.firstOnly, lineLiteral_, matches) ==
                 BoostResult::Replaced) {
-                CountEngine(MatchEngine::Boost);
-                if (!lineLiteral_.empty()) CountEngine(MatchEngine::LineWindow);
+                engines_.Count(MatchEngine::Boost);
+                if (!lineLiteral_.empty()) engines_.Count(MatchEngine::LineWindow);
                 return true;
             }
         }
-        CountEngine(MatchEngine::StdRegex);
+        engines_.Count(MatchEngine::StdRegex);
         return ReplaceMatches(text, standard_, format, flags_.firstOnly, matches);
     } catch (const std::bad_alloc&) {
         throw;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "matcher/BoostReplace.h"
+#include "matcher/EngineCounts.h"
 #include "matcher/MatchFlags.h"
 #include "matcher/StdRegexReplace.h"
 #include "text/CaseTable.h"
@@ -34,6 +35,9 @@ class CompiledPattern {
     // once.
     bool Replace(std::wstring& text, const std::wstring& format, std::size_t* matches = nullptr);
 
+    // The replaces each engine made, over every call so far.
+    const EngineCounts& Engines() const { return engines_; }
+
   private:
     const MatchFlags flags_;
     StdExpression standard_;
@@ -41,6 +45,7 @@ class CompiledPattern {
     std::unique_ptr<BoostExpression> fast_;
     // LineWindowLiteral of the pattern, or empty.
     std::wstring lineLiteral_;
+    EngineCounts engines_;
 };
 
 }  // namespace morvane

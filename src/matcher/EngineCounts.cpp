@@ -1,41 +1,30 @@
 #include "matcher/EngineCounts.h"
 
-#include <atomic>
-
 namespace morvane {
-namespace {
 
-std::atomic<unsigned long> literalCount{0};
-std::atomic<unsigned long> boostCount{0};
-std::atomic<unsigned long> stdRegexCount{0};
-std::atomic<unsigned long> lineWindowCount{0};
-
-}  // namespace
-
-void CountEngine(MatchEngine engine) noexcept {
+void EngineCounts::Count(MatchEngine engine) noexcept {
     switch (engine) {
         case MatchEngine::Literal:
-            ++literalCount;
+            ++literal;
             break;
         case MatchEngine::Boost:
-            ++boostCount;
+            ++boost;
             break;
         case MatchEngine::StdRegex:
-            ++stdRegexCount;
+            ++stdRegex;
             break;
         case MatchEngine::LineWindow:
-            ++lineWindowCount;
+            ++lineWindow;
             break;
     }
 }
 
-EngineCounts CountedEngines() noexcept {
-    EngineCounts counts;
-    counts.literal = literalCount.load();
-    counts.boost = boostCount.load();
-    counts.stdRegex = stdRegexCount.load();
-    counts.lineWindow = lineWindowCount.load();
-    return counts;
+EngineCounts& EngineCounts::operator+=(const EngineCounts& more) noexcept {
+    literal += more.literal;
+    boost += more.boost;
+    stdRegex += more.stdRegex;
+    lineWindow += more.lineWindow;
+    return *this;
 }
 
 }  // namespace morvane

@@ -1,7 +1,7 @@
-// How many replaces each engine of the matcher made, counted for the
-// benchmark's report: the plain search of a literal, the Boost.Regex engine,
-// or the guarded standard-library engine. Counts are kept for the whole
-// process.
+// How many replaces each engine of the matcher made: the plain search of a
+// literal, the Boost.Regex engine, or the guarded standard-library engine.
+// What replaces keeps its own counts (a compiled pattern, a rule), for the
+// benchmark's report and the differential test to read.
 #pragma once
 
 namespace morvane {
@@ -15,12 +15,10 @@ struct EngineCounts {
     unsigned long boost = 0;
     unsigned long stdRegex = 0;
     unsigned long lineWindow = 0;  // of `boost`
+
+    // Counts one replace that `engine` made.
+    void Count(MatchEngine engine) noexcept;
+    EngineCounts& operator+=(const EngineCounts& more) noexcept;
 };
-
-// Counts one replace that `engine` made. Safe from any thread.
-void CountEngine(MatchEngine engine) noexcept;
-
-// The replaces counted so far.
-EngineCounts CountedEngines() noexcept;
 
 }  // namespace morvane

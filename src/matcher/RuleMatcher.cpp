@@ -1,7 +1,6 @@
 #include "matcher/RuleMatcher.h"
 
 #include "matcher/CompiledPattern.h"
-#include "matcher/EngineCounts.h"
 #include "matcher/LiteralReplace.h"
 
 #include <new>
@@ -9,9 +8,10 @@
 namespace morvane {
 
 bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                      MatchFlags options, const CaseTable& table, std::size_t* matches) {
+                      MatchFlags options, const CaseTable& table, std::size_t* matches,
+                      EngineCounts* engines) {
     try {
-        CountEngine(MatchEngine::Literal);
+        if (engines != nullptr) engines->Count(MatchEngine::Literal);
         ReplaceLiteral(text, literal, format, options, table, matches);
         return true;
     } catch (const std::bad_alloc&) {
@@ -23,10 +23,13 @@ bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std
 }
 
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                       MatchFlags options, const CaseTable& table, std::size_t* matches) {
+                       MatchFlags options, const CaseTable& table, std::size_t* matches,
+                       EngineCounts* engines) {
     try {
         CompiledPattern compiled(pattern, options, table);
-        return compiled.Replace(text, format, matches);
+        const bool replaced = compiled.Replace(text, format, matches);
+        if (engines != nullptr) *engines += compiled.Engines();
+        return replaced;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {

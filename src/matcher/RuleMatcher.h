@@ -5,6 +5,7 @@
 // valid at all.
 #pragma once
 
+#include "matcher/EngineCounts.h"
 #include "matcher/MatchFlags.h"
 #include "text/CaseTable.h"
 
@@ -18,9 +19,11 @@ namespace morvane {
 // `text` unchanged, when letters must be folded and the platform's case
 // mapping is not available. On true, `matches` (when given) holds the
 // number of matches replaced. Raises std::bad_alloc when memory runs out,
-// which is no fault of the rule; nothing else.
+// which is no fault of the rule; nothing else. Each of these counts the
+// engine it replaced with in `engines`, when given.
 bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std::wstring& format,
-                      MatchFlags options, const CaseTable& table, std::size_t* matches = nullptr);
+                      MatchFlags options, const CaseTable& table, std::size_t* matches = nullptr,
+                      EngineCounts* engines = nullptr);
 
 // Replaces the matches of the ECMAScript `pattern` in `text` by `format`;
 // with wholeWord the pattern is enclosed in "\b" first. The pattern is
@@ -30,6 +33,7 @@ bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std
 // (when given) holds the number of matches replaced. Raises std::bad_alloc
 // when memory runs out, which is no fault of the pattern; nothing else.
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                       MatchFlags options, const CaseTable& table, std::size_t* matches = nullptr);
+                       MatchFlags options, const CaseTable& table, std::size_t* matches = nullptr,
+                       EngineCounts* engines = nullptr);
 
 }  // namespace morvane

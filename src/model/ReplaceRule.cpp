@@ -60,6 +60,12 @@ bool ReplaceRule::Refused() const {
     return *refused_;
 }
 
+EngineCounts ReplaceRule::Engines() const {
+    EngineCounts engines = engines_;
+    if (compiled_) engines += compiled_->pattern.Engines();
+    return engines;
+}
+
 bool ReplaceRule::Apply(std::wstring& text) const {
     std::size_t matches = 0;
     return Apply(text, matches);
@@ -87,10 +93,11 @@ bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
         // Plain text is searched for as it is; only the empty text, which
         // matches between every two characters, is left to the expression.
         if (!FindPattern.empty()) {
-            return ReplacePlainText(text, FindPattern, ReplacePattern, options, table, &matches);
+            return ReplacePlainText(text, FindPattern, ReplacePattern, options, table, &matches,
+                                    &engines_);
         }
         return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table,
-                                 &matches);
+                                 &matches, &engines_);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (...) {

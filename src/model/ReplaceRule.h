@@ -2,6 +2,7 @@
 // regular expression, is replaced in a file's text by its ReplacePattern.
 #pragma once
 
+#include "matcher/EngineCounts.h"
 #include "matcher/MatchFlags.h"
 #include "model/UpdateRule.h"
 
@@ -66,6 +67,10 @@ class ReplaceRule : public UpdateRule {
     // Path mode is refused for an empty FindPattern alone. Never raises.
     bool Refused() const;
 
+    // The replaces each engine of the matcher made for this rule, over every
+    // Apply so far (a rule of the Path mode makes none).
+    EngineCounts Engines() const;
+
     // Column FindPattern, after the installer's formatting.
     std::wstring FindPattern;
     // Column ReplacePattern, after the installer's formatting.
@@ -77,6 +82,8 @@ class ReplaceRule : public UpdateRule {
     mutable std::optional<bool> refused_;
     // The expression of the Expression mode, from the first Apply on.
     mutable std::unique_ptr<Compiled> compiled_;
+    // The plain search's replaces, and those of expressions not kept.
+    mutable EngineCounts engines_;
 };
 
 // `rule` when it is a ReplaceRule, else null.

@@ -52,9 +52,12 @@ Outcome Standard(const RandomCase& c, std::uintptr_t stackEnd) {
     return outcome;
 }
 
-Outcome Applied(const RandomCase& c) {
+// The rule's outcome; which engines it replaced with go in `engines`.
+Outcome Applied(const RandomCase& c, EngineCounts* engines = nullptr) {
     Outcome outcome{false, c.text};
-    outcome.applied = ReplaceRule(L"S", c.options, 1, c.find, c.replace).Apply(outcome.text);
+    const ReplaceRule rule(L"S", c.options, 1, c.find, c.replace);
+    outcome.applied = rule.Apply(outcome.text);
+    if (engines != nullptr) *engines += rule.Engines();
     return outcome;
 }
 
@@ -91,13 +94,7 @@ TEST(Differential, RandomRulesGiveWhatTheStandardLibraryGives) {
             if (!InThisShard(i + 1)) continue;
             ++ran;
             const Outcome standard = Standard(c, stackEnd);
-            const EngineCounts before = CountedEngines();
-            const Outcome applied = Applied(c);
-            const EngineCounts after = CountedEngines();
-            paths.literal += after.literal - before.literal;
-            paths.boost += after.boost - before.boost;
-            paths.stdRegex += after.stdRegex - before.stdRegex;
-            paths.lineWindow += after.lineWindow - before.lineWindow;
+            const Outcome applied = Applied(c, &paths);
             if (!standard.applied && !applied.applied) ++failedOnBoth;
             if (!Same(standard, applied)) {
                 if (++differences <= 20) {
