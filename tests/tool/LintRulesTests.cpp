@@ -179,6 +179,24 @@ TEST(LintRules, EachFaultGivesItsFindings) {
          [](PackageFacts& p) { p.sets[0].fileName = std::wstring(L"a") + wchar_t(1) + L".ini"; },
          {L"M214"}},
         // --- warnings
+        {"a created file's text ending in an escaped line break",
+         [](PackageFacts& p) {
+             AddContentSet(p, L"new.txt", 1, 32);
+             p.rules.back().findPattern = L"made by us\\n";
+         },
+         {L"M351"}},
+        {"a created file's text holding an escaped CR LF",
+         [](PackageFacts& p) {
+             AddContentSet(p, L"new.txt", 1, 32);
+             p.rules.back().findPattern = L"Key=1\\r\\nOther=2";
+         },
+         {L"M351"}},
+        {"a created file's text holding a Windows path",
+         [](PackageFacts& p) {
+             AddContentSet(p, L"new.txt", 1, 32);
+             p.rules.back().findPattern = L"Path=C:\\new\\dir";
+         },
+         {}},
         {"a class that formatting removes from a plain pattern",
          [](PackageFacts& p) {
              Rule(p, 0).findPattern = L"v[1-2]";

@@ -107,6 +107,9 @@ inline constexpr FindingKind FileTooLargeForAnyRule{L"M321", Severity::Warning};
 // becomes of it: a set runs before the set that creates the file it would
 // change, or the sets run in another order than earlier versions ran them.
 inline constexpr FindingKind SetOrderMatters{L"M350", Severity::Warning};
+// A content rule's text holds a line break written as an escape ("\r\n",
+// or "\n" at its end), which the installer writes as it stands.
+inline constexpr FindingKind EscapedLineBreak{L"M351", Severity::Warning};
 
 // A path rule's bits, or bits of a path rule on another rule, that have no
 // effect.

@@ -395,11 +395,29 @@ void CheckReplaceRule(const RuleFacts& rule, std::vector<Finding>& out) {
     }
 }
 
+// Whether a content rule's text holds a line break written as the escape a
+// programming language would take for one: "\r\n" anywhere, or "\n" at its
+// very end. A table's text has no escapes, so the file gets a backslash and
+// a letter. A lone "\n" inside the text is left alone: a Windows path
+// (C:\new\) holds one.
+bool HoldsEscapedLineBreak(const std::wstring& text) {
+    const std::wstring lineFeed = L"\\n";
+    return text.find(L"\\r\\n") != std::wstring::npos ||
+           (text.size() >= lineFeed.size() &&
+            text.compare(text.size() - lineFeed.size(), lineFeed.size(), lineFeed) == 0);
+}
+
 void CheckContentRule(const PackageFacts& package, const RuleFacts& rule,
                       std::vector<Finding>& out) {
     const auto add = [&](FindingKind kind, std::wstring text) {
         out.push_back({kind, kRuleTable, RuleKey(rule), std::move(text)});
     };
+    if (HoldsEscapedLineBreak(rule.findPattern)) {
+        add(Findings::EscapedLineBreak,
+            L"FindPattern holds \"\\n\" written as two characters: the file gets a backslash "
+            L"and an n, not a line break; give the text as @file:NAME (add-morvane.sh), with "
+            L"its line breaks in the file");
+    }
     if ((rule.options & kReplaceBits) != 0) {
         add(Findings::ReplaceBitsOnContentRule,
             L"Options has replace-rule bits " + Bits(rule.options & kReplaceBits) +
