@@ -3,11 +3,15 @@
 #include "backup/FileEntry.h"
 #include "filesystem/PathUtils.h"
 #include "hashing/Sha256.h"
+#include "merge/JsonValueMerge.h"
 #include "merge/ThreeWayMerge.h"
+#include "model/ContentRule.h"
+#include "model/ReplaceRule.h"
 #include "textfile/TextEncoder.h"
 #include "update/ApplyRule.h"
 
 #include <optional>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -27,9 +31,31 @@ std::wstring HashOfText(const std::wstring& text, TextEncoding encoding) {
     return Sha256Hex(hasher.Finish());
 }
 
+// The JSON Pointers of the set's rules when every one is a JSON path rule,
+// whose file is then merged value by value; none otherwise.
+std::optional<std::vector<std::wstring>> JsonPointersOf(const FileSet& set) {
+    std::vector<std::wstring> pointers;
+    for (const UpdateRule* rule : set.SortedRules()) {
+        const bool json = VisitRule(
+            *rule, [](const ContentRule&) { return false; },
+            [&pointers](const ReplaceRule& replace) {
+                if (replace.Mode() != FindMode::Path ||
+                    (replace.Options & RuleOption::XmlPath) != 0) {
+                    return false;
+                }
+                pointers.push_back(replace.FindPattern);
+                return true;
+            });
+        if (!json) return std::nullopt;
+    }
+    if (pointers.empty()) return std::nullopt;
+    return pointers;
+}
+
 // The user's text with the installation's change taken out, when the set's
 // rules still turn the original into exactly what the installation left
-// (its hash), and the merge finds the changes apart. Only the store keeps
+// (its hash), and the merge finds the changes apart: by value for JSON path
+// rules, by lines otherwise. Only the store keeps
 // the hash of what the installation left, not its text, so the text is made
 // again from the original.
 std::optional<std::wstring> Merge(const FileSet& set, const GiveBackEntry& entry,
@@ -45,6 +71,9 @@ std::optional<std::wstring> Merge(const FileSet& set, const GiveBackEntry& entry
         return std::nullopt;
     }
     if (HashOfText(left, original.content.encoding) != entry.LeftHash) return std::nullopt;
+    if (const std::optional<std::vector<std::wstring>> pointers = JsonPointersOf(set)) {
+        return MergeJsonValues(*pointers, original.content.text, left, current.content.text);
+    }
     return MergeThreeWays(original.content.text, left, current.content.text);
 }
 

@@ -282,6 +282,43 @@ TEST_F(GiveBackFixture, TwoSetsOnOneFileKeepTheFirstOriginalOnce) {
     }
 }
 
+// A set of JSON path rules is given back value by value: a user's edit of
+// another value on the installation's own line stays, and the installation's
+// value goes; an edit of the installation's value keeps the file's text.
+TEST_F(GiveBackFixture, JsonPathRulesAreGivenBackValueByValue) {
+    const std::wstring json = dir + L"app.json";
+    sets = {{L"Json", L"app.json", L"", dir,
+             SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall}};
+    rules = {{L"Json", L"/log/level", L"warning", RuleOption::JsonPath, 1, 0}};
+    struct Case {
+        const char* name;
+        std::string user;
+        std::string after;
+        bool beside;
+    };
+    const Case cases[] = {
+        {"another value", "{\"log\": {\"level\": \"warning\", \"size\": 20}}",
+         "{\"log\": {\"level\": \"debug\", \"size\": 20}}", false},
+        {"the installation's value", "{\"log\": {\"level\": \"error\", \"size\": 10}}",
+         "{\"log\": {\"level\": \"error\", \"size\": 10}}", true},
+    };
+    for (const Case& c : cases) {
+        DeleteRegistryTree(L"Software\\Velmora");
+        WriteBytes(json, "{\"log\": {\"level\": \"debug\", \"size\": 10}}");
+        RemoveFile(json + L".orig");
+        ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+        ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+        ASSERT_EQ(ReadBytes(json), "{\"log\": {\"level\": \"warning\", \"size\": 10}}");
+        WriteBytes(json, c.user);
+        const std::wstring uninstall =
+            WithProperty(ActionDataText(sets, rules, kProduct), L"MorvaneGiveBackSets", L"Json\n");
+        ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, uninstall).result, 0u) << c.name;
+        ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, uninstall).result, 0u) << c.name;
+        EXPECT_EQ(ReadBytes(json), c.after) << c.name;
+        EXPECT_EQ(FileExists(json + L".orig"), c.beside) << c.name;
+    }
+}
+
 // A package without the option behaves as before: nothing is kept past commit.
 TEST_F(GiveBackFixture, WithoutTheOptionNothingIsKept) {
     for (SetRow& set : sets) set.options = SetOption::ApplyOnInstall;
