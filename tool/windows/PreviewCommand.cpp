@@ -12,7 +12,10 @@
 #include "model/FileSet.h"
 #include "model/TxtManager.h"
 #include "preview/DriveRootMap.h"
+#include "lint/Finding.h"
+#include "lint/SizeChecks.h"
 #include "preview/GiveBackPreview.h"
+#include "preview/PackageRunFacts.h"
 #include "preview/PathMap.h"
 #include "preview/PreviewTarget.h"
 #include "update/UpdatePass.h"
@@ -194,6 +197,24 @@ bool GiveBackFailsRemoval(const TxtManager& givingBack, const GiveBackShown& giv
     return false;
 }
 
+// Lint's warnings of the package's own files that are larger than their
+// sets' rules can take (M320, M321), from what the pass dealt with.
+void PrintSizeWarnings(const Console& console, const CommandLine& line, const TxtManager& manager,
+                       const PreviewTarget& pass, const PathMap& paths, const Staging& staging) {
+    PackageFacts facts;
+    for (const FileSet& set : manager.FileSets) {
+        SetFacts row;
+        row.key = set.Key;
+        facts.sets.push_back(row);
+    }
+    facts.packageRuns = PackageRunFacts(manager, pass, paths, [&](const std::wstring& path) {
+        return staging.packageFiles.count(PathKey(path)) != 0;
+    });
+    for (const Finding& finding : CheckFileSizes(facts)) {
+        console.Line(FormatFinding(line.package, finding, false));
+    }
+}
+
 // Runs the update over the staged files of the package open in `session` and
 // shows what it did. The exit code: 0 when the update succeeds and every file
 // was read (and written out), else 1.
@@ -238,6 +259,7 @@ int PreviewUpdate(const Console& console, const CommandLine& line, MSIHANDLE ses
 
     const PreviewReport passReport{console, session, paths, pass, changedAgain};
     passReport.Sets(manager, result);
+    PrintSizeWarnings(console, line, manager, pass, paths, staging);
     passReport.Diffs();
     console.Line(L"");
     PrintOutcome(console, pass, result, changedAgain.size());
