@@ -210,7 +210,7 @@ class SurveySink final : public TextSink {
     bool Append(const wchar_t* units, std::size_t count) override {
         comparison_.Add(units, count, true);
         units_ += count;
-        if (encoding_ == TextEncoding::Ansi) fit_.Append(units, count);
+        if (encoding_ == TextEncoding::Ansi) gathered_.append(units, count);
         if (IsUtf16(encoding_)) {
             utf16_ += std::uint64_t{2} * count;
         } else {
@@ -219,8 +219,19 @@ class SurveySink final : public TextSink {
         return true;
     }
 
+    // Hands what came since to the check against the ANSI code page: the
+    // rules' result comes a piece per match, and each piece with more than
+    // ASCII costs the check a conversion of its own.
+    void Flush() {
+        fit_.Append(gathered_.data(), gathered_.size());
+        gathered_.clear();
+    }
+
     bool Same() const { return comparison_.Same(); }
-    TextFit Fit() { return fit_.Finish(); }
+    TextFit Fit() {
+        Flush();
+        return fit_.Finish();
+    }
     std::uint64_t Units() const { return units_; }
     std::uint64_t AnsiBytes() const { return fit_.AnsiBytes(); }
     std::uint64_t Utf8Bytes() const { return utf8_; }
@@ -230,6 +241,7 @@ class SurveySink final : public TextSink {
     const TextEncoding encoding_;
     PieceComparison comparison_;
     FitSink fit_;
+    std::wstring gathered_;
     std::uint64_t units_ = 0;
     std::uint64_t utf8_ = 0;
     std::uint64_t utf16_ = 0;
@@ -309,6 +321,7 @@ ReadOutcome StreamedFile::Survey(const std::wstring& path, RuleEffects& effects)
             }
             out->Read(units.data(), units.size());
             if (!chain->Append(units.data(), units.size())) return kStopReading;
+            out->Flush();
             // Once the whole file is read, nothing of it is left to write over.
             if (!atEnd) {
                 aheadAnsi_ = std::max(aheadAnsi_, Ahead(out->AnsiBytes(), used));
