@@ -214,11 +214,11 @@ void SetGiveBack::WriteOver(const std::wstring& path, HeldRead& current, const s
     CreateBackup(written_, writtenName_, record_, current.Original());
     WriteMode mode;
     mode.held = current.file->Handle();
-    WriteFailure failure;
+    WriteFailure failure = WriteFailure::Unknown;
     const WholeText source(text);
     if (!WriteTextFile(path, source, encoding, mode, failure) ||
         !current.file->RestoreAttributes()) {
-        Fail(failure.notHeld ? MessageNumber::NotInCodePage : kCannotWrite, path);
+        Fail(failure == WriteFailure::NotHeld ? MessageNumber::NotInCodePage : kCannotWrite, path);
     }
 }
 
@@ -237,16 +237,16 @@ std::wstring SetGiveBack::WriteBeside(const std::wstring& path, const TextFileCo
         mode.leadsTo = finalPath;
         std::optional<FileIdentity> identity;
         mode.made = &identity;
-        WriteFailure failure;
+        WriteFailure failure = WriteFailure::Unknown;
         const WholeText source(original.text);
         const bool written = WriteTextFile(candidate, source, original.encoding, mode, failure);
         const bool identified = !identity || RecordCreatedIdentity(made, name, record_, *identity);
         if (!written) {
-            if (failure.nameTaken) {
+            if (failure == WriteFailure::NameTaken) {
                 ForgetCreatedFile(name, record_);
                 continue;
             }
-            Fail(failure.ledElsewhere ? kBehindLink : kCannotWrite, candidate);
+            Fail(failure == WriteFailure::LedElsewhere ? kBehindLink : kCannotWrite, candidate);
         }
         if (!identified) Fail(kCannotWrite, candidate);
         return candidate;

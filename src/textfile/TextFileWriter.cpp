@@ -80,8 +80,11 @@ class EncodingWriter final : public TextSink {
                                              FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!file_.IsValid()) {
                 const DWORD error = ::GetLastError();
-                failure_.nameTaken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-                failure_.folderMissing = error == ERROR_PATH_NOT_FOUND;
+                if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+                    failure_ = WriteFailure::NameTaken;
+                } else if (error == ERROR_PATH_NOT_FOUND) {
+                    failure_ = WriteFailure::FolderMissing;
+                }
                 return false;
             }
             target_ = file_.Get();
@@ -92,13 +95,15 @@ class EncodingWriter final : public TextSink {
                     if (mode_.made != nullptr) *mode_.made = made;
                     break;
                 case Creation::NameTaken:
-                    failure_.nameTaken = true;
+                    failure_ = WriteFailure::NameTaken;
                     return false;
                 case Creation::MadeElsewhere:
-                    failure_.ledElsewhere = true;
+                    failure_ = WriteFailure::LedElsewhere;
                     return false;
                 case Creation::Failed:
-                    failure_.folderMissing = ::GetLastError() == ERROR_PATH_NOT_FOUND;
+                    if (::GetLastError() == ERROR_PATH_NOT_FOUND) {
+                        failure_ = WriteFailure::FolderMissing;
+                    }
                     return false;
             }
             target_ = file_.Get();
@@ -108,7 +113,7 @@ class EncodingWriter final : public TextSink {
             if (!file_.IsValid()) return false;
             const LinkCheck where = HandleLeadsTo(file_.Get(), mode_.leadsTo);
             if (where != LinkCheck::NoLink) {
-                failure_.ledElsewhere = where == LinkCheck::Link;
+                if (where == LinkCheck::Link) failure_ = WriteFailure::LedElsewhere;
                 file_ = FileHandle();
                 return false;
             }
@@ -146,7 +151,7 @@ class EncodingWriter final : public TextSink {
         std::string bytes;
         const Conversion conversion = EncodeUnits(pending_.data(), count, encoding_, bytes);
         if (conversion != Conversion::Exact) {
-            failure_.notHeld = conversion == Conversion::NotHeld;
+            if (conversion == Conversion::NotHeld) failure_ = WriteFailure::NotHeld;
             return false;
         }
         if (target_ == nullptr && !Open()) return false;
@@ -163,14 +168,14 @@ class EncodingWriter final : public TextSink {
     HANDLE target_ = nullptr;   // what is written: file_ or the caller's
     std::uint64_t offset_ = 0;  // where the next byte goes, from the file's start
     std::wstring pending_;
-    WriteFailure failure_;
+    WriteFailure failure_ = WriteFailure::Unknown;
 };
 
 }  // namespace
 
 bool WriteTextFile(const std::wstring& path, const TextSource& text, TextEncoding encoding,
                    const WriteMode& mode, WriteFailure& failure) {
-    failure = WriteFailure();
+    failure = WriteFailure::Unknown;
     try {
         // A code outside the seven converts no unit, so only an empty text
         // is written in it (no mark, no bytes).
@@ -188,7 +193,7 @@ bool WriteTextFile(const std::wstring& path, const std::wstring& text, TextEncod
     WriteMode mode;
     mode.createNew = createNew;
     mode.callersOwn = true;
-    WriteFailure failure;
+    WriteFailure failure = WriteFailure::Unknown;
     return WriteTextFile(path, WholeText(text), encoding, mode, failure);
 }
 

@@ -75,17 +75,19 @@ struct WriteMode {
     std::size_t pieceUnits = 0;
 };
 
-// Why a write failed, where it can tell.
-struct WriteFailure {
+// Why a write failed, as far as it can tell.
+enum class WriteFailure {
+    // Nothing more is known: the file could not be written.
+    Unknown,
     // The file to create was not: something had its name by then.
-    bool nameTaken = false;
+    NameTaken,
     // The open led elsewhere than `leadsTo`, or a file to create was made
     // elsewhere (and deleted again): a link was swapped in.
-    bool ledElsewhere = false;
+    LedElsewhere,
     // The file to create was not: the folder it goes in does not exist.
-    bool folderMissing = false;
+    FolderMissing,
     // A character of the text is not in the ANSI code page (Ansi only).
-    bool notHeld = false;
+    NotHeld,
 };
 
 // The same for a text given in pieces, which need not exist whole: a text

@@ -45,10 +45,19 @@ namespace {
 }
 
 // A write that failed, with the number for what it could tell of why.
-[[noreturn]] void Fail(const WriteFailure& failure, const std::wstring& path) {
-    if (failure.ledElsewhere) Fail(MessageNumber::BehindLink, path);
-    if (failure.folderMissing) Fail(MessageNumber::FolderMissing, path);
-    Fail(failure.notHeld ? MessageNumber::NotInCodePage : MessageNumber::CannotWrite, path);
+[[noreturn]] void Fail(WriteFailure failure, const std::wstring& path) {
+    switch (failure) {
+        case WriteFailure::LedElsewhere:
+            Fail(MessageNumber::BehindLink, path);
+        case WriteFailure::FolderMissing:
+            Fail(MessageNumber::FolderMissing, path);
+        case WriteFailure::NotHeld:
+            Fail(MessageNumber::NotInCodePage, path);
+        case WriteFailure::NameTaken:
+        case WriteFailure::Unknown:
+            break;
+    }
+    Fail(MessageNumber::CannotWrite, path);
 }
 
 // A folder that depends on the current directory or drive (an empty or
@@ -330,7 +339,7 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
         keeping.BeforeBackUp(entry, original);
         LearnLongName(update);
         target.BackUp(entry, name, original);
-        WriteFailure failure;
+        WriteFailure failure = WriteFailure::Unknown;
         WriteMode mode;
         mode.held = file.Handle();
         keeping.Watch(mode);
@@ -353,7 +362,7 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
         std::optional<FileIdentity> made;
         mode.made = &made;
         keeping.Watch(mode);
-        WriteFailure failure;
+        WriteFailure failure = WriteFailure::Unknown;
         const bool written = target.Write(entry, text, encoding, mode, failure);
         // The entry keeps which file was made, also when its text did not all
         // get written: rollback, or this file's restore, deletes that file
@@ -365,7 +374,8 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
             // file the record says was created. Nor is a file made elsewhere
             // (deleted again) there to give back, nor anything where the
             // folder is missing.
-            if (failure.nameTaken || failure.ledElsewhere || failure.folderMissing) {
+            if (failure == WriteFailure::NameTaken || failure == WriteFailure::LedElsewhere ||
+                failure == WriteFailure::FolderMissing) {
                 target.ForgetCreated(entry, name);
                 entry.BackupPath.clear();
             }

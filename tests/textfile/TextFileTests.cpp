@@ -248,11 +248,11 @@ TEST(TextFile, AnsiTakesOnlyCharactersItHoldsAsThemselves) {
     for (const auto& c : cases) {
         WriteBytes(path, "old");
         const WriteMode mode = OwnFile();
-        WriteFailure failure;
+        WriteFailure failure = WriteFailure::Unknown;
         const bool written =
             WriteTextFile(path, WholeText(c.text), TextEncoding::Ansi, mode, failure);
         EXPECT_EQ(written, !c.bytes.empty()) << "case: " << c.name;
-        EXPECT_EQ(failure.notHeld, c.bytes.empty()) << "case: " << c.name;
+        EXPECT_EQ(failure == WriteFailure::NotHeld, c.bytes.empty()) << "case: " << c.name;
         EXPECT_EQ(Hex(ReadBytes(path)), Hex(c.bytes.empty() ? "old" : c.bytes))
             << "case: " << c.name;
         EXPECT_EQ(Hex(EncodeText(c.text, TextEncoding::Ansi)), Hex(c.bytes)) << "case: " << c.name;
@@ -479,7 +479,7 @@ TEST(TextFile, ALargeTextIsWrittenInPiecesByteForByte) {
     ASSERT_TRUE(WriteTextFile(path, text, TextEncoding::Utf16BeBom, false));
     EXPECT_TRUE(ReadBytes(path) == utf16be);
     for (const std::size_t cut : {std::size_t{3}, piece}) {
-        WriteFailure failure;
+        WriteFailure failure = WriteFailure::Unknown;
         ASSERT_TRUE(
             WriteTextFile(path, CutText(text, cut), TextEncoding::Utf8Bom, OwnFile(), failure));
         EXPECT_TRUE(ReadBytes(path) == utf8) << "cut " << cut;
@@ -499,10 +499,10 @@ TEST(TextFile, AnExistingFileIsWrittenOnlyWhereItsCheckFoundIt) {
     ASSERT_EQ(CheckForLinks(dir + L"b.txt", dir, finalOfB), LinkCheck::NoLink);
     WriteMode mode;
     mode.leadsTo = finalOfB;
-    WriteFailure failure;
+    WriteFailure failure = WriteFailure::Unknown;
     EXPECT_FALSE(
         WriteTextFile(dir + L"a.txt", WholeText(L"short"), TextEncoding::Ansi, mode, failure));
-    EXPECT_TRUE(failure.ledElsewhere);
+    EXPECT_EQ(failure, WriteFailure::LedElsewhere);
     EXPECT_EQ(ReadBytes(dir + L"a.txt"), "a much longer text than the new one");
     mode.leadsTo = finalOfA;
     EXPECT_TRUE(
@@ -520,10 +520,10 @@ TEST(TextFile, AWriteWithNowhereToLeadUsesNoHandle) {
         const std::wstring path = dir + (createNew ? L"new.txt" : L"a.txt");
         WriteMode mode;
         mode.createNew = createNew;
-        WriteFailure failure;
+        WriteFailure failure = WriteFailure::Unknown;
         EXPECT_FALSE(WriteTextFile(path, WholeText(L"text"), TextEncoding::Ansi, mode, failure))
             << createNew;
-        EXPECT_EQ(failure.ledElsewhere, createNew) << createNew;
+        EXPECT_EQ(failure == WriteFailure::LedElsewhere, createNew) << createNew;
     }
     EXPECT_EQ(ReadBytes(dir + L"a.txt"), "old");
     EXPECT_FALSE(FileExists(dir + L"new.txt"));
@@ -549,10 +549,10 @@ TEST(TextFile, ATextThatFailsWhileItIsMadeIsAFailedWrite) {
     const std::wstring dir = NewTestDirectory();
     for (const std::size_t units : {std::size_t{0}, std::size_t{3} << 20}) {
         WriteBytes(dir + L"a.txt", "keep me");
-        WriteFailure failure;
+        WriteFailure failure = WriteFailure::Unknown;
         EXPECT_FALSE(
             WriteTextFile(dir + L"a.txt", Failing(units), TextEncoding::Utf8, OwnFile(), failure));
-        EXPECT_FALSE(failure.nameTaken || failure.ledElsewhere);
+        EXPECT_EQ(failure, WriteFailure::Unknown);
         if (units == 0) {
             EXPECT_EQ(ReadBytes(dir + L"a.txt"), "keep me");
         }
@@ -568,20 +568,18 @@ TEST(TextFile, WriteWithoutCreateNeedsTheFileAndCreateNeedsItGone) {
     EXPECT_FALSE(FileExists(dir + L"gone.txt"));
     WriteBytes(dir + L"there.txt", "someone else's");
     const WriteMode create = OwnFile(true);
-    WriteFailure failure;
+    WriteFailure failure = WriteFailure::Unknown;
     EXPECT_FALSE(
         WriteTextFile(dir + L"there.txt", WholeText(L"text"), TextEncoding::Utf8, create, failure));
-    EXPECT_TRUE(failure.nameTaken);
-    EXPECT_FALSE(failure.folderMissing);
+    EXPECT_EQ(failure, WriteFailure::NameTaken);
     EXPECT_EQ(ReadBytes(dir + L"there.txt"), "someone else's");
     EXPECT_FALSE(WriteTextFile(dir + L"nodir\\a.txt", WholeText(L"text"), TextEncoding::Utf8,
                                create, failure));
-    EXPECT_TRUE(failure.folderMissing);
-    EXPECT_FALSE(failure.nameTaken);
+    EXPECT_EQ(failure, WriteFailure::FolderMissing);
     EXPECT_FALSE(test::DirectoryExists(dir + L"nodir"));
     EXPECT_TRUE(
         WriteTextFile(dir + L"new.txt", WholeText(L"text"), TextEncoding::Utf8, create, failure));
-    EXPECT_FALSE(failure.nameTaken || failure.folderMissing);
+    EXPECT_TRUE(failure != WriteFailure::NameTaken && failure != WriteFailure::FolderMissing);
 }
 
 // A text that converts to no bytes must not leave an empty file behind a

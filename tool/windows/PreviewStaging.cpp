@@ -119,7 +119,7 @@ bool StageGivenBack(const Staging& staging, const std::vector<GiveBackPreviewed>
                    file.outcome == GiveBackOutcome::Merged) {
             WriteMode mode;
             mode.callersOwn = true;
-            WriteFailure failure;
+            WriteFailure failure = WriteFailure::Unknown;
             ok = WriteTextFile(*copy, WholeText(file.after), file.encoding, mode, failure);
         }
         if (!ok) failed.push_back(*copy);
