@@ -13,10 +13,23 @@
 # MORVANE_BENCH_HUGE_MB MB (default 1000) in both builds, each pass timed
 # against a plain copy of the file, with its peak working set; the file and
 # its backup take twice that on disk while it runs.
+# `scripts/bench.sh --install [ARGS]` instead times a real installation
+# (scripts/bench-install.sh --help).
 # The benchmark is never part of ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${MORVANE_BENCH_JOBS:-$(nproc)}"
+
+# A real installation under Wine against a plain copy and sed -i
+# (scripts/bench-install.sh, which takes the arguments after --install).
+if [ "${1:-}" = --install ]; then
+  shift
+  echo "== building Morvane.dll (build/windows)"
+  cmake -S "$root" -B "$root/build/windows" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+  cmake --build "$root/build/windows" -j "$jobs" --target Morvane >/dev/null
+  exec "$root/scripts/bench-install.sh" "$@"
+fi
 
 echo "== building (build/bench-native without sanitizers, build/windows)"
 cmake -S "$root" -B "$root/build/bench-native" -DCMAKE_BUILD_TYPE=Release \
