@@ -57,6 +57,20 @@ const RegistryKey& StoreKey(GiveBackStore::Key& held, const std::wstring& produc
     return *held.key;
 }
 
+// Hands `take` each value of the product's store, in enumeration order;
+// `whole` (when given) becomes false when the key or a value could not be
+// read, and stays true without a store.
+template <typename Take>
+void ForEachStoreValue(const std::wstring& productCode, bool* whole, Take take) {
+    if (whole != nullptr) *whole = true;
+    const RegistryKey key = OpenStore(productCode, false);
+    if (key.Handle() == nullptr) {
+        if (whole != nullptr) *whole = key.OpenStatus() == ERROR_FILE_NOT_FOUND;
+        return;
+    }
+    for (const RegistryValue& value : key.EnumerateValues(whole)) take(value);
+}
+
 }  // namespace
 
 GiveBackStore::GiveBackStore(const std::wstring& productCode)
@@ -142,21 +156,15 @@ bool GiveBackEntryOf(const std::wstring& name, const std::wstring& data, GiveBac
 
 std::vector<GiveBackEntry> ReadGiveBackEntries(const std::wstring& productCode, bool* whole) {
     std::vector<GiveBackEntry> entries;
-    if (whole != nullptr) *whole = true;
-    const RegistryKey key = OpenStore(productCode, false);
-    if (key.Handle() == nullptr) {
-        if (whole != nullptr) *whole = key.OpenStatus() == ERROR_FILE_NOT_FOUND;
-        return entries;
-    }
-    for (const RegistryValue& value : key.EnumerateValues(whole)) {
-        if (IsPendingName(value.name) || IsMarkName(value.name)) continue;
+    ForEachStoreValue(productCode, whole, [&](const RegistryValue& value) {
+        if (IsPendingName(value.name) || IsMarkName(value.name)) return;
         GiveBackEntry entry;
         if (HoldsText(value) && GiveBackEntryOf(value.name, value.text, entry)) {
             entries.push_back(std::move(entry));
         } else if (whole != nullptr) {
             *whole = false;
         }
-    }
+    });
     return entries;
 }
 
@@ -189,33 +197,21 @@ bool StageHandOverMarkDrop(const std::wstring& path, const std::wstring& product
 
 std::vector<HandedOver> ReadHandedOver(const std::wstring& productCode, bool* whole) {
     std::vector<HandedOver> marks;
-    if (whole != nullptr) *whole = true;
-    const RegistryKey key = OpenStore(productCode, false);
-    if (key.Handle() == nullptr) {
-        if (whole != nullptr) *whole = key.OpenStatus() == ERROR_FILE_NOT_FOUND;
-        return marks;
-    }
-    for (const RegistryValue& value : key.EnumerateValues(whole)) {
-        if (!IsMarkName(value.name)) continue;
+    ForEachStoreValue(productCode, whole, [&](const RegistryValue& value) {
+        if (!IsMarkName(value.name)) return;
         if (HoldsText(value) && value.name.size() > 1) {
             marks.push_back(HandedOver{value.name.substr(1), value.text});
         } else if (whole != nullptr) {
             *whole = false;
         }
-    }
+    });
     return marks;
 }
 
 std::vector<PendingGiveBack> ReadPendingGiveBacks(const std::wstring& productCode, bool* whole) {
     std::vector<PendingGiveBack> waits;
-    if (whole != nullptr) *whole = true;
-    const RegistryKey key = OpenStore(productCode, false);
-    if (key.Handle() == nullptr) {
-        if (whole != nullptr) *whole = key.OpenStatus() == ERROR_FILE_NOT_FOUND;
-        return waits;
-    }
-    for (const RegistryValue& value : key.EnumerateValues(whole)) {
-        if (!IsPendingName(value.name)) continue;
+    ForEachStoreValue(productCode, whole, [&](const RegistryValue& value) {
+        if (!IsPendingName(value.name)) return;
         PendingGiveBack pending;
         pending.Path = value.name.substr(1);
         pending.keepOriginal = HoldsText(value) && value.text == kHandOffMarker;
@@ -227,7 +223,7 @@ std::vector<PendingGiveBack> ReadPendingGiveBacks(const std::wstring& productCod
         } else if (whole != nullptr) {
             *whole = false;
         }
-    }
+    });
     return waits;
 }
 

@@ -13,6 +13,7 @@
 #include "standin/MsiControl.h"
 #include "standin/SecurityControl.h"
 #include "support/ActionDataText.h"
+#include "support/GiveBackScenario.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
 
@@ -23,48 +24,8 @@ using namespace morvane::test;
 namespace {
 
 const std::wstring kProduct = L"{22222222-2222-3333-4444-555555555555}";
-const std::string kOriginal = "[Log]\r\nLevel=debug\r\nSize=10\r\n\r\n[Paths]\r\nHome=C:\\x\r\n";
-const std::string kLeft = "[Log]\r\nLevel=warning\r\nSize=10\r\n\r\n[Paths]\r\nHome=C:\\x\r\n";
-
-struct ActionRun {
-    UINT result = 0;
-    std::vector<standin::LoggedMessage> messages;
-
-    // The lines of what was done, and the numbers of what went wrong.
-    std::wstring Lines() const {
-        std::wstring lines;
-        for (const auto& m : messages) {
-            if ((m.type & 0xFF000000) == INSTALLMESSAGE_INFO) lines += m.text + L"\n";
-        }
-        return lines;
-    }
-    std::vector<std::wstring> Numbers() const {
-        std::vector<std::wstring> numbers;
-        for (const auto& m : messages) {
-            if ((m.type & 0xFF000000) == INSTALLMESSAGE_ERROR) numbers.push_back(m.fields.at(1));
-        }
-        return numbers;
-    }
-};
-
-ActionRun RunAs(standin::ScriptActionKind kind, const std::wstring& data) {
-    const MSIHANDLE session = standin::CreateSession();
-    standin::RunAsScriptAction(session, data, kind);
-    ActionRun run;
-    switch (kind) {
-        case standin::ScriptActionKind::Deferred:
-            run.result = OnMorvaneConfig(session);
-            break;
-        case standin::ScriptActionKind::Rollback:
-            run.result = OnMorvaneRollback(session);
-            break;
-        case standin::ScriptActionKind::Commit:
-            run.result = OnMorvaneCommit(session);
-            break;
-    }
-    run.messages = standin::MessagesOf(session);
-    return run;
-}
+const std::string& kOriginal = kGiveBackOriginal;
+const std::string& kLeft = kGiveBackLeft;
 
 class GiveBackFixture : public ::testing::Test {
   protected:
@@ -74,16 +35,8 @@ class GiveBackFixture : public ::testing::Test {
         file = dir + L"settings.ini";
         made = dir + L"made.txt";
         WriteBytes(file, kOriginal);
-        sets = {
-            {L"Shared", L"settings.ini", L"", dir,
-             SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall},
-            {L"Made", L"made.txt", L"", dir,
-             SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall},
-        };
-        rules = {
-            {L"Shared", L"Level=debug", L"Level=warning", 0, 1, 0},
-            {L"Made", L"made by the installation\r\n", L"", RuleOption::CreateIfMissing, 1, 0},
-        };
+        sets = GiveBackSets(dir);
+        rules = GiveBackRules();
     }
     void TearDown() override { DeleteRegistryTree(L"Software\\Velmora"); }
 
@@ -93,21 +46,19 @@ class GiveBackFixture : public ::testing::Test {
         return WithProperty(ActionDataText(sets, rules, kProduct), L"MorvaneGiveBackSets",
                             L"Shared\nMade\n");
     }
-    // `data` with one more property row at the end of its section 0.
-    static std::wstring WithProperty(const std::wstring& data, const std::wstring& name,
-                                     const std::wstring& value) {
-        const std::size_t sections = data.find(L'\x03');
-        return data.substr(0, sections) + L'\x02' + RowText({name, value}) + data.substr(sections);
-    }
     void InstallAndCommit() {
-        ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
-        ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
         ASSERT_EQ(ReadBytes(file), kLeft);
         ASSERT_TRUE(FileExists(dir + L"settings.ini.back")) << "the original is kept";
         ASSERT_EQ(morvane::ReadGiveBackEntries(kProduct).size(), 2u);
     }
-    ActionRun Uninstall() { return RunAs(standin::ScriptActionKind::Deferred, UninstallData()); }
-    ActionRun Commit() { return RunAs(standin::ScriptActionKind::Commit, UninstallData()); }
+    ActionRun Uninstall() {
+        return RunScriptAction(standin::ScriptActionKind::Deferred, UninstallData());
+    }
+    ActionRun Commit() {
+        return RunScriptAction(standin::ScriptActionKind::Commit, UninstallData());
+    }
 
     std::wstring dir, file, made;
     std::vector<SetRow> sets;
@@ -216,7 +167,7 @@ TEST_F(GiveBackFixture, AFailedUninstallRollsTheGiveBackBack) {
     ASSERT_EQ(Uninstall().result, 0u);
     ASSERT_EQ(ReadBytes(file), kOriginal);
     ASSERT_FALSE(FileExists(made));
-    ASSERT_EQ(RunAs(standin::ScriptActionKind::Rollback, UninstallData()).result, 0u);
+    ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Rollback, UninstallData()).result, 0u);
     EXPECT_EQ(ReadBytes(file), kLeft);
     EXPECT_TRUE(FileExists(made));
     EXPECT_TRUE(FileExists(dir + L"settings.ini.back"));
@@ -235,8 +186,8 @@ TEST_F(GiveBackFixture, AFailedUninstallRollsTheGiveBackBack) {
 TEST_F(GiveBackFixture, ARepairKeepsTheFirstOriginal) {
     InstallAndCommit();
     WriteBytes(file, "[Log]\r\nLevel=debug\r\nSize=20\r\n");
-    ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
-    ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+    ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+    ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
     ASSERT_EQ(ReadBytes(file), "[Log]\r\nLevel=warning\r\nSize=20\r\n");
     morvane::GiveBackEntry entry;
     ASSERT_TRUE(morvane::LookUpGiveBackEntry(file, kProduct, entry));
@@ -255,8 +206,8 @@ TEST_F(GiveBackFixture, TwoSetsOnOneFileKeepTheFirstOriginalOnce) {
     sets.push_back({L"Sizes", L"settings.ini", L"", dir,
                     SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall});
     rules.push_back({L"Sizes", L"Size=10", L"Size=20", 0, 1, 0});
-    ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
-    ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+    ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+    ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
     const std::string both = "[Log]\r\nLevel=warning\r\nSize=20\r\n\r\n[Paths]\r\nHome=C:\\x\r\n";
     ASSERT_EQ(ReadBytes(file), both);
     std::vector<std::wstring> backups;
@@ -269,9 +220,10 @@ TEST_F(GiveBackFixture, TwoSetsOnOneFileKeepTheFirstOriginalOnce) {
     ASSERT_TRUE(morvane::LookUpGiveBackEntry(file, kProduct, entry));
     EXPECT_EQ(entry.SetKey, L"Shared");
 
-    const ActionRun run = RunAs(standin::ScriptActionKind::Deferred,
-                                WithProperty(ActionDataText(sets, rules, kProduct),
-                                             L"MorvaneGiveBackSets", L"Shared\nMade\nSizes\n"));
+    const ActionRun run =
+        RunScriptAction(standin::ScriptActionKind::Deferred,
+                        WithProperty(ActionDataText(sets, rules, kProduct), L"MorvaneGiveBackSets",
+                                     L"Shared\nMade\nSizes\n"));
     ASSERT_EQ(run.result, 0u);
     EXPECT_NE(run.Lines().find(L"gave " + file + L" its original back"), std::wstring::npos)
         << Narrow(run.Lines());
@@ -306,14 +258,16 @@ TEST_F(GiveBackFixture, JsonPathRulesAreGivenBackValueByValue) {
         DeleteRegistryTree(L"Software\\Velmora");
         WriteBytes(json, "{\"log\": {\"level\": \"debug\", \"size\": 10}}");
         RemoveFile(json + L".orig");
-        ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
-        ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
         ASSERT_EQ(ReadBytes(json), "{\"log\": {\"level\": \"warning\", \"size\": 10}}");
         WriteBytes(json, c.user);
         const std::wstring uninstall =
             WithProperty(ActionDataText(sets, rules, kProduct), L"MorvaneGiveBackSets", L"Json\n");
-        ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, uninstall).result, 0u) << c.name;
-        ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, uninstall).result, 0u) << c.name;
+        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, uninstall).result, 0u)
+            << c.name;
+        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, uninstall).result, 0u)
+            << c.name;
         EXPECT_EQ(ReadBytes(json), c.after) << c.name;
         EXPECT_EQ(FileExists(json + L".orig"), c.beside) << c.name;
     }
@@ -322,8 +276,8 @@ TEST_F(GiveBackFixture, JsonPathRulesAreGivenBackValueByValue) {
 // A package without the option behaves as before: nothing is kept past commit.
 TEST_F(GiveBackFixture, WithoutTheOptionNothingIsKept) {
     for (SetRow& set : sets) set.options = SetOption::ApplyOnInstall;
-    ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
-    ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+    ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
+    ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
     EXPECT_FALSE(FileExists(dir + L"settings.ini.back"));
     EXPECT_FALSE(RegistryKeyExists(L"Software\\Velmora"));
 }
@@ -354,9 +308,9 @@ class MajorUpgradeFixture : public GiveBackFixture {
         return WithProperty(UninstallData(), L"UPGRADINGPRODUCTCODE", kNewProduct);
     }
     ActionRun RunAndCommit(const std::wstring& data) {
-        ActionRun run = RunAs(standin::ScriptActionKind::Deferred, data);
+        ActionRun run = RunScriptAction(standin::ScriptActionKind::Deferred, data);
         EXPECT_EQ(run.result, 0u);
-        EXPECT_EQ(RunAs(standin::ScriptActionKind::Commit, data).result, 0u);
+        EXPECT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, data).result, 0u);
         return run;
     }
     std::wstring BackupOf(const std::wstring& product, const std::wstring& path) const {
@@ -451,8 +405,8 @@ TEST_F(MajorUpgradeFixture, TheNewVersionInstalledFirstGetsTheFirstOriginal) {
 // A removal for an upgrade that rolls back hands nothing over.
 TEST_F(MajorUpgradeFixture, ARolledBackRemovalHandsNothingOver) {
     InstallAndCommit();
-    ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, RemovalForUpgrade()).result, 0u);
-    ASSERT_EQ(RunAs(standin::ScriptActionKind::Rollback, RemovalForUpgrade()).result, 0u);
+    ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, RemovalForUpgrade()).result, 0u);
+    ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Rollback, RemovalForUpgrade()).result, 0u);
     EXPECT_EQ(ReadBytes(file), kLeft);
     EXPECT_EQ(morvane::ReadGiveBackEntries(kProduct).size(), 2u);
     EXPECT_TRUE(morvane::ReadPendingGiveBacks(kProduct).empty());

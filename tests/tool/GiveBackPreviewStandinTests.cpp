@@ -17,6 +17,7 @@
 #include "preview/GiveBackPreview.h"
 #include "standin/MsiControl.h"
 #include "support/ActionDataText.h"
+#include "support/GiveBackScenario.h"
 #include "support/TestFiles.h"
 #include "support/TestRegistry.h"
 
@@ -28,14 +29,11 @@ using namespace morvane::test;
 namespace {
 
 const std::wstring kProduct = L"{33333333-2222-3333-4444-555555555555}";
-const std::string kOriginal = "[Log]\r\nLevel=debug\r\nSize=10\r\n\r\n[Paths]\r\nHome=C:\\x\r\n";
-const std::string kLeft = "[Log]\r\nLevel=warning\r\nSize=10\r\n\r\n[Paths]\r\nHome=C:\\x\r\n";
+const std::string& kOriginal = kGiveBackOriginal;
+const std::string& kLeft = kGiveBackLeft;
 
 UINT RunAs(standin::ScriptActionKind kind, const std::wstring& data) {
-    const MSIHANDLE session = standin::CreateSession();
-    standin::RunAsScriptAction(session, data, kind);
-    return kind == standin::ScriptActionKind::Commit ? OnMorvaneCommit(session)
-                                                     : OnMorvaneConfig(session);
+    return RunScriptAction(kind, data).result;
 }
 
 std::wstring Wide(const std::string& bytes) { return std::wstring(bytes.begin(), bytes.end()); }
@@ -57,16 +55,8 @@ class GiveBackPreviewFixture : public ::testing::Test {
         file = dir + L"settings.ini";
         made = dir + L"made.txt";
         WriteBytes(file, kOriginal);
-        sets = {
-            {L"Shared", L"settings.ini", L"", dir,
-             SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall},
-            {L"Made", L"made.txt", L"", dir,
-             SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall},
-        };
-        rules = {
-            {L"Shared", L"Level=debug", L"Level=warning", 0, 1, 0},
-            {L"Made", L"made by the installation\r\n", L"", RuleOption::CreateIfMissing, 1, 0},
-        };
+        sets = GiveBackSets(dir);
+        rules = GiveBackRules();
         const std::wstring data = ActionDataText(sets, rules, kProduct);
         ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, data), 0u);
         ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, data), 0u);
@@ -90,11 +80,8 @@ class GiveBackPreviewFixture : public ::testing::Test {
     }
     // The uninstall that gives the files back, and its commit.
     void Uninstall() const {
-        const std::wstring data = ActionDataText(sets, rules, kProduct);
-        const std::size_t sections = data.find(L'\x03');
-        const std::wstring uninstall = data.substr(0, sections) + L'\x02' +
-                                       RowText({L"MorvaneGiveBackSets", L"Shared\nMade\n"}) +
-                                       data.substr(sections);
+        const std::wstring uninstall = WithProperty(ActionDataText(sets, rules, kProduct),
+                                                    L"MorvaneGiveBackSets", L"Shared\nMade\n");
         ASSERT_EQ(RunAs(standin::ScriptActionKind::Deferred, uninstall), 0u);
         ASSERT_EQ(RunAs(standin::ScriptActionKind::Commit, uninstall), 0u);
     }
