@@ -159,6 +159,22 @@ TEST_F(GiveBackFixture, ACreatedFileGoesUnlessChangedSince) {
     ASSERT_EQ(run.Numbers(), std::vector<std::wstring>{L"4146"});
 }
 
+// The commit of the uninstall deletes the kept original only when a trusted
+// account owns it: a file of another user's under its name (put there in its
+// place, with the original's bytes, so that the give-back took it) is left,
+// and the commit names it (4149).
+TEST_F(GiveBackFixture, AKeptOriginalAnotherUserOwnsIsLeft) {
+    InstallAndCommit();
+    const std::wstring kept = dir + L"settings.ini.back";
+    ASSERT_TRUE(standin::SetOwner(kept, standin::Owner::AnotherUser));
+    EXPECT_EQ(Uninstall().result, 0u);
+    const ActionRun commit = Commit();
+    EXPECT_EQ(commit.result, 0u);
+    EXPECT_EQ(ReadBytes(file), kOriginal);
+    EXPECT_EQ(ReadBytes(kept), kOriginal);
+    EXPECT_EQ(commit.Numbers(), std::vector<std::wstring>{L"4149"});
+}
+
 // An uninstall that fails after the give-back rolls it back: the files hold
 // what the installation left, the kept original and the store stay, and a
 // later uninstall still gives them back.
