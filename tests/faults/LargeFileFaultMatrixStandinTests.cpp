@@ -81,9 +81,11 @@ UINT __stdcall StreamedUpdate(MSIHANDLE install) {
 CycleTemplate StreamedFileCycle() {
     std::string text = "\xEF\xBB\xBF";
     for (int i = 0; i < 120; ++i) text += "name=old \xC3\xA9t\xC3\xA9 and text the rules keep\r\n";
+    // Read-only, so that the rewrite reads and writes through the handle
+    // made writable after the survey read through another.
     CycleTemplate cycle{
         {{"streamed.log", text}},
-        {},
+        {"streamed.log"},
         [](const std::wstring& directory) {
             const std::vector<test::SetRow> sets = {{L"HUGE", L"streamed.log", L"", directory, 0}};
             const std::vector<test::RuleRow> rules = {
