@@ -213,7 +213,7 @@ void SetGiveBack::WriteOver(const std::wstring& path, HeldRead& current, const s
     writtenName_ = RecordNameOf(path);
     CreateBackup(written_, writtenName_, record_, current.Original());
     WriteMode mode;
-    mode.held = current.file->Handle();
+    mode.held = &*current.file;
     WriteFailure failure = WriteFailure::Unknown;
     const WholeText source(text);
     if (!WriteTextFile(path, source, encoding, mode, failure) ||

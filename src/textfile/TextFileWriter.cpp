@@ -71,7 +71,7 @@ class EncodingWriter final : public TextSink {
     // one must be made where its link check said (NewFile.h).
     bool Open() {
         if (mode_.held != nullptr) {
-            target_ = mode_.held;
+            target_ = mode_.held->Handle();
             LARGE_INTEGER start{};
             if (!::SetFilePointerEx(target_, start, nullptr, FILE_BEGIN)) return false;
         } else if (mode_.callersOwn) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "filesystem/HeldFile.h"
 #include "filesystem/LinkCheck.h"
 #include "filesystem/Win32Api.h"
 #include "text/CodePage.h"
@@ -53,10 +54,10 @@ struct WriteMode {
     // used without a place to compare it with. Never for a file of the
     // installation.
     bool callersOwn = false;
-    // A file that exists and that the caller holds open for writing
-    // (HeldFile.h): written through this handle from its start, then cut at
+    // A file that exists and that the caller holds, made writable
+    // (HeldFile.h): written through its handle from its start, then cut at
     // the text's end; nothing is opened by name.
-    HANDLE held = nullptr;
+    const HeldFile* held = nullptr;
     // With `createNew`: where the made file's identity goes, as soon as the
     // file is made (a later failed write leaves it made); null: not asked.
     std::optional<FileIdentity>* made = nullptr;

@@ -341,7 +341,7 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
         target.BackUp(entry, name, original);
         WriteFailure failure = WriteFailure::Unknown;
         WriteMode mode;
-        mode.held = file.Handle();
+        mode.held = &file;
         keeping.Watch(mode);
         if (update.streamed) update.streamed->Watch(mode);
         if (!target.Write(entry, text, encoding, mode, failure) || !file.RestoreAttributes()) {
