@@ -6,21 +6,10 @@
 #include "matcher/RuleMatcher.h"
 #include "model/PathRule.h"
 #include "structured/StructuredFailure.h"
-#include "text/CaseTable.h"
 
 #include <new>
 
 namespace morvane {
-
-// A rule's expression and the table its letters fold through, kept together
-// for every text the rule is applied to: what the table has mapped, the next
-// text finds.
-struct ReplaceRule::Compiled {
-    Compiled(const std::wstring& expression, MatchFlags flags)
-        : pattern(expression, flags, table) {}
-    CaseTable table;
-    CompiledPattern pattern;
-};
 
 ReplaceRule::ReplaceRule(std::wstring setKey, std::int32_t options, std::int32_t order,
                          std::wstring findPattern, std::wstring replacePattern)
@@ -62,7 +51,7 @@ bool ReplaceRule::Refused() const {
 
 EngineCounts ReplaceRule::Engines() const {
     EngineCounts engines = engines_;
-    if (compiled_) engines += compiled_->pattern.Engines();
+    if (compiled_) engines += compiled_->Engines();
     return engines;
 }
 
@@ -86,17 +75,18 @@ bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
     try {
         const MatchFlags options = Flags();
         if (mode == FindMode::Expression) {
-            if (!compiled_) compiled_ = std::make_unique<Compiled>(FindPattern, options);
-            return compiled_->pattern.Replace(text, ReplacePattern, &matches);
+            if (!compiled_) {
+                compiled_ = std::make_unique<CompiledPattern>(FindPattern, options, table_);
+            }
+            return compiled_->Replace(text, ReplacePattern, &matches);
         }
-        const CaseTable table;
         // Plain text is searched for as it is; only the empty text, which
         // matches between every two characters, is left to the expression.
         if (!FindPattern.empty()) {
-            return ReplacePlainText(text, FindPattern, ReplacePattern, options, table, &matches,
+            return ReplacePlainText(text, FindPattern, ReplacePattern, options, table_, &matches,
                                     &engines_);
         }
-        return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table,
+        return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table_,
                                  &matches, &engines_);
     } catch (const std::bad_alloc&) {
         throw;

@@ -5,6 +5,7 @@
 #include "matcher/EngineCounts.h"
 #include "matcher/MatchFlags.h"
 #include "model/UpdateRule.h"
+#include "text/CaseTable.h"
 
 #include <cstddef>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace morvane {
+
+class CompiledPattern;
 
 // How a replace rule reads its FindPattern, by its Options.
 enum class FindMode {
@@ -45,9 +48,11 @@ class ReplaceRule : public UpdateRule {
     // ReplacePattern read as an ECMAScript format string ($1, $&, $$, ...;
     // also when FindPattern is plain text). Without MatchCase, letters of
     // every script match either case. A regular expression is compiled at
-    // the first call and kept for the calls after (so the fields must not
-    // change after it); a failure of the case mapping or of memory, in its
-    // compile too, fails only the text at hand. Answers false, with `text` unchanged, when the
+    // the first call and kept for the calls after, and the case mapping the
+    // rule's letters fold through is kept likewise, whatever its mode (so
+    // the fields must not change after the first call); a failure of the
+    // case mapping or of memory, in a compile too, fails only the text at
+    // hand. Not for use from two threads at once. Answers false, with `text` unchanged, when the
     // pattern is not a valid expression or the replace cannot finish within its stack and step
     // limits. Raises std::bad_alloc when memory runs out, which is no fault of the rule; nothing
     // else. A rule of the Path mode edits the document instead, as ApplyPathRule (model/PathRule.h)
@@ -77,11 +82,14 @@ class ReplaceRule : public UpdateRule {
     std::wstring ReplacePattern;
 
   private:
-    struct Compiled;
-
     mutable std::optional<bool> refused_;
-    // The expression of the Expression mode, from the first Apply on.
-    mutable std::unique_ptr<Compiled> compiled_;
+    // The table the rule's letters fold through, for every text it is
+    // applied to: what one text had mapped, the next finds. A block the
+    // platform refused to map is asked again by the next text.
+    mutable CaseTable table_;
+    // The expression of the Expression mode, from the first Apply on; it
+    // folds through table_.
+    mutable std::unique_ptr<CompiledPattern> compiled_;
     // The plain search's replaces, and those of expressions not kept.
     mutable EngineCounts engines_;
 };

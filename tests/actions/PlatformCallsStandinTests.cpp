@@ -125,7 +125,8 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     // recorded and written over. Its folder, held for the set, tells where it
     // must lead: nothing is looked up by name before its one open. Whether
     // the record has an entry for it is answered from the record the pass
-    // read at its start.
+    // read at its start. The rule folds letters through a case table it
+    // keeps for the whole pass, so no file maps case again.
     const Counts expectedChangedPass = {
         {"BCryptCreateHash", 1},
         {"BCryptDestroyHash", 1},
@@ -136,7 +137,6 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
         {"FindNextFileW", 1},
         {"GetFileInformationByHandleEx", 3},
         {"GetFinalPathNameByHandleW", 2},
-        {"LCMapStringW", 1},
         {"ReadFile", 1},
         {"RegSetValueExW", 1},
         {"SetEndOfFile", 1},
@@ -151,7 +151,6 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
         {"FindNextFileW", 1},
         {"GetFileInformationByHandleEx", 1},
         {"GetFinalPathNameByHandleW", 1},
-        {"LCMapStringW", 1},
         {"ReadFile", 1},
     };
     // Its backup checked and deleted; the record goes whole, once.

@@ -1,9 +1,12 @@
 // A rule's expression is compiled once for every text it is applied to, and
-// what the platform refuses once stays with the text it met: a case mapping
-// that fails (or runs out of memory) while the expression compiles, or while
-// it matches, fails that text alone, and the next text is replaced in full.
+// a rule of plain text keeps the case table its letters fold through the same
+// way. What the platform refuses once stays with the text it met: a case
+// mapping that fails (or runs out of memory) while the expression compiles,
+// or while it matches, fails that text alone, and the next text is replaced
+// in full.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -13,12 +16,14 @@
 namespace morvane {
 namespace {
 
-// One pattern the fast engine takes and one it leaves to the standard
-// library (a back-reference), both ignoring case, so that each compiles
-// through the case mapping. The first text holds a letter of a second block
-// of the mapping, which its match is the first to need.
+// One pattern the fast engine takes, one it leaves to the standard library
+// (a back-reference) and one of plain text, all ignoring case, so that each
+// compiles (or folds its text) through the case mapping. The first text holds
+// a letter of a second block of the mapping, which its match is the first to
+// need.
 const struct {
     const char* name;
+    std::int32_t options;
     const wchar_t* find;
     const wchar_t* replace;
     const wchar_t* first;
@@ -26,9 +31,11 @@ const struct {
     const wchar_t* later;
     const wchar_t* laterReplaced;
 } kEngines[] = {
-    {"fast engine", L"name=(\\w+)", L"k=$1", L"\u0416 Name=x", L"\u0416 k=x", L"NAME=y", L"k=y"},
-    {"standard library", L"(n)ame=\\1(\\w+)", L"k=$2", L"\u0416 Name=nx", L"\u0416 k=x", L"nAME=Ny",
-     L"k=y"},
+    {"fast engine", RuleOption::RegularExpression, L"name=(\\w+)", L"k=$1", L"\u0416 Name=x",
+     L"\u0416 k=x", L"NAME=y", L"k=y"},
+    {"standard library", RuleOption::RegularExpression, L"(n)ame=\\1(\\w+)", L"k=$2",
+     L"\u0416 Name=nx", L"\u0416 k=x", L"nAME=Ny", L"k=y"},
+    {"plain text", 0, L"name=", L"k=", L"\u0416 Name=x", L"\u0416 k=x", L"NAME=y", L"k=y"},
 };
 
 std::wstring Replaced(const ReplaceRule& rule, std::wstring text, bool& applied) {
@@ -38,10 +45,11 @@ std::wstring Replaced(const ReplaceRule& rule, std::wstring text, bool& applied)
 
 TEST(CompiledPatternStandin, ACaseMappingThatFailsOnceFailsOnlyTheTextItMet) {
     for (const auto& c : kEngines) {
-        // The first mapping is the compile's, the second the match's.
+        // The first mapping is the compile's (or the literal's), the second
+        // the match's.
         for (const int failedCall : {1, 2}) {
             standin::ClearFaults();
-            const ReplaceRule rule(L"S", RuleOption::RegularExpression, 1, c.find, c.replace);
+            const ReplaceRule rule(L"S", c.options, 1, c.find, c.replace);
             standin::FailCall("LCMapStringW", failedCall, 1);
             bool applied = true;
             EXPECT_EQ(Replaced(rule, c.first, applied), c.first)
@@ -60,7 +68,7 @@ TEST(CompiledPatternStandin, ACaseMappingThatFailsOnceFailsOnlyTheTextItMet) {
 
 TEST(CompiledPatternStandin, LaterTextsReuseWhatTheFirstCompiledAndMapped) {
     for (const auto& c : kEngines) {
-        const ReplaceRule rule(L"S", RuleOption::RegularExpression, 1, c.find, c.replace);
+        const ReplaceRule rule(L"S", c.options, 1, c.find, c.replace);
         bool applied = false;
         EXPECT_EQ(Replaced(rule, c.first, applied), c.firstReplaced) << "case: " << c.name;
         EXPECT_TRUE(applied) << "case: " << c.name;
@@ -78,7 +86,7 @@ TEST(CompiledPatternStandin, LaterTextsReuseWhatTheFirstCompiledAndMapped) {
 TEST(CompiledPatternStandin, RunningOutOfMemoryIsRaisedNotAFailedPattern) {
     for (const auto& c : kEngines) {
         for (const int raisingCall : {1, 2}) {
-            const ReplaceRule rule(L"S", RuleOption::RegularExpression, 1, c.find, c.replace);
+            const ReplaceRule rule(L"S", c.options, 1, c.find, c.replace);
             standin::ThrowOnCall("LCMapStringW", raisingCall);
             std::wstring text = c.first;
             EXPECT_THROW(rule.Apply(text), std::bad_alloc)
