@@ -369,15 +369,8 @@ bool StreamedFile::FitsAhead(TextEncoding encoding) const {
     return ahead <= limits_.heldBytes;
 }
 
-const UpdateRule* StreamedFile::GrowingRule() const {
-    for (std::size_t i = rules_.size(); i-- > 0;) {
-        const ReplaceRule* replace = AsStreamableRule(*rules_[i]);
-        if (replace != nullptr && i < matches_.size() && matches_[i] > 0 &&
-            replace->ReplacePattern.size() > replace->FindPattern.size()) {
-            return replace;
-        }
-    }
-    return rules_.empty() ? nullptr : rules_.back();
+TextEncoding StreamedFile::WrittenEncoding() const {
+    return saysUtf8_ && fit_.nonAscii ? TextEncoding::Utf8 : encoding_;
 }
 
 void StreamedFile::AddEffects(RuleEffects& effects) const {

@@ -14,7 +14,8 @@
 // reach bytes not read yet: before each write the bytes it will cover are
 // read ahead and held (WriteMode::beforeWrite). Rules that shrink the text or
 // keep its length need nothing held; rules that grow it hold what the new
-// text gained so far, which the survey measured (FitsAhead).
+// text gained so far, which the survey measured (FitsAhead): a file whose
+// rewrite would hold more than it may is not streamed.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +46,8 @@ struct StreamLimits {
     // Bytes read at a time.
     std::size_t pieceBytes = kReadPieceBytes;
     // Most bytes held at once: read ahead of the rewrite, or waiting for the
-    // end of a character. A file that needs more fails as too large.
+    // end of a character. A file that needs more to wait for a character's
+    // end fails as too large.
     std::size_t heldBytes = std::size_t{64} << 20;
     // Units the rewrite writes at a time; 0: the writer's own.
     std::size_t writeUnits = 0;
@@ -81,11 +83,12 @@ class StreamedFile final : public TextSource {
     bool SaysUtf8() const { return saysUtf8_; }
     // What the new text asks of the ANSI code page (of an Ansi file only).
     const TextFit& Fit() const { return fit_; }
+    // The encoding the new text is written in: the file's own, except that
+    // an ASCII file that says it is UTF-8 becomes UTF-8 once it holds more
+    // than ASCII.
+    TextEncoding WrittenEncoding() const;
     // Whether the rewrite in `encoding` holds no more than heldBytes ahead.
     bool FitsAhead(TextEncoding encoding) const;
-    // The rule whose matches made the new text outgrow what can be held
-    // ahead: the last that replaced a match with longer text, else the last.
-    const UpdateRule* GrowingRule() const;
     // Each replace rule's matches and what the content rules did, as
     // applying them to the whole text would have added them.
     void AddEffects(RuleEffects& effects) const;

@@ -178,7 +178,7 @@ void CheckFileName(const FileEntry& entry) {
     }
 }
 
-void SurveyStreamed(FileUpdate& update, const FileSet& set, const StreamLimits& limits);
+bool SurveyStreamed(FileUpdate& update, const FileSet& set, const StreamLimits& limits);
 
 // Whether a read of the file ended with its text: one with a NUL byte is
 // marked as no text (false); one too large to hold fails with 4142, any
@@ -225,8 +225,11 @@ void ReadForUpdate(FileUpdate& update, const FileSet& set, const StreamLimits& l
     const std::uint64_t size = file.Facts().size;
     update.existed = true;
     if (size > limits.above && TakesPiecesEveryRule(set)) {
-        SurveyStreamed(update, set, limits);
-        return;
+        if (SurveyStreamed(update, set, limits)) return;
+        // Its rules make the text grow past what its rewrite may hold ahead
+        // of the bytes it writes over: it is held whole instead, as far as
+        // memory allows.
+        if (!file.Rewind()) Fail(MessageNumber::CannotRead, entry.Path);
     }
     if (!TextWasRead(ReadOpenTextFile(file.Handle(), size, update.content, &update.bytes),
                      update)) {
@@ -240,17 +243,24 @@ void ReadForUpdate(FileUpdate& update, const FileSet& set, const StreamLimits& l
 
 // Goes over a file too large to hold through its rules once, a piece at a
 // time (StreamedFile.h): it fails as ReadForUpdate's read fails, or as a rule
-// fails; what the rules did is added to the file's report.
-void SurveyStreamed(FileUpdate& update, const FileSet& set, const StreamLimits& limits) {
+// fails; what the rules did is added to the file's report. False, with
+// nothing of the survey kept, when the rules change the text so that its
+// rewrite would hold more ahead than it may.
+bool SurveyStreamed(FileUpdate& update, const FileSet& set, const StreamLimits& limits) {
     FileEntry& entry = update.entry;
     StreamedFile& streamed =
         update.streamed.emplace(*update.held, update.held->Facts().size, set.SortedRules(), limits);
-    if (!TextWasRead(streamed.Survey(entry.Path, update.report.effects), update)) return;
+    if (!TextWasRead(streamed.Survey(entry.Path, update.report.effects), update)) return true;
+    if (!streamed.LeavesTextAsItIs() && !streamed.FitsAhead(streamed.WrittenEncoding())) {
+        update.streamed.reset();
+        return false;
+    }
     entry.Encoding = streamed.Encoding();
     update.content.encoding = streamed.Encoding();
     update.content.roundTrips = streamed.RoundTrips();
     update.saysUtf8 = streamed.SaysUtf8();
     streamed.AddEffects(update.report.effects);
+    return true;
 }
 
 void ApplySetRules(const FileSet& set, FileUpdate& update) {
@@ -324,12 +334,6 @@ void WriteUpdate(const FileSet& set, FileUpdate& update, const TextSource& text,
     GiveBackKeeping keeping(set, entry, target);
     if (update.existed) {
         HeldFile& file = *update.held;
-        // A file rewritten in place holds what its new text gained on the
-        // bytes not yet read: past what may be held, it is left as it was.
-        if (update.streamed && !update.streamed->FitsAhead(encoding)) {
-            update.report.effects.failed = update.streamed->GrowingRule();
-            Fail(MessageNumber::RuleTooLarge, entry.Path);
-        }
         // Rules change only what they match: bytes that the decoding would
         // not give back as they are would be altered in parts no rule touched.
         if (!update.content.roundTrips) Fail(MessageNumber::CannotRead, entry.Path);

@@ -280,24 +280,21 @@ TEST(StreamedFile, DecidesAsTheTextInMemoryDecides) {
     }
 }
 
-// Rules that grow the text past what may be held ahead of the rewrite fail
-// the file with 4143 (naming the rule) before it is backed up; rules that
-// shrink it need nothing held. A file with no place to cut within what may be
-// held fails as too large (4142). Neither is ever 4112.
-TEST(StreamedFile, WhatCannotBeHeldFailsAsTooLargeBeforeAnythingIsWritten) {
+// Rules that grow the text past what may be held ahead of the rewrite have
+// the file held whole instead; rules that shrink it need nothing held. A
+// file with no place to cut within what may be held fails as too large
+// (4142), never as unreadable (4112), before anything is written.
+TEST(StreamedFile, WhatCannotBeHeldIsHeldWholeOrFailsAsTooLarge) {
     std::string lines;
     for (int i = 0; i < 200; ++i) lines += "key=old\r\n";
     StreamLimits small = Pieces(16);
     small.heldBytes = 256;
 
-    const Outcome grown = RunOnce(lines, L"grow.ini",
-                                  {{false, 0, L"none", L"x"}, {false, 0, L"old", L"older"}}, small);
-    EXPECT_EQ(grown.bytes, lines);
-    EXPECT_EQ(grown.backup, "");
-    ASSERT_EQ(grown.failures.size(), 1u);
-    EXPECT_EQ(grown.failures[0].first, 4143);
-    EXPECT_EQ(grown.failures[0].second.back(), L"2");
-
+    // Rules that grow the text past what may be held ahead of the rewrite:
+    // the file is held whole instead.
+    ExpectSameBothWays(lines, L"grow.ini",
+                       {{false, 0, L"none", L"x"}, {false, 0, L"old", L"older"}}, small,
+                       "growing past what may be held");
     ExpectSameBothWays(lines, L"shrink.ini", {{false, 0, L"old", L""}}, small, "shrinking");
     // Growth the file's end takes, once all of it is read, holds nothing.
     ExpectSameBothWays(lines, L"append.ini", {{true, RuleOption::AppendText, L"more", L""}}, small,
