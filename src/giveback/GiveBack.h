@@ -7,12 +7,12 @@
 // - it holds its original already: nothing is written;
 // - it was created by the installation and holds exactly what it wrote: it
 //   is deleted (the very file whose bytes were compared, by its identity);
-//   changed since: it stays (4146);
+//   changed since: it stays, and that is reported;
 // - it changed since: the installation's change is taken out of it by a
 //   three-way merge of lines (merge/ThreeWayMerge.h) when the user's changes
 //   touch other lines; otherwise it keeps its text, its original is written
-//   beside it as name.ext.orig (name_1.ext.orig... when taken) and 4145
-//   names both;
+//   beside it as name.ext.orig (name_1.ext.orig... when taken) and the
+//   conflict is reported, naming both;
 // - it is missing: nothing is created.
 // Every write goes through the checks of an update (the folders held, links
 // refused, one handle from the read to the write) and has its own backup and
@@ -45,7 +45,7 @@ void TakeOverHandedFiles(const TxtManager& manager, ProductRecord& record,
 
 // At commit: carries out what the installation or uninstall staged in the
 // product's give-back store, deleting the kept original of each file given
-// back; what cannot be ended stays (4149). At rollback: drops what was
+// back; what cannot be ended stays, and is reported. At rollback: drops what was
 // staged. Then the store's keys go when they are empty. Never raise.
 void CommitGiveBacks(GiveBackStore& store, Reporter& reporter) noexcept;
 void RollBackGiveBacks(const std::wstring& productCode, Reporter& reporter) noexcept;

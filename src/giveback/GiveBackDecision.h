@@ -30,10 +30,10 @@ enum class GiveBackOutcome {
     AlreadyOriginal,  // it holds its original: nothing is written
     Original,         // it holds what the installation left: its original comes back
     Merged,           // the installation's change is taken out, the changes since kept
-    Conflict,         // it keeps its text, and its original is written beside it (4145)
+    Conflict,         // it keeps its text, and its original is written beside it
     CreatedDeleted,   // a created file nobody changed: it is deleted
-    CreatedKept,      // a created file changed since: it stays (4146)
-    OriginalNotKept,  // the kept original is gone or not what was kept: nothing is written (4147)
+    CreatedKept,      // a created file changed since: it stays
+    OriginalNotKept,  // the kept original is gone or not what was kept: nothing is written
 };
 
 struct GiveBackDecision {

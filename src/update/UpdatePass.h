@@ -43,36 +43,29 @@ class UpdatePass {
     UINT UpdateAndFinish();
     // The sets in order, until one fails.
     UINT UpdateEverySet();
-    // Resolves the set's files if that has not been done, then updates each
-    // in turn, except the files that `backups` names, which are left as they
-    // are; each backup an update makes joins `backups`. A set whose Directory
-    // is not a fully qualified path changes nothing: it is reported (FolderNotAbsolute)
-    // and fails the action only with StopOnError. A search of its folders
-    // that failed, and a file whose exclusion could not be checked, is
-    // reported (CannotRead) and fails the action only with StopOnError; what it
-    // stands for is not updated. A failed file fails the set when it has
-    // StopOnError; otherwise it is restored on the spot and the set goes on.
-    // After the set's last file each replace rule with MustMatch that
-    // matched in none of its files (and no file failed) is reported (RuleMatchedNothing),
-    // which fails the set with StopOnError. When the observer says the user
-    // asked to cancel (CancelAsked, asked as each file begins), the set stops
-    // before that file (StoppedByCancel, SetDone) and fails the action.
-    // False when the action must fail. Never raises.
+    // Updates the set's files in turn, resolving them first if that has not
+    // been done, except those `backups` names, which stay as they are; each
+    // backup made joins `backups`. Whatever keeps the set from being searched
+    // or a file from being checked or updated is reported, naming the set
+    // (and the file or rule), and fails the action only with StopOnError;
+    // without it a failed file is restored on the spot and the set goes on.
+    // A MustMatch rule that matched in none of the set's files is reported
+    // when no file failed. A cancel the observer reports as a file begins
+    // stops the set before that file and fails the action. False when the
+    // action must fail. Never raises.
     bool UpdateSet(FileSet& set, OwnBackups& backups);
-    // Reads the file (if it exists), applies the set's rules in Order and,
-    // when the text changed, records and backs up the file before writing the
-    // new text in the file's encoding, or records and creates a missing file.
-    // The file is opened once to read it, and that open alone decides whether
-    // it exists: only "file not found" or "path not found" make it missing.
-    // Every check that can fail the file is made before its backup, and the
-    // folders from the set's Directory down to it are held until it is done.
-    // A file that fails is reported once, naming it, its set and, when a rule
-    // failed it, the rule; the answer is then false. A readable file whose
-    // text, or a rule's result beside it, is more than the process can hold
-    // in memory fails as FileTooLarge (or RuleTooLarge, naming the rule), not
-    // as unreadable. A file with a NUL byte that is not UTF-16 is no text
-    // file: it is left alone, as NotText, and the answer is true. How the file came out goes to
-    // update.report; the file is let go (update.held) before the answer. Never raises.
+    // Brings one file to what the set's rules, in Order, make of its text:
+    // a changed file is recorded and backed up before the new text is
+    // written in its own encoding, and a missing file is recorded and
+    // created. The one open that reads the file decides whether it is
+    // missing; every check that can fail the file comes before its backup,
+    // and the folders from the set's Directory down to it stay held until it
+    // is done. A file that fails is reported once, naming it, its set and the
+    // rule that failed it (if one did), and the answer is false; a file too
+    // large to hold fails as too large, never as unreadable. A file that is
+    // not text is left alone and is no failure. How the file came out goes to
+    // update.report, and the file is let go (update.held) before the answer.
+    // Never raises.
     bool UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& guards);
 
     TxtManager& manager_;
