@@ -5,6 +5,7 @@
 #include "hashing/Sha256.h"
 #include "merge/JsonValueMerge.h"
 #include "merge/ThreeWayMerge.h"
+#include "merge/XmlValueMerge.h"
 #include "model/ContentRule.h"
 #include "model/ReplaceRule.h"
 #include "textfile/TextEncoder.h"
@@ -31,31 +32,32 @@ std::wstring HashOfText(const std::wstring& text, TextEncoding encoding) {
     return Sha256Hex(hasher.Finish());
 }
 
-// The JSON Pointers of the set's rules when every one is a JSON path rule,
-// whose file is then merged value by value; none otherwise.
-std::optional<std::vector<std::wstring>> JsonPointersOf(const FileSet& set) {
-    std::vector<std::wstring> pointers;
+// The paths of the set's rules when every one is a path rule of the same
+// format (XML paths when `xml`, JSON Pointers otherwise), whose file is then
+// merged value by value; none otherwise.
+std::optional<std::vector<std::wstring>> PathsOf(const FileSet& set, bool xml) {
+    std::vector<std::wstring> paths;
     for (const UpdateRule* rule : set.SortedRules()) {
-        const bool json = VisitRule(
+        const bool ofFormat = VisitRule(
             *rule, [](const ContentRule&) { return false; },
-            [&pointers](const ReplaceRule& replace) {
+            [&paths, xml](const ReplaceRule& replace) {
                 if (replace.Mode() != FindMode::Path ||
-                    (replace.Options & RuleOption::XmlPath) != 0) {
+                    ((replace.Options & RuleOption::XmlPath) != 0) != xml) {
                     return false;
                 }
-                pointers.push_back(replace.FindPattern);
+                paths.push_back(replace.FindPattern);
                 return true;
             });
-        if (!json) return std::nullopt;
+        if (!ofFormat) return std::nullopt;
     }
-    if (pointers.empty()) return std::nullopt;
-    return pointers;
+    if (paths.empty()) return std::nullopt;
+    return paths;
 }
 
 // The user's text with the installation's change taken out, when the set's
 // rules still turn the original into exactly what the installation left
-// (its hash), and the merge finds the changes apart: by value for JSON path
-// rules, by lines otherwise. Only the store keeps
+// (its hash), and the merge finds the changes apart: by value for JSON or
+// XML path rules, by lines otherwise. Only the store keeps
 // the hash of what the installation left, not its text, so the text is made
 // again from the original.
 std::optional<std::wstring> Merge(const FileSet& set, const GiveBackEntry& entry,
@@ -71,10 +73,15 @@ std::optional<std::wstring> Merge(const FileSet& set, const GiveBackEntry& entry
         return std::nullopt;
     }
     if (HashOfText(left, original.content.encoding) != entry.LeftHash) return std::nullopt;
-    if (const std::optional<std::vector<std::wstring>> pointers = JsonPointersOf(set)) {
-        return MergeJsonValues(*pointers, original.content.text, left, current.content.text);
+    const std::wstring& was = original.content.text;
+    const std::wstring& now = current.content.text;
+    if (const std::optional<std::vector<std::wstring>> pointers = PathsOf(set, false)) {
+        return MergeValues(JsonValueFormat(), *pointers, was, left, now);
     }
-    return MergeThreeWays(original.content.text, left, current.content.text);
+    if (const std::optional<std::vector<std::wstring>> paths = PathsOf(set, true)) {
+        return MergeValues(XmlValueFormat(), *paths, was, left, now);
+    }
+    return MergeThreeWays(was, left, now);
 }
 
 }  // namespace

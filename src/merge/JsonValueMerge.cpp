@@ -4,7 +4,6 @@
 #include "structured/JsonEdit.h"
 #include "structured/JsonPointer.h"
 #include "structured/StructuredEdit.h"
-#include "structured/StructuredFailure.h"
 
 namespace morvane {
 namespace {
@@ -25,7 +24,6 @@ std::optional<std::wstring> ValueText(const std::wstring& text, const std::wstri
 bool GiveValueBack(std::wstring& merged, const std::wstring& pointer,
                    const std::optional<std::wstring>& original,
                    const std::optional<std::wstring>& now) {
-    if (original == now) return true;
     StructuredEdit edit;
     edit.path = pointer;
     edit.jsonText = true;
@@ -40,28 +38,9 @@ bool GiveValueBack(std::wstring& merged, const std::wstring& pointer,
 
 }  // namespace
 
-std::optional<std::wstring> MergeJsonValues(const std::vector<std::wstring>& pointers,
-                                            const std::wstring& original, const std::wstring& left,
-                                            const std::wstring& current) {
-    try {
-        std::wstring merged = current;
-        for (const std::wstring& pointer : pointers) {
-            const std::optional<std::wstring> now = ValueText(current, pointer);
-            if (ValueText(left, pointer) != now) return std::nullopt;
-            const std::optional<std::wstring> was = ValueText(original, pointer);
-            if (!GiveValueBack(merged, pointer, was, ValueText(merged, pointer))) {
-                return std::nullopt;
-            }
-        }
-        // Each value holds the original's text now, whatever the edits of
-        // the others did to it.
-        for (const std::wstring& pointer : pointers) {
-            if (ValueText(merged, pointer) != ValueText(original, pointer)) return std::nullopt;
-        }
-        return merged;
-    } catch (const StructuredFailure&) {
-        return std::nullopt;
-    }
+const ValueFormat& JsonValueFormat() {
+    static const ValueFormat format{ValueText, GiveValueBack};
+    return format;
 }
 
 }  // namespace morvane

@@ -1,26 +1,14 @@
-// The three-way merge of a JSON document by value, for files that JSON path
-// rules changed: each value the rules name is given back as the original had
-// it, and everything else in the file stays as the user left it. Pure text:
-// it runs on decoded text and knows nothing of files.
+// How the merge by value reads and gives back the values of a JSON document
+// that JSON path rules changed: a value is the text a JSON Pointer names, as
+// written; it is given back by setting, deleting or making it again as JSON
+// text, so that comments and layout stay as the user left them.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
+#include "merge/ValueMerge.h"
 
 namespace morvane {
 
-// Takes the change of the values at `pointers` (JSON Pointers) out of
-// `current`: each such value that `current` holds as `left` (what the
-// installation wrote) does, byte for byte or absent alike, gets the
-// original's text back, or goes when the original had none, or comes back
-// when the installation deleted it. Returns no text (a conflict) when
-// `current` holds another text at one of them (the user changed a value the
-// installation changed too), when one of the texts is no JSON document, or
-// when a value cannot be given back where it was (its parent is gone).
-// Every other unit of `current` stays as it is.
-std::optional<std::wstring> MergeJsonValues(const std::vector<std::wstring>& pointers,
-                                            const std::wstring& original, const std::wstring& left,
-                                            const std::wstring& current);
+// The paths given to MergeValues with it are JSON Pointers.
+const ValueFormat& JsonValueFormat();
 
 }  // namespace morvane

@@ -250,43 +250,84 @@ TEST_F(GiveBackFixture, TwoSetsOnOneFileKeepTheFirstOriginalOnce) {
     }
 }
 
+// What a user did to a file of a set of path rules, and what its give-back
+// leaves: the file's text and whether the original is put beside it.
+struct UserEdit {
+    const char* name;
+    std::string user;
+    std::string after;
+    bool beside;
+};
+
+class ValueGiveBackFixture : public GiveBackFixture {
+  protected:
+    // Installs and commits the one set over `name` holding `original`
+    // (which its rules turn into `installed`), lets the user make each edit,
+    // and uninstalls.
+    void ExpectGivenBack(const std::wstring& name, const std::string& original,
+                         const std::string& installed, const std::vector<UserEdit>& edits) {
+        const std::wstring file = dir + name;
+        for (const UserEdit& edit : edits) {
+            DeleteRegistryTree(L"Software\\Velmora");
+            WriteBytes(file, original);
+            RemoveFile(file + L".orig");
+            ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, InstallData()).result,
+                      0u);
+            ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
+            ASSERT_EQ(ReadBytes(file), installed);
+            WriteBytes(file, edit.user);
+            const std::wstring uninstall = WithProperty(
+                ActionDataText(sets, rules, kProduct), L"MorvaneGiveBackSets", sets[0].key + L"\n");
+            ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, uninstall).result, 0u)
+                << edit.name;
+            ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, uninstall).result, 0u)
+                << edit.name;
+            EXPECT_EQ(ReadBytes(file), edit.after) << edit.name;
+            EXPECT_EQ(FileExists(file + L".orig"), edit.beside) << edit.name;
+            if (edit.beside) {
+                EXPECT_EQ(ReadBytes(file + L".orig"), original) << edit.name;
+            }
+        }
+    }
+};
+
 // A set of JSON path rules is given back value by value: a user's edit of
 // another value on the installation's own line stays, and the installation's
 // value goes; an edit of the installation's value keeps the file's text.
-TEST_F(GiveBackFixture, JsonPathRulesAreGivenBackValueByValue) {
-    const std::wstring json = dir + L"app.json";
+TEST_F(ValueGiveBackFixture, JsonPathRulesAreGivenBackValueByValue) {
     sets = {{L"Json", L"app.json", L"", dir,
              SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall}};
     rules = {{L"Json", L"/log/level", L"warning", RuleOption::JsonPath, 1, 0}};
-    struct Case {
-        const char* name;
-        std::string user;
-        std::string after;
-        bool beside;
-    };
-    const Case cases[] = {
-        {"another value", "{\"log\": {\"level\": \"warning\", \"size\": 20}}",
-         "{\"log\": {\"level\": \"debug\", \"size\": 20}}", false},
-        {"the installation's value", "{\"log\": {\"level\": \"error\", \"size\": 10}}",
-         "{\"log\": {\"level\": \"error\", \"size\": 10}}", true},
-    };
-    for (const Case& c : cases) {
-        DeleteRegistryTree(L"Software\\Velmora");
-        WriteBytes(json, "{\"log\": {\"level\": \"debug\", \"size\": 10}}");
-        RemoveFile(json + L".orig");
-        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, InstallData()).result, 0u);
-        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, InstallData()).result, 0u);
-        ASSERT_EQ(ReadBytes(json), "{\"log\": {\"level\": \"warning\", \"size\": 10}}");
-        WriteBytes(json, c.user);
-        const std::wstring uninstall =
-            WithProperty(ActionDataText(sets, rules, kProduct), L"MorvaneGiveBackSets", L"Json\n");
-        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Deferred, uninstall).result, 0u)
-            << c.name;
-        ASSERT_EQ(RunScriptAction(standin::ScriptActionKind::Commit, uninstall).result, 0u)
-            << c.name;
-        EXPECT_EQ(ReadBytes(json), c.after) << c.name;
-        EXPECT_EQ(FileExists(json + L".orig"), c.beside) << c.name;
-    }
+    ExpectGivenBack(
+        L"app.json", "{\"log\": {\"level\": \"debug\", \"size\": 10}}",
+        "{\"log\": {\"level\": \"warning\", \"size\": 10}}",
+        {
+            {"another value", "{\"log\": {\"level\": \"warning\", \"size\": 20}}",
+             "{\"log\": {\"level\": \"debug\", \"size\": 20}}", false},
+            {"the installation's value", "{\"log\": {\"level\": \"error\", \"size\": 10}}",
+             "{\"log\": {\"level\": \"error\", \"size\": 10}}", true},
+        });
+}
+
+// A set of XML path rules too: a user's edit of another attribute on the
+// installation's own line stays (a merge by lines finds both changes on one
+// line and keeps the file), and the installation's value goes; an edit of
+// that value, or a file that is no longer well-formed, keeps the file's text
+// and puts the original beside it.
+TEST_F(ValueGiveBackFixture, XmlPathRulesAreGivenBackValueByValue) {
+    sets = {{L"Xml", L"app.config", L"", dir,
+             SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall}};
+    rules = {{L"Xml", L"/c/log/@level", L"warning", RuleOption::XmlPath, 1, 0}};
+    ExpectGivenBack(L"app.config", "<c><log level=\"debug\" size=\"10\"/></c>",
+                    "<c><log level=\"warning\" size=\"10\"/></c>",
+                    {
+                        {"another value", "<c><log level=\"warning\" size=\"20\"/></c>",
+                         "<c><log level=\"debug\" size=\"20\"/></c>", false},
+                        {"the installation's value", "<c><log level=\"error\" size=\"10\"/></c>",
+                         "<c><log level=\"error\" size=\"10\"/></c>", true},
+                        {"no longer well-formed", "<c><log level=\"warning\" size=\"20\"></c>",
+                         "<c><log level=\"warning\" size=\"20\"></c>", true},
+                    });
 }
 
 // A package without the option behaves as before: nothing is kept past commit.
