@@ -22,6 +22,7 @@
 #include "filesystem/LinkCheck.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/TrustedOwners.h"
 #include "filesystem/Win32Api.h"
 
 namespace morvane {
@@ -153,7 +154,7 @@ Attempt FailedCall() {
 // Deletes a recorded file (a created file, or a backup) through a handle that
 // must lead where its check found it to; a link swapped in since is reported
 // (4119) and the file stays. With `identity` only that very file goes, and
-// with Owners::Trusted only one a trusted account owns: another file, or one
+// with `owners` only one they trust: another file, or one
 // another account owns, sets `another` and stays, unreported here. A file
 // whose owner cannot be read stays too (OwnerUnknown, never retried as in
 // use, so that it is not left to the restart's deletion, which checks no
@@ -162,7 +163,7 @@ Attempt FailedCall() {
 // name now was not recorded.
 Attempt DeleteRecordedFile(const std::wstring& path, const CheckedPath& checked, Reporter& reporter,
                            const FileIdentity* identity = nullptr, bool* another = nullptr,
-                           Owners owners = Owners::Any) {
+                           TrustedOwners* owners = nullptr) {
     if (checked.missing) return Attempt::Missing;
     switch (DeleteFileLeadingTo(path, checked.finalPath, identity, owners)) {
         case Deletion::Deleted:
@@ -215,7 +216,7 @@ enum class Ending {
 // its name leads to is left and reported the same way.
 Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs,
                          const CheckedPath& checked, Reporter& reporter, const InUseRetry& retry,
-                         HeldFolders& folders) {
+                         HeldFolders& folders, TrustedOwners& owners) {
     if (checked.missing)
         return GoneFromItsHeldFolder(path, folders) ? Ending::GivenBack : Ending::Unseen;
     FileIdentity identity;
@@ -226,7 +227,7 @@ Ending DeleteCreatedFile(const std::wstring& path, const std::wstring& createdAs
     const FileIdentity* const made = &identity;
     bool another = false;
     const Attempt outcome = TryWhileInUse(retry, [&] {
-        return DeleteRecordedFile(path, checked, reporter, made, &another, Owners::Trusted);
+        return DeleteRecordedFile(path, checked, reporter, made, &another, &owners);
     });
     if (outcome == Attempt::Done) {
         reporter.Inform(LogLine::CreatedRemoved(path));
@@ -378,10 +379,11 @@ enum class Dropping {
 // named (4141). One whose owner cannot be read stays, with its entry, for a
 // later commit (the commit's end names it, 4131).
 Dropping DropBackup(const std::wstring& backup, const CheckedPath& checked,
-                    const std::wstring& path, Reporter& reporter, HeldFolders& folders) {
+                    const std::wstring& path, Reporter& reporter, HeldFolders& folders,
+                    TrustedOwners& owners) {
     bool another = false;
     const Attempt outcome =
-        DeleteRecordedFile(backup, checked, reporter, nullptr, &another, Owners::Trusted);
+        DeleteRecordedFile(backup, checked, reporter, nullptr, &another, &owners);
     if (outcome == Attempt::Done) return Dropping::Gone;
     if (outcome == Attempt::Missing) {
         return GoneFromItsHeldFolder(backup, folders) ? Dropping::Gone : Dropping::Unseen;
@@ -399,7 +401,8 @@ Dropping DropBackup(const std::wstring& backup, const CheckedPath& checked,
 // is not deleted. One that cannot be told stays as well. False only for a
 // backup missing by name while its folder could not be held: it may be there
 // still, so its entry stays, for the next commit.
-bool CommitBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& folders) {
+bool CommitBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& folders,
+                    TrustedOwners& owners) {
     if (entry.KeepBackup || !IsBackupPath(entry.BackupPath)) return true;
     CheckedPath backup;
     switch (MatchBackupName(entry.Path, entry.BackupPath)) {
@@ -408,8 +411,8 @@ bool CommitBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& fol
                 !RecordedPathRefused(entry.BackupPath,
                                      BackupLeadsTo(entry.LeadsTo, entry.BackupPath), reporter,
                                      backup)) {
-                return DropBackup(entry.BackupPath, backup, entry.Path, reporter, folders) !=
-                       Dropping::Unseen;
+                return DropBackup(entry.BackupPath, backup, entry.Path, reporter, folders,
+                                  owners) != Dropping::Unseen;
             }
             break;
         case BackupNameMatch::Foreign:
@@ -435,7 +438,7 @@ bool CommitBackupOf(const FileEntry& entry, Reporter& reporter, HeldFolders& fol
 // kept one, which outlives this installation's rollback: it stays.
 void ForgetGivenBack(const FileEntry& entry, const CheckedPath& backup,
                      const std::wstring& recordName, ProductRecord& record, Reporter& reporter,
-                     HeldFolders& folders) {
+                     HeldFolders& folders, TrustedOwners& owners) {
     if (!record.Delete(recordName)) {
         ReportEntryLeft(reporter, entry.Path);
         return;
@@ -447,7 +450,7 @@ void ForgetGivenBack(const FileEntry& entry, const CheckedPath& backup,
     bool another = false;
     try {
         const Attempt outcome =
-            DeleteRecordedFile(backupPath, backup, reporter, nullptr, &another, Owners::Trusted);
+            DeleteRecordedFile(backupPath, backup, reporter, nullptr, &another, &owners);
         dropped = outcome == Attempt::Done ||
                   (outcome == Attempt::Missing && GoneFromItsHeldFolder(backupPath, folders));
     } catch (...) {
@@ -472,7 +475,7 @@ void ForgetGivenBack(const FileEntry& entry, const CheckedPath& backup,
 // held (Ending::Unseen).
 bool RestoreRecordedFile(const FileEntry& entry, const std::wstring* recordName,
                          ProductRecord& record, Reporter& reporter, const InUseRetry& retry,
-                         HeldFolders& folders) {
+                         HeldFolders& folders, TrustedOwners& owners) {
     const std::wstring& path = entry.Path;
     const std::wstring& backupPath = entry.BackupPath;
     const std::wstring& leadsTo = entry.LeadsTo;
@@ -501,7 +504,7 @@ bool RestoreRecordedFile(const FileEntry& entry, const std::wstring* recordName,
         return true;
     }
     if (backupPath == kCreatedFileMarker) {
-        ending = DeleteCreatedFile(path, entry.CreatedAs, file, reporter, retry, folders);
+        ending = DeleteCreatedFile(path, entry.CreatedAs, file, reporter, retry, folders, owners);
     } else if (IsBackupPath(backupPath)) {
         // A borrowed backup is never moved over its file at the restart:
         // it must stay where it is.
@@ -511,7 +514,7 @@ bool RestoreRecordedFile(const FileEntry& entry, const std::wstring* recordName,
     if (ending == Ending::Unseen) return false;
     if (recordName == nullptr) return true;
     if (ending == Ending::GivenBack) {
-        ForgetGivenBack(entry, backup, *recordName, record, reporter, folders);
+        ForgetGivenBack(entry, backup, *recordName, record, reporter, folders, owners);
         return true;
     }
     if (!record.Delete(*recordName)) ReportEntryLeft(reporter, path);
@@ -520,11 +523,12 @@ bool RestoreRecordedFile(const FileEntry& entry, const std::wstring* recordName,
 
 // RestoreRecordedFile, with a file kept reported and its entry left as it is.
 void RestoreEntry(const FileEntry& entry, const std::wstring* recordName, ProductRecord& record,
-                  Reporter& reporter, const InUseRetry& retry, HeldFolders& folders) {
+                  Reporter& reporter, const InUseRetry& retry, HeldFolders& folders,
+                  TrustedOwners& owners) {
     try {
         // A second look, once: a folder missing for a moment may be back.
-        if (!RestoreRecordedFile(entry, recordName, record, reporter, retry, folders)) {
-            RestoreRecordedFile(entry, recordName, record, reporter, retry, folders);
+        if (!RestoreRecordedFile(entry, recordName, record, reporter, retry, folders, owners)) {
+            RestoreRecordedFile(entry, recordName, record, reporter, retry, folders, owners);
         }
     } catch (const Exception& kept) {
         reporter.Report(kept);
@@ -628,7 +632,8 @@ void RestoreFile(const FileEntry& entry, const std::wstring& name, ProductRecord
                  Reporter& reporter, const InUseRetry& retry) {
     if (entry.BackupPath.empty()) return;
     HeldFolders folders;
-    RestoreEntry(entry, name.empty() ? nullptr : &name, record, reporter, retry, folders);
+    TrustedOwners owners;
+    RestoreEntry(entry, name.empty() ? nullptr : &name, record, reporter, retry, folders, owners);
     // A record left empty goes, as it would had the entry never been made:
     // after a pass without rollback nothing else would remove it.
     record.RemoveIfEmpty();
@@ -646,9 +651,12 @@ void RestoreFile(const FileEntry& entry, const std::wstring& productCode, Report
 void Rollback(ProductRecord& record, Reporter& reporter, const InUseRetry& retry) {
     const wchar_t* const what = L"The rollback of ";
     HeldFolders folders;
+    // One owner check for the whole rollback: the accounts a backup's or a
+    // created file's owner is compared with are made or asked for once.
+    TrustedOwners owners;
     ForEachEntry(ReadEntriesOrTell(record, reporter, what), reporter, what,
                  [&](const FileEntry& entry) {
-                     RestoreEntry(entry, &entry.Path, record, reporter, retry, folders);
+                     RestoreEntry(entry, &entry.Path, record, reporter, retry, folders, owners);
                      return true;
                  });
     folders.Release();
@@ -663,11 +671,13 @@ void Rollback(const std::wstring& productCode, Reporter& reporter, const InUseRe
 void DeleteBackups(ProductRecord& record, Reporter& reporter) {
     const wchar_t* const what = L"The commit of ";
     HeldFolders folders;
+    // One owner check for the whole commit, as for a rollback.
+    TrustedOwners owners;
     const std::vector<FileEntry> dropped = ForEachEntry(
         ReadEntriesOrTell(record, reporter, what), reporter, what, [&](const FileEntry& entry) {
             // A second look, once: a folder missing for a moment may be back.
-            return CommitBackupOf(entry, reporter, folders) ||
-                   CommitBackupOf(entry, reporter, folders);
+            return CommitBackupOf(entry, reporter, folders, owners) ||
+                   CommitBackupOf(entry, reporter, folders, owners);
         });
     folders.Release();
     // Every entry read is forgotten: a record that holds those alone goes

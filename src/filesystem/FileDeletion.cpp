@@ -7,14 +7,14 @@
 
 namespace morvane {
 Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath,
-                             const FileIdentity* identity, Owners owners) {
+                             const FileIdentity* identity, TrustedOwners* owners) {
     Deletion outcome = Deletion::Failed;
     DWORD error = ERROR_SUCCESS;
     {
         // Windows opens a link itself with FILE_FLAG_OPEN_REPARSE_POINT, so
         // what goes is at most the link; Wine opens what it leads to, which
         // the check of the handle then refuses.
-        const DWORD ownerAccess = owners == Owners::Trusted ? READ_CONTROL : 0;
+        const DWORD ownerAccess = owners != nullptr ? READ_CONTROL : 0;
         const FileHandle file(::CreateFileW(
             path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | ownerAccess,
             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -34,8 +34,8 @@ Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& final
                         break;
                     }
                 }
-                if (owners == Owners::Trusted) {
-                    const OwnerTrust owner = TrustedOwners().Of(file.Get());
+                if (owners != nullptr) {
+                    const OwnerTrust owner = owners->Of(file.Get());
                     if (owner != OwnerTrust::Trusted) {
                         outcome = owner == OwnerTrust::Other ? Deletion::AnotherOwner
                                                              : Deletion::OwnerUnknown;

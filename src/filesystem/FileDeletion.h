@@ -20,19 +20,14 @@ enum class Deletion {
     // Not deleted: the file there is not the one whose identity was given.
     AnotherFile,
     // Not deleted: an account the update does not trust owns the file
-    // (TrustedOwners.h), with Owners::Trusted.
+    // (TrustedOwners.h); only with owners to check.
     AnotherOwner,
-    // Not deleted: the file's owner could not be read, with Owners::Trusted.
+    // Not deleted: the file's owner could not be told; only with owners to
+    // check.
     OwnerUnknown,
 };
 
-// Whose files a deletion may delete.
-enum class Owners {
-    Any,
-    // Only files the system, the administrators or the update's own account
-    // own, read through the handle the deletion goes through.
-    Trusted,
-};
+class TrustedOwners;
 
 // Deletes the file at `path`, which the link check right before found to
 // lead to `finalPath` (CheckForLinks; with none, nothing is deleted). The file is
@@ -41,10 +36,14 @@ enum class Owners {
 // with more than one name is refused (LedElsewhere). A read-only file loses
 // the attribute through the checked handle first (never by name), and keeps
 // it when it cannot go. With `identity`, only that very file goes: one that
-// took its name since is AnotherFile. With Owners::Trusted, a file another
-// account owns is AnotherOwner, and one whose owner cannot be read is
-// OwnerUnknown. Never raises beyond running out of memory.
+// took its name since is AnotherFile. With `owners`, only a file they trust
+// goes, its owner read through the handle the deletion goes through: a file
+// another account owns is AnotherOwner, and one whose owner cannot be told is
+// OwnerUnknown. A commit or rollback hands the same `owners` to each of its
+// deletions, so that the accounts are made or asked for once. Never raises
+// beyond running out of memory.
 Deletion DeleteFileLeadingTo(const std::wstring& path, const std::wstring& finalPath,
-                             const FileIdentity* identity = nullptr, Owners owners = Owners::Any);
+                             const FileIdentity* identity = nullptr,
+                             TrustedOwners* owners = nullptr);
 
 }  // namespace morvane

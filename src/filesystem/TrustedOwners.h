@@ -29,7 +29,10 @@ enum class OwnerTrust {
 // or asked for once, and only when they are needed: the system's and the
 // administrators' at the first owner, the update's own account only when an
 // owner is neither of those. Every comparison can tell that it failed, so an
-// owner that cannot be compared is Unknown, never Other.
+// owner that cannot be compared is Unknown, never Other. An account that
+// could not be made is not asked for again: every later owner it would have
+// decided is Unknown too. A commit, rollback or give-back holds one for all
+// its files, so that a file's check costs only the read of its owner.
 class TrustedOwners {
   public:
     // The trust of the owner of the object open as `object` (opened with

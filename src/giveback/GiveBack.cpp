@@ -14,6 +14,7 @@
 #include "filesystem/LinkCheck.h"
 #include "filesystem/LongPathName.h"
 #include "filesystem/PathUtils.h"
+#include "filesystem/TrustedOwners.h"
 #include "giveback/GiveBackDecision.h"
 #include "giveback/GiveBackRead.h"
 #include "textfile/TextFileWriter.h"
@@ -53,10 +54,12 @@ std::wstring RecordNameOf(const std::wstring& path) {
 // The give-back of one set's files.
 class SetGiveBack {
   public:
-    SetGiveBack(const FileSet& set, ProductRecord& record, Reporter& reporter)
+    SetGiveBack(const FileSet& set, ProductRecord& record, Reporter& reporter,
+                TrustedOwners& owners)
         : set_(set),
           record_(record),
           reporter_(reporter),
+          owners_(owners),
           top_(TrustedFolderOf(set)),
           links_(top_) {}
 
@@ -109,6 +112,7 @@ class SetGiveBack {
     const FileSet& set_;
     ProductRecord& record_;
     Reporter& reporter_;
+    TrustedOwners& owners_;
     const std::wstring top_;
     LinkChecker links_;
     HeldFolders folders_;
@@ -188,7 +192,7 @@ void SetGiveBack::GiveBackCreated(const GiveBackEntry& entry, GiveBackOutcome ou
     current.file.reset();
     // As at rollback, a file another account owns (a user who took it over)
     // is not the installation's to delete.
-    switch (DeleteFileLeadingTo(entry.Path, finalPath, &made, Owners::Trusted)) {
+    switch (DeleteFileLeadingTo(entry.Path, finalPath, &made, &owners_)) {
         case Deletion::Deleted:
             Done(entry, GiveBackLine::CreatedDeleted);
             return;
@@ -313,14 +317,14 @@ void GiveBackOrHandOver(SetGiveBack& pass, const FileSet& set, const GiveBackEnt
 
 // One set's files; false when one failed.
 bool GiveBackSet(const FileSet& set, const std::wstring& upgrading, ProductRecord& record,
-                 Reporter& reporter) {
+                 Reporter& reporter, TrustedOwners& owners) {
     bool whole = true;
     const std::vector<GiveBackEntry> entries = ReadGiveBackEntries(record.ProductCode(), &whole);
     if (!whole) {
         reporter.Report(
             Exception(MessageNumber::GiveBackStoreUnreadable, {set.Key.c_str(), nullptr}));
     }
-    SetGiveBack pass(set, record, reporter);
+    SetGiveBack pass(set, record, reporter, owners);
     bool failed = !whole;
     for (const GiveBackEntry& entry : entries) {
         if (entry.SetKey != set.Key) continue;
@@ -344,9 +348,12 @@ bool GiveBackSet(const FileSet& set, const std::wstring& upgrading, ProductRecor
 
 bool GiveBackSets(const TxtManager& manager, ProductRecord& record, Reporter& reporter) {
     try {
+        // One owner check for the whole give-back: the accounts an owner is
+        // compared with are made or asked for once.
+        TrustedOwners owners;
         for (const FileSet& set : manager.FileSets) {
             if (!set.GivingBack) continue;
-            if (!GiveBackSet(set, manager.UpgradingProductCode, record, reporter) &&
+            if (!GiveBackSet(set, manager.UpgradingProductCode, record, reporter, owners) &&
                 (set.Options & SetOption::StopOnError) != 0) {
                 return false;
             }
@@ -379,7 +386,7 @@ const FileSet* GivingBackSetOf(const TxtManager& manager, const std::wstring& ke
 // failure; the mark then stays for the next run.
 void TakeOverOrGiveBack(const TxtManager& manager, const HandedOver& mark,
                         const GiveBackEntry& entry, ProductRecord& record, Reporter& reporter,
-                        FileEntry& written, std::wstring& writtenName) {
+                        TrustedOwners& owners, FileEntry& written, std::wstring& writtenName) {
     const FileSet* set = GivingBackSetOf(manager, entry.SetKey);
     if (set != nullptr && !set->GivingBack) {
         reporter.Inform(LogLine::TookOver(set->Key, entry.Path, mark.FromProduct));
@@ -388,7 +395,7 @@ void TakeOverOrGiveBack(const TxtManager& manager, const HandedOver& mark,
         // changed since keeps its text and gets its original beside it.
         FileSet none;
         none.Key = entry.SetKey;
-        SetGiveBack pass(none, record, reporter);
+        SetGiveBack pass(none, record, reporter, owners);
         try {
             pass.File(entry);
         } catch (...) {
@@ -414,6 +421,7 @@ void TakeOverHandedFiles(const TxtManager& manager, ProductRecord& record,
             reporter.Report(
                 Exception(MessageNumber::HandedOverUnreadable, {productCode.c_str(), nullptr}));
         }
+        TrustedOwners owners;
         for (const HandedOver& mark : marks) {
             GiveBackEntry entry;
             if (!LookUpGiveBackEntry(mark.Path, productCode, entry)) {
@@ -423,7 +431,8 @@ void TakeOverHandedFiles(const TxtManager& manager, ProductRecord& record,
             FileEntry written;
             std::wstring writtenName;
             try {
-                TakeOverOrGiveBack(manager, mark, entry, record, reporter, written, writtenName);
+                TakeOverOrGiveBack(manager, mark, entry, record, reporter, owners, written,
+                                   writtenName);
             } catch (...) {
                 FileSet none;
                 none.Key = entry.SetKey;
@@ -444,7 +453,7 @@ void TakeOverHandedFiles(const TxtManager& manager, ProductRecord& record,
 namespace {
 
 // Deletes the kept original of a file given back; false when it stays.
-bool DeleteKeptOriginal(const GiveBackEntry& entry) {
+bool DeleteKeptOriginal(const GiveBackEntry& entry, TrustedOwners& owners) {
     if (entry.Created()) return true;
     std::wstring finalPath;
     switch (CheckForLinks(entry.BackupPath, std::wstring(), finalPath)) {
@@ -459,8 +468,7 @@ bool DeleteKeptOriginal(const GiveBackEntry& entry) {
     if (MatchBackupName(entry.Path, entry.BackupPath) != BackupNameMatch::Made) return false;
     // Only a trusted account's file goes: another file under its name is a
     // user's, planted there.
-    const Deletion deletion =
-        DeleteFileLeadingTo(entry.BackupPath, finalPath, nullptr, Owners::Trusted);
+    const Deletion deletion = DeleteFileLeadingTo(entry.BackupPath, finalPath, nullptr, &owners);
     return deletion == Deletion::Deleted ||
            (deletion == Deletion::Failed && IsNotFound(GetLastError()));
 }
@@ -471,6 +479,7 @@ void CommitGiveBacks(GiveBackStore& store, Reporter& reporter) noexcept {
     const std::wstring& productCode = store.ProductCode();
     if (productCode.empty()) return;
     try {
+        TrustedOwners owners;
         for (const PendingGiveBack& pending : ReadPendingGiveBacks(productCode)) {
             GiveBackEntry committed;
             const bool known = !pending.IsMark() && store.LookUp(pending.Path, committed);
@@ -481,7 +490,7 @@ void CommitGiveBacks(GiveBackStore& store, Reporter& reporter) noexcept {
                 known && !pending.keepOriginal &&
                 (pending.drop ||
                  (!committed.Created() && committed.BackupPath != pending.entry.BackupPath));
-            if (originalGoes && !DeleteKeptOriginal(committed)) {
+            if (originalGoes && !DeleteKeptOriginal(committed, owners)) {
                 Warn(reporter, MessageNumber::GiveBackEntryLeft, pending.Path,
                      committed.BackupPath);
                 DropPending(pending.Path, productCode);

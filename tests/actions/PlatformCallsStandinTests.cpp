@@ -1,6 +1,6 @@
 // The platform calls an installation makes per file, counted on the stand-in:
 // per file changed by the update, per file it leaves unchanged, and per
-// changed file at commit. The cost of a file under Wine is nearly all in these
+// changed file at commit and at rollback. The cost of a file under Wine is nearly all in these
 // calls, so each count is pinned: a change that adds a call per file shows
 // here, by name, and is then either taken back or written down.
 #include <gtest/gtest.h>
@@ -53,11 +53,13 @@ std::wstring Folder(int changed, int unchanged) {
 
 struct PhaseCounts {
     Counts pass;
-    Counts commit;
+    Counts end;            // the commit's or the rollback's
     Counts passInstaller;  // the pass's calls of the installer session
 };
 
-PhaseCounts InstallAndCommit(int changed, int unchanged) {
+// The calls of a pass over Folder(changed, unchanged), then of its commit
+// or (`rollback`) its rollback.
+PhaseCounts InstallAndEnd(int changed, int unchanged, bool rollback) {
     // The messages of the pass go at its pace: with the clock held, only
     // the number of files decides them.
     standin::HoldClock(0);
@@ -74,10 +76,19 @@ PhaseCounts InstallAndCommit(int changed, int unchanged) {
     counts.passInstaller = CountedCalls(true);
     standin::ClearCallLog();
     session = standin::CreateSession();
-    standin::RunAsScriptAction(session, data, standin::ScriptActionKind::Commit);
-    EXPECT_EQ(OnMorvaneCommit(session), 0u);
-    counts.commit = CountedCalls();
+    if (rollback) {
+        standin::RunAsScriptAction(session, data, standin::ScriptActionKind::Rollback);
+        EXPECT_EQ(OnMorvaneRollback(session), 0u);
+    } else {
+        standin::RunAsScriptAction(session, data, standin::ScriptActionKind::Commit);
+        EXPECT_EQ(OnMorvaneCommit(session), 0u);
+    }
+    counts.end = CountedCalls();
     return counts;
+}
+
+PhaseCounts InstallAndCommit(int changed, int unchanged) {
+    return InstallAndEnd(changed, unchanged, false);
 }
 
 // What `more` made beyond `fewer`, per one of `files` more files.
@@ -114,11 +125,14 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     const PhaseCounts moreUnchanged = InstallAndCommit(2, 5);
     const Counts changedPass = PerFile(moreChanged.pass, base.pass, 3);
     const Counts unchangedPass = PerFile(moreUnchanged.pass, base.pass, 3);
-    const Counts changedCommit = PerFile(moreChanged.commit, base.commit, 3);
-    const Counts unchangedCommit = PerFile(moreUnchanged.commit, base.commit, 3);
+    const Counts changedCommit = PerFile(moreChanged.end, base.end, 3);
+    const Counts unchangedCommit = PerFile(moreUnchanged.end, base.end, 3);
+    const Counts changedRollback =
+        PerFile(InstallAndEnd(5, 2, true).end, InstallAndEnd(2, 2, true).end, 3);
     std::printf("calls per changed file, update:\n%s", Listed(changedPass).c_str());
     std::printf("calls per unchanged file, update:\n%s", Listed(unchangedPass).c_str());
     std::printf("calls per changed file, commit:\n%s", Listed(changedCommit).c_str());
+    std::printf("calls per changed file, rollback:\n%s", Listed(changedRollback).c_str());
 
     // A file whose backup is made, its bytes' digest taken (one hash object;
     // the pass opens the algorithm provider once, for all its files),
@@ -157,27 +171,51 @@ TEST(PlatformCallsStandin, EachFileMakesThePinnedCalls) {
     // The backup is held to where the record says its file led: the handle
     // that deletes it is the only one opened on it, and its owner is read
     // through it. The stand-in's files are the process's own, so the owner
-    // is compared with the system's and the administrators' accounts (made,
-    // not asked of the system) and then with the token's user; on Windows a
-    // backup LocalSystem made is the administrators', and no token is asked.
+    // is compared with the system's and the administrators' accounts and
+    // then with the token's user; on Windows a backup LocalSystem made is
+    // the administrators'. Those accounts are made, and the token asked,
+    // once for the whole commit, not per file.
     const Counts expectedChangedCommit = {
-        {"CloseHandle", 2},
+        {"CloseHandle", 1},
         {"CreateFileW", 1},
-        {"CreateWellKnownSid", 2},
         {"EqualSid", 3},
         {"GetFileAttributesW", 1},
         {"GetFileInformationByHandleEx", 2},
         {"GetFinalPathNameByHandleW", 1},
         {"GetSecurityInfo", 1},
-        {"GetTokenInformation", 2},
         {"LocalFree", 1},
-        {"OpenProcessToken", 1},
         {"RegEnumValueW", 1},
         {"SetFileInformationByHandle", 1},
+    };
+    // Its backup's bytes checked against the recorded digest through a
+    // handle held while they are copied back over the file, its entry
+    // forgotten, then the backup deleted after its owner is read, with the
+    // accounts made once for the whole rollback as at commit.
+    const Counts expectedChangedRollback = {
+        {"BCryptCreateHash", 1},
+        {"BCryptDestroyHash", 1},
+        {"BCryptFinishHash", 1},
+        {"BCryptHashData", 1},
+        {"CloseHandle", 4},
+        {"CreateFileW", 4},
+        {"EqualSid", 3},
+        {"GetFileAttributesW", 2},
+        {"GetFileInformationByHandleEx", 8},
+        {"GetFileSize", 1},
+        {"GetFinalPathNameByHandleW", 4},
+        {"GetSecurityInfo", 1},
+        {"LocalFree", 1},
+        {"ReadFile", 4},
+        {"RegDeleteValueW", 1},
+        {"RegEnumValueW", 1},
+        {"SetEndOfFile", 1},
+        {"SetFileInformationByHandle", 2},
+        {"WriteFile", 1},
     };
     EXPECT_EQ(changedPass, expectedChangedPass);
     EXPECT_EQ(unchangedPass, expectedUnchangedPass);
     EXPECT_EQ(changedCommit, expectedChangedCommit);
+    EXPECT_EQ(changedRollback, expectedChangedRollback);
     // A file the update left alone has nothing to commit.
     EXPECT_EQ(unchangedCommit, Counts{});
 }

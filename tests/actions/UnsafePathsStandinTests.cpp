@@ -932,6 +932,15 @@ TEST(CreatedFiles, RollbackDeletesTheMadeFileAndNoneInItsPlace) {
     }
 }
 
+// The end of the product's update: its rollback, or else its commit.
+void RollBackOrCommit(bool rollback, morvane::test::KeptReports& reports) {
+    if (rollback) {
+        morvane::Rollback(kProduct, reports);
+    } else {
+        morvane::Commit(kProduct, reports);
+    }
+}
+
 // Commit deletes a backup, and rollback deletes one once it gave its file
 // back, only when the system, the administrators or the update's own account
 // owns it: a user who can write the folder may have put a file of their own
@@ -989,16 +998,60 @@ TEST(Backups, CommitAndRollbackDeleteOnlyTheBackupTheUpdateMade) {
         // owner read is the deletion's.
         if (c.ownerUnread) standin::FailCall("GetSecurityInfo", 1, 2, ERROR_ACCESS_DENIED);
         morvane::test::KeptReports reports;
-        if (c.rollback) {
-            morvane::Rollback(kProduct, reports);
-        } else {
-            morvane::Commit(kProduct, reports);
-        }
+        RollBackOrCommit(c.rollback, reports);
         standin::ClearFaults();
         EXPECT_EQ(reports.Numbers(), c.reported) << c.name;
         EXPECT_EQ(ReadBytes(dir + L"a.txt"), c.rollback ? "before" : "after") << c.name;
         EXPECT_EQ(FileExists(dir + L"a.txt.back"), c.backupLeft) << c.name;
         EXPECT_EQ(standin::RegistryKeyExists(kRecordKey), c.entryLeft) << c.name;
+    }
+}
+
+// A commit or rollback makes the accounts an owner is compared with once,
+// for all its files. When one cannot be made (or the token cannot be read),
+// every backup whose owner it would have decided stays, with its entry, and
+// is named, not only the first (the commit's second look at an entry does
+// not ask again): a file the process owns is compared with all three
+// accounts.
+TEST(Backups, AnOwnerCheckThatCannotBeMadeKeepsEveryBackupItWouldDecide) {
+    const struct {
+        const char* name;
+        bool rollback;
+        const char* failing;
+        int failingCall;
+        std::vector<std::int32_t> reported;
+    } cases[] = {
+        {"commit, the system's account not made", false, "CreateWellKnownSid", 1, {4131, 4131}},
+        {"commit, the token not opened", false, "OpenProcessToken", 1, {4131, 4131}},
+        {"commit, the token's user not read", false, "GetTokenInformation", 2, {4131, 4131}},
+        {"rollback, the administrators' account not made",
+         true,
+         "CreateWellKnownSid",
+         2,
+         {4130, 4130}},
+        {"rollback, the token not opened", true, "OpenProcessToken", 1, {4130, 4130}},
+    };
+    for (const auto& c : cases) {
+        standin::ResetAll();
+        const std::wstring dir = NewTestDirectory();
+        WriteBytes(dir + L"a.txt", "before");
+        WriteBytes(dir + L"b.txt", "before");
+        MSIHANDLE session = 0;
+        ASSERT_EQ(Config({{L"A", L"*.txt", L"", dir, kOnInstall}},
+                         {{L"A", L"before", L"after", 0, 1, 0}}, session),
+                  0u)
+            << c.name;
+        standin::FailCall(c.failing, c.failingCall, 1, ERROR_ACCESS_DENIED);
+        morvane::test::KeptReports reports;
+        RollBackOrCommit(c.rollback, reports);
+        standin::ClearFaults();
+        EXPECT_EQ(reports.Numbers(), c.reported) << c.name;
+        for (const wchar_t* file : {L"a.txt", L"b.txt"}) {
+            const std::wstring path = dir + file;
+            EXPECT_EQ(ReadBytes(path), c.rollback ? "before" : "after") << c.name;
+            EXPECT_EQ(ReadBytes(path + L".back"), "before") << c.name;
+        }
+        EXPECT_TRUE(standin::RegistryKeyExists(kRecordKey)) << c.name;
     }
 }
 
