@@ -113,6 +113,13 @@ std::uint64_t PeakWorkingSetBytes() {
     return counters.PeakWorkingSetSize;
 }
 
+std::uint64_t PageFaults() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.PageFaultCount;
+}
+
 unsigned UpdatePass(const std::wstring& actionData, int& messages) {
     messages = -1;
     return RunPassInProcess(actionData, nullptr);
@@ -271,6 +278,13 @@ std::uint64_t PeakWorkingSetBytes() {
     struct rusage usage {};
     if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
     return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts KiB
+}
+
+std::uint64_t PageFaults() {
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<std::uint64_t>(usage.ru_minflt) +
+           static_cast<std::uint64_t>(usage.ru_majflt);
 }
 const char* RollbackPassName() { return "rollback (OnMorvaneRollback)"; }
 

@@ -33,6 +33,9 @@ const char* RollbackPassName();
 // bytes: under Windows from GetProcessMemoryInfo, natively the maximum
 // resident set size from getrusage. 0 when it cannot be told.
 std::uint64_t PeakWorkingSetBytes();
+// The page faults of the process so far (GetProcessMemoryInfo on Windows,
+// the minor and major faults of getrusage natively).
+std::uint64_t PageFaults();
 
 // The two deferred actions on `actionData`, the text the immediate action
 // hands them as CustomActionData. Natively they are the exports, called with

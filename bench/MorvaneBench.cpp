@@ -466,6 +466,7 @@ int Main(int argc, char** argv) {
     const std::wstring giveBackData =
         BenchActionData(tree, L"", SetOption::ApplyOnInstall | SetOption::GiveBackOnUninstall);
     bool sound = true;
+    std::vector<std::uint64_t> passFaults;
     for (int round = 1; round <= args.rounds; ++round) {
         int failedCopies = 0;
         phases[0].seconds.push_back(Seconds([&] { failedCopies += CopyEveryFile(tree); }));
@@ -475,7 +476,9 @@ int Main(int argc, char** argv) {
 
         unsigned result = 0;
         int messages = 0;
+        const std::uint64_t faultsBefore = PageFaults();
         phases[2].seconds.push_back(Seconds([&] { result = UpdatePass(actionData, messages); }));
+        passFaults.push_back(PageFaults() - faultsBefore);
         const int changed = tree.CountChanged();
         const int withBackups = tree.CountFilesInTree();
 
@@ -506,6 +509,16 @@ int Main(int argc, char** argv) {
     PrintPhases(phases, tree, args.rounds);
     std::printf("%-34s %8.2fx the pass without it\n", "GiveBackOnUninstall",
                 phases[4].Median() / phases[2].Median());
+    std::sort(passFaults.begin(), passFaults.end());
+    const std::uint64_t faults = passFaults[passFaults.size() / 2];
+    if (faults == 0) {
+        // Wine leaves the count at 0; perf stat -e minor-faults tells it.
+        std::printf("%-34s not told by the system\n", "page faults of the pass");
+    } else {
+        std::printf("%-34s %9.1f per changed file (median of the rounds)\n",
+                    "page faults of the pass",
+                    static_cast<double>(faults) / std::max(1, expectedChanged));
+    }
     sound =
         PrintMessages(tree, actionData, phases[1].Median(), expectedChanged, args.rounds) && sound;
     std::uint64_t largest = 0;

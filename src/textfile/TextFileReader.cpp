@@ -63,13 +63,17 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
 }
 
 ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t fileSize, TextFileContent& content,
-                             std::vector<unsigned char>* keptBytes) {
+                             std::vector<unsigned char>* keptBytes, std::wstring* room) {
     try {
         if (keptBytes != nullptr) keptBytes->clear();
+        std::wstring text;
+        if (room != nullptr) {
+            text.swap(*room);
+            text.clear();
+        }
         // At 4 GiB or more a 32-bit size would cut the file short.
         if (fileSize > 0xFFFFFFFEu || fileSize > SIZE_MAX) return ReadOutcome::TooLarge;
         const std::size_t size = static_cast<std::size_t>(fileSize);
-        std::wstring text;
         // Each piece is decoded at the end of the text and checked against
         // its own bytes; pieces end where decoding can stop and start again.
         PieceDecoder decoder(std::nullopt, true, size);

@@ -64,8 +64,12 @@ ReadOutcome ReadTextFile(const std::wstring& path, TextFileContent& content,
 // Failed. With
 // `keptBytes`, a file small enough to be read in one piece (4 MiB) leaves
 // its bytes there, for a backup made from them; otherwise it is left empty.
+// The room `keptBytes` and `room` (when given) already hold is used again
+// for the bytes and the text, so that a pass over many files does not make
+// fresh buffers for each; `room` is left empty.
 ReadOutcome ReadOpenTextFile(HANDLE file, std::uint64_t size, TextFileContent& content,
-                             std::vector<unsigned char>* keptBytes = nullptr);
+                             std::vector<unsigned char>* keptBytes = nullptr,
+                             std::wstring* room = nullptr);
 
 // The same read in the shape of the other file operations: true on Read, with
 // `text` replaced; `encoding` is set either way (Ansi when nothing could be

@@ -48,13 +48,17 @@ std::size_t UnitsAtMost(std::size_t count, TextEncoding encoding);
 // kStopReading to end the reading. The file is held without sharing writes,
 // so it cannot grow or shrink meanwhile: it has ended once `size` bytes are
 // read (a file of one piece takes one read), or when a read finds nothing
-// more. With `whole`, a file read in one piece leaves its bytes there. False
-// when a read fails.
+// more. With `whole`, a file read in one piece leaves its bytes there (the
+// room `whole` held is used again for the reading). False when a read fails.
 template <typename Take>
 bool ReadInPieces(HANDLE file, std::size_t size, Take&& take,
                   std::vector<unsigned char>* whole = nullptr,
                   std::size_t pieceBytes = kReadPieceBytes) {
     std::vector<unsigned char> pending;
+    if (whole != nullptr) {
+        pending.swap(*whole);
+        pending.clear();
+    }
     bool first = true;
     std::size_t total = 0;
     for (;;) {

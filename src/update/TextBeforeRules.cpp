@@ -4,9 +4,13 @@
 
 namespace morvane {
 
-TextBeforeRules::TextBeforeRules(const std::wstring& text, std::size_t copyLimit)
-    : length_(text.size()), copied_(text.size() <= copyLimit) {
-    if (copied_) copy_ = text;
+TextBeforeRules::TextBeforeRules(const std::wstring& text, std::size_t copyLimit, std::wstring room)
+    : length_(text.size()), copied_(text.size() <= copyLimit), copy_(std::move(room)) {
+    if (copied_) {
+        copy_.assign(text);
+    } else {
+        copy_.clear();
+    }
 }
 
 bool TextBeforeRules::Unchanged(const std::wstring& text, const HeldFile& file,

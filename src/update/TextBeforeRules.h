@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "filesystem/HeldFile.h"
 #include "textfile/TextEncoding.h"
@@ -19,7 +20,9 @@ class TextBeforeRules {
     // text is not copied, since a second copy would double what the update
     // of a large file holds in memory while its rules run; only its length
     // is kept, and the file itself stands for it.
-    explicit TextBeforeRules(const std::wstring& text, std::size_t copyLimit = kCopyLimit);
+    // The copy is made in the room `room` holds, if any.
+    explicit TextBeforeRules(const std::wstring& text, std::size_t copyLimit = kCopyLimit,
+                             std::wstring room = std::wstring());
 
     // Whether `text` is unit for unit the text before the rules. A text of
     // another length never is. Of a long text of the same length, the file
@@ -31,6 +34,9 @@ class TextBeforeRules {
     // The same with the file read again by its name.
     bool Unchanged(const std::wstring& text, const std::wstring& path, TextEncoding encoding,
                    bool& readable) const;
+    // Gives up the copy's room, for the next file's; Unchanged no longer
+    // answers afterwards.
+    std::wstring ReleaseRoom() { return std::move(copy_); }
 
   private:
     std::size_t length_;

@@ -208,7 +208,8 @@ bool TextWasRead(ReadOutcome outcome, FileUpdate& update) {
 // A file whose folder is missing (HoldFolders) is not opened at all. A file
 // of more than `limits` allow whose rules all take pieces is not read here
 // but surveyed (SurveyStreamed).
-void ReadForUpdate(FileUpdate& update, const FileSet& set, const StreamLimits& limits) {
+void ReadForUpdate(FileUpdate& update, const FileSet& set, const StreamLimits& limits,
+                   std::wstring& room) {
     FileEntry& entry = update.entry;
     HeldFile& file = update.held.emplace();
     if (update.folderMissing) return;
@@ -231,7 +232,7 @@ void ReadForUpdate(FileUpdate& update, const FileSet& set, const StreamLimits& l
         // memory allows.
         if (!file.Rewind()) Fail(MessageNumber::CannotRead, entry.Path);
     }
-    if (!TextWasRead(ReadOpenTextFile(file.Handle(), size, update.content, &update.bytes),
+    if (!TextWasRead(ReadOpenTextFile(file.Handle(), size, update.content, &update.bytes, &room),
                      update)) {
         return;
     }
@@ -643,11 +644,46 @@ bool UpdatePass::UpdateSet(FileSet& set, OwnBackups& backups) {
     }
 }
 
+namespace {
+
+// Moves the room of `from` to `to`, emptied, unless it is more than a pass
+// keeps; `from` is left empty either way once its room was taken.
+template <typename Buffer>
+void KeepRoomOf(Buffer& from, Buffer& to, std::size_t most) {
+    if (from.capacity() > most) return;
+    from.clear();
+    to.swap(from);
+}
+
+}  // namespace
+
+void UpdatePass::KeepCopyRoom(std::optional<TextBeforeRules>& before) {
+    if (!before) return;
+    std::wstring copy = before->ReleaseRoom();
+    before.reset();
+    KeepRoomOf(copy, room_.before, Room::kKeptRoom);
+}
+
+void UpdatePass::KeepRoom(FileUpdate& update, std::optional<TextBeforeRules>& before) {
+    KeepRoomOf(update.bytes, room_.bytes, Room::kKeptRoom);
+    KeepRoomOf(update.content.text, room_.text, Room::kKeptRoom);
+    KeepCopyRoom(before);
+}
+
 bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& guards) {
     FileEntry& entry = update.entry;
     FileReport& report = update.report;
     LinkChecker& links = guards.links;
+    std::optional<TextBeforeRules> before;
     try {
+        // The file's buffers go to the next file on every way out of its
+        // update; the file is let go before that.
+        struct KeptRoom {
+            UpdatePass& pass;
+            FileUpdate& update;
+            std::optional<TextBeforeRules>& before;
+            ~KeptRoom() { pass.KeepRoom(update, before); }
+        } const keptRoom{*this, update, before};
         // The file is let go on every way out of its update, before its
         // failure is reported and it is restored.
         const LetGo letGo{update};
@@ -661,8 +697,9 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
             RunStep(MessageNumber::CannotRead, entry.Path,
                     [&] { CheckedFinalPath(set, entry, links, update); });
         }
+        update.bytes.swap(room_.bytes);
         RunStep(MessageNumber::CannotRead, entry.Path,
-                [&] { ReadForUpdate(update, set, limits_); });
+                [&] { ReadForUpdate(update, set, limits_, room_.text); });
         if (update.binary) {
             report.outcome = FileOutcome::NotText;
             return true;
@@ -677,9 +714,12 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
             report.outcome = WrittenOutcome(set, update);
             return true;
         }
-        std::optional<TextBeforeRules> before;
         RunStep(
-            MessageNumber::CannotRead, entry.Path, [&] { before.emplace(update.content.text); },
+            MessageNumber::CannotRead, entry.Path,
+            [&] {
+                before.emplace(update.content.text, TextBeforeRules::kCopyLimit,
+                               std::move(room_.before));
+            },
             MessageNumber::FileTooLarge);
         RunStep(
             MessageNumber::RuleFailed, entry.Path, [&] { ApplySetRules(set, update); },
@@ -699,7 +739,8 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
             AddStreamedMatches(*result, report.effects);
             return true;
         }
-        before.reset();
+        // The copy is of no more use while the file is written.
+        KeepCopyRoom(before);
 
         WriteChangedText(
             set, update, *result, [&] { return FitOf(*result, !update.saysUtf8); }, target_);

@@ -12,7 +12,13 @@
 #include "update/FileUpdate.h"
 #include "update/PassObserver.h"
 #include "update/StreamedFile.h"
+#include "update/TextBeforeRules.h"
 #include "update/UpdateTarget.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace morvane {
 
@@ -68,9 +74,25 @@ class UpdatePass {
     // Never raises.
     bool UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& guards);
 
+    // The room of one file's buffers (its bytes, its text, the copy of its
+    // text before the rules), handed from each file to the next: fresh
+    // buffers for every file would each cost their pages anew. Room beyond
+    // kKeptRoom is let go with its file.
+    struct Room {
+        static constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
+        std::vector<unsigned char> bytes;
+        std::wstring text;
+        std::wstring before;
+    };
+    // Takes the room a file's update is done with, and the room of the copy
+    // of its text before the rules alone (`before` is reset).
+    void KeepRoom(FileUpdate& update, std::optional<TextBeforeRules>& before);
+    void KeepCopyRoom(std::optional<TextBeforeRules>& before);
+
     TxtManager& manager_;
     UpdateTarget& target_;
     PassObserver& observer_;
+    Room room_;
     const StreamLimits limits_;
 };
 
