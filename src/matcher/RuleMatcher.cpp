@@ -25,17 +25,12 @@ bool ReplacePlainText(std::wstring& text, const std::wstring& literal, const std
 bool ReplaceExpression(std::wstring& text, const std::wstring& pattern, const std::wstring& format,
                        MatchFlags options, const CaseTable& table, std::size_t* matches,
                        EngineCounts* engines) {
-    try {
-        CompiledPattern compiled(pattern, options, table);
-        const bool replaced = compiled.Replace(text, format, matches);
-        if (engines != nullptr) *engines += compiled.Engines();
-        return replaced;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        // Whatever else a way raises means it could not finish the replace.
-        return false;
-    }
+    // The compiled pattern answers false for whatever keeps it from
+    // finishing the replace, and raises only std::bad_alloc.
+    CompiledPattern compiled(pattern, options, table);
+    const bool replaced = compiled.Replace(text, format, matches);
+    if (engines != nullptr) *engines += compiled.Engines();
+    return replaced;
 }
 
 }  // namespace morvane

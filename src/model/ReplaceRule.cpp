@@ -7,8 +7,6 @@
 #include "model/PathRule.h"
 #include "structured/StructuredFailure.h"
 
-#include <new>
-
 namespace morvane {
 
 ReplaceRule::ReplaceRule(std::wstring setKey, std::int32_t options, std::int32_t order,
@@ -72,27 +70,23 @@ bool ReplaceRule::Apply(std::wstring& text, std::size_t& matches) const {
         }
         return true;
     }
-    try {
-        const MatchFlags options = Flags();
-        if (mode == FindMode::Expression) {
-            if (!compiled_) {
-                compiled_ = std::make_unique<CompiledPattern>(FindPattern, options, table_);
-            }
-            return compiled_->Replace(text, ReplacePattern, &matches);
+    // Each way below answers false for whatever keeps it from finishing the
+    // replace, and raises only std::bad_alloc.
+    const MatchFlags options = Flags();
+    if (mode == FindMode::Expression) {
+        if (!compiled_) {
+            compiled_ = std::make_unique<CompiledPattern>(FindPattern, options, table_);
         }
-        // Plain text is searched for as it is; only the empty text, which
-        // matches between every two characters, is left to the expression.
-        if (!FindPattern.empty()) {
-            return ReplacePlainText(text, FindPattern, ReplacePattern, options, table_, &matches,
-                                    &engines_);
-        }
-        return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table_,
-                                 &matches, &engines_);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (...) {
-        return false;
+        return compiled_->Replace(text, ReplacePattern, &matches);
     }
+    // Plain text is searched for as it is; only the empty text, which
+    // matches between every two characters, is left to the expression.
+    if (!FindPattern.empty()) {
+        return ReplacePlainText(text, FindPattern, ReplacePattern, options, table_, &matches,
+                                &engines_);
+    }
+    return ReplaceExpression(text, EscapeRegex(FindPattern), ReplacePattern, options, table_,
+                             &matches, &engines_);
 }
 
 const ReplaceRule* AsReplaceRule(const UpdateRule& rule) {
