@@ -20,7 +20,7 @@ StructuredEdit PathEditOf(const ReplaceRule& rule) {
     return edit;
 }
 
-std::size_t ApplyPathRule(const ReplaceRule& rule, std::wstring& text) {
+std::size_t ApplyPathRule(const ReplaceRule& rule, std::wstring& text, EditChange* change) {
     if ((rule.Options & kPathRuleBits) == kPathRuleBits) {
         throw StructuredFailure{StructuredFault::InvalidPath, 0,
                                 L"a rule is either an XML path rule or a JSON path rule"};
@@ -31,7 +31,8 @@ std::size_t ApplyPathRule(const ReplaceRule& rule, std::wstring& text) {
                                 L"a rule either creates or deletes what its path names"};
     }
     const StructuredEdit edit = PathEditOf(rule);
-    return (rule.Options & RuleOption::XmlPath) != 0 ? EditXml(text, edit) : EditJson(text, edit);
+    return (rule.Options & RuleOption::XmlPath) != 0 ? EditXml(text, edit, change)
+                                                     : EditJson(text, edit, change);
 }
 
 }  // namespace morvane

@@ -17,7 +17,8 @@ StructuredEdit PathEditOf(const ReplaceRule& rule);
 // Applies the path rule to `text` and returns how many values it set,
 // created or deleted. Raises StructuredFailure (InvalidPath also for a row
 // with both path bits, or with both CreatePath and DeletePath), with `text`
-// unchanged.
-std::size_t ApplyPathRule(const ReplaceRule& rule, std::wstring& text);
+// unchanged. With `change`, what the edit did to the text is put there.
+std::size_t ApplyPathRule(const ReplaceRule& rule, std::wstring& text,
+                          EditChange* change = nullptr);
 
 }  // namespace morvane

@@ -130,7 +130,7 @@ bool IsJsonText(const std::wstring& value) {
     }
 }
 
-std::size_t EditJson(std::wstring& text, const StructuredEdit& edit) {
+std::size_t EditJson(std::wstring& text, const StructuredEdit& edit, EditChange* change) {
     const std::vector<std::wstring> tokens = ParseJsonPointer(edit.path);
     std::wstring value;
     if (edit.action != StructuredAction::Delete) {
@@ -153,7 +153,7 @@ std::size_t EditJson(std::wstring& text, const StructuredEdit& edit) {
         const JsonEditor editor(text, edit, tokens, std::move(value));
         splices = editor.Splices();
     }
-    return ApplySplices(text, std::move(splices));
+    return ApplySplices(text, std::move(splices), change);
 }
 
 }  // namespace morvane

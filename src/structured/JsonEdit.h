@@ -16,8 +16,9 @@ namespace morvane {
 // when the parent it names is missing or holds no members or items).
 // Raises StructuredFailure, with `text` unchanged: what JsonDocument raises
 // for the text; InvalidPath for the pointer; InvalidValue for a JSON-text
-// value that is not one JSON value; CannotEdit for the root deleted.
-std::size_t EditJson(std::wstring& text, const StructuredEdit& edit);
+// value that is not one JSON value; CannotEdit for the root deleted. With
+// `change`, what the edit did to the text is put there (ApplySplices).
+std::size_t EditJson(std::wstring& text, const StructuredEdit& edit, EditChange* change = nullptr);
 
 // Whether `value` is one JSON value (comments around it allowed).
 bool IsJsonText(const std::wstring& value);

@@ -85,9 +85,19 @@ void ApplyBesideText(std::wstring& text, const std::vector<const Splice*>& kept)
     text.swap(result);
 }
 
+EditChange ChangeOf(const std::wstring& text, const std::vector<const Splice*>& kept) {
+    bool some = false;
+    for (const Splice* splice : kept) {
+        const std::size_t length = splice->end - splice->start;
+        if (splice->text.size() != length) return EditChange::Unknown;
+        some = some || text.compare(splice->start, length, splice->text) != 0;
+    }
+    return some ? EditChange::Some : EditChange::None;
+}
+
 }  // namespace
 
-std::size_t ApplySplices(std::wstring& text, std::vector<Splice> splices) {
+std::size_t ApplySplices(std::wstring& text, std::vector<Splice> splices, EditChange* change) {
     const auto byStart = [](const Splice& a, const Splice& b) { return a.start < b.start; };
     // Edits mostly come in document order already; sorting a large list
     // again would cost a buffer as large as the list.
@@ -108,6 +118,7 @@ std::size_t ApplySplices(std::wstring& text, std::vector<Splice> splices) {
         }
         kept.push_back(&splice);
     }
+    if (change != nullptr) *change = ChangeOf(text, kept);
     if (kept.empty()) return 0;
     // A large text is not built a second time beside itself when its splices
     // allow it.

@@ -43,10 +43,25 @@ struct Splice {
     std::wstring text;
 };
 
+// What an edit did to a text, as its splices tell without comparing the
+// whole text with what it was.
+enum class EditChange {
+    // Nothing, or each splice put back the units it took out.
+    None,
+    // Each splice kept its length and one of them changed a unit: the text
+    // is surely not as it was.
+    Some,
+    // A splice grew or shrank the text: only the whole text can tell
+    // whether the splices together gave it back as it was.
+    Unknown,
+};
+
 // Applies `splices` to `text`: they are sorted by start, and a splice that
 // begins inside an earlier one (a nested match of a deleted element, say) is
-// dropped. Returns how many were applied.
-std::size_t ApplySplices(std::wstring& text, std::vector<Splice> splices);
+// dropped. Returns how many were applied; with `change`, what they did to
+// the text is put there.
+std::size_t ApplySplices(std::wstring& text, std::vector<Splice> splices,
+                         EditChange* change = nullptr);
 
 // The line end a document uses: that of its first line break, or empty when
 // it has none.

@@ -388,7 +388,7 @@ std::wstring EscapeXmlText(const std::wstring& value) {
     return out;
 }
 
-std::size_t EditXml(std::wstring& text, const StructuredEdit& edit) {
+std::size_t EditXml(std::wstring& text, const StructuredEdit& edit, EditChange* change) {
     const XmlPath path = ParseXmlPath(edit.path);
     if (!IsXmlCharacterData(edit.value)) {
         throw StructuredFailure{StructuredFault::InvalidValue, 0,
@@ -399,7 +399,7 @@ std::size_t EditXml(std::wstring& text, const StructuredEdit& edit) {
         XmlEditor editor(text, edit, path);
         splices = editor.Splices();
     }
-    return ApplySplices(text, std::move(splices));
+    return ApplySplices(text, std::move(splices), change);
 }
 
 }  // namespace morvane

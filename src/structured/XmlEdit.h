@@ -21,8 +21,9 @@ namespace morvane {
 // CannotEdit for the text of an element that holds elements, comments or
 // processing instructions, a deleted root, or a created element the path's
 // last step cannot describe (a "*", a "//", a position, [@a] without a
-// value, a {uri} attribute).
-std::size_t EditXml(std::wstring& text, const StructuredEdit& edit);
+// value, a {uri} attribute). With `change`, what the edit did to the text
+// is put there (ApplySplices).
+std::size_t EditXml(std::wstring& text, const StructuredEdit& edit, EditChange* change = nullptr);
 
 // `value` escaped for an attribute value between `quote`s: '&', '<', '>',
 // the quote, and tab, line feed and carriage return as character

@@ -17,6 +17,7 @@ namespace {
 bool ApplyContentRule(const ContentRule& rule, FileEntry& entry, bool existed, std::wstring& text,
                       RuleEffects* effects) {
     if (!rule.Apply(entry, existed, text)) return false;
+    if (effects != nullptr) effects->changeUnknown = true;
     if (effects != nullptr && existed) {
         if ((rule.Options & RuleOption::AppendText) != 0) {
             effects->appended = effects->appended || !rule.Text.empty();
@@ -30,7 +31,10 @@ bool ApplyContentRule(const ContentRule& rule, FileEntry& entry, bool existed, s
 bool ApplyReplaceRule(const ReplaceRule& rule, std::wstring& text, RuleEffects* effects) {
     std::size_t matches = 0;
     if (!rule.Apply(text, matches)) return false;
-    if (effects != nullptr) effects->Add(rule, matches);
+    if (effects != nullptr) {
+        effects->Add(rule, matches);
+        effects->changeUnknown = effects->changeUnknown || matches > 0;
+    }
     return true;
 }
 

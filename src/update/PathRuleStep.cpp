@@ -31,8 +31,9 @@ std::int32_t NumberOf(StructuredFault fault) {
 void ApplyPathRuleStep(const ReplaceRule& rule, const FileEntry& entry, std::wstring& text,
                        RuleEffects* effects) {
     std::size_t matches = 0;
+    EditChange change = EditChange::Unknown;
     try {
-        matches = ApplyPathRule(rule, text);
+        matches = ApplyPathRule(rule, text, &change);
     } catch (const StructuredFailure& failure) {
         if (effects != nullptr) effects->failed = &rule;
         const std::int32_t number = NumberOf(failure.fault);
@@ -46,7 +47,10 @@ void ApplyPathRuleStep(const ReplaceRule& rule, const FileEntry& entry, std::wst
         throw Exception(number, {entry.Path.c_str(), rule.SetKey.c_str(), order.c_str(),
                                  line.c_str(), column.c_str(), failure.reason, nullptr});
     }
-    if (effects != nullptr) effects->Add(rule, matches);
+    if (effects == nullptr) return;
+    effects->Add(rule, matches);
+    if (change == EditChange::Some) ++effects->surelyChanged;
+    effects->changeUnknown = effects->changeUnknown || change == EditChange::Unknown;
 }
 
 }  // namespace morvane

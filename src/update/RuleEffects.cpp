@@ -9,6 +9,11 @@ bool RuleEffects::AnyMatch() const {
     return false;
 }
 
+EditChange RuleEffects::TextChange() const {
+    if (changeUnknown || surelyChanged > 1) return EditChange::Unknown;
+    return surelyChanged == 1 ? EditChange::Some : EditChange::None;
+}
+
 void RuleEffects::Add(const ReplaceRule& rule, std::size_t count) {
     for (RuleMatches& m : matches) {
         if (m.rule == &rule) {

@@ -8,6 +8,7 @@
 
 #include "model/ReplaceRule.h"
 #include "model/UpdateRule.h"
+#include "structured/StructuredEdit.h"
 
 namespace morvane {
 
@@ -26,6 +27,20 @@ struct RuleEffects {
     bool appended = false;
     // Whether a ReplaceContent rule put its text in place of the file's.
     bool replacedWhole = false;
+    // How many rules are sure to have changed a unit of the text (a path
+    // rule whose splices kept their lengths).
+    std::size_t surelyChanged = 0;
+    // Whether a rule ran that cannot tell for sure whether it changed the
+    // text: a content rule, a plain-text or expression rule that replaced a
+    // match (perhaps by the same text), a path rule whose splices grew or
+    // shrank the text.
+    bool changeUnknown = false;
+
+    // What the rules, by their own account, did to the text: None when none
+    // of them changed a unit, Some when exactly one did and the others
+    // changed nothing, Unknown when only comparing the text with what it
+    // was can tell.
+    EditChange TextChange() const;
 
     // Whether any replace rule replaced a match.
     bool AnyMatch() const;

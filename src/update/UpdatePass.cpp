@@ -269,11 +269,23 @@ void ApplySetRules(const FileSet& set, FileUpdate& update) {
                            kStreamedTextLimit, update.left, &update.report.effects);
 }
 
+// Whether every rule of `set` is a path rule, whose edit tells whether it
+// changed the text: a copy of the text before them is then not needed, and
+// the file stands for it where their account cannot tell.
+bool RulesTellTheirChange(const FileSet& set) {
+    for (const UpdateRule* rule : set.SortedRules()) {
+        const ReplaceRule* replace = AsReplaceRule(*rule);
+        if (replace == nullptr || replace->Mode() != FindMode::Path) return false;
+    }
+    return true;
+}
+
 // Whether the rules left the file's text as it was. The rules left for the
 // write go through the text once here, which also finds a rule that fails
 // before anything is written. When they change the text after other rules
 // did, the file counts as changed, without asking whether together they gave
-// the text before back.
+// the text before back. Where the rules applied in memory tell for sure what
+// they did, the text is not compared with what it was.
 bool Unchanged(const FileUpdate& update, const StreamedRules& result,
                const TextBeforeRules& before) {
     const FileEntry& entry = update.entry;
@@ -287,6 +299,14 @@ bool Unchanged(const FileUpdate& update, const StreamedRules& result,
     }
     if (!same) return false;
     if (!result.Empty() && !update.left.afterOthers) return true;
+    switch (update.report.effects.TextChange()) {
+        case EditChange::None:
+            return true;
+        case EditChange::Some:
+            return false;
+        case EditChange::Unknown:
+            break;
+    }
     bool readable = true;
     const TextEncoding encoding = entry.Encoding.value_or(TextEncoding::Ansi);
     if (before.Unchanged(update.content.text, *update.held, encoding, readable)) return true;
@@ -717,7 +737,8 @@ bool UpdatePass::UpdateFile(FileUpdate& update, const FileSet& set, SetGuards& g
         RunStep(
             MessageNumber::CannotRead, entry.Path,
             [&] {
-                before.emplace(update.content.text, TextBeforeRules::kCopyLimit,
+                before.emplace(update.content.text,
+                               RulesTellTheirChange(set) ? 0 : TextBeforeRules::kCopyLimit,
                                std::move(room_.before));
             },
             MessageNumber::FileTooLarge);

@@ -95,6 +95,46 @@ TEST(PassReport, TellsEachFilesOutcomeAndEachRulesMatches) {
     EXPECT_TRUE(target.sets[L"Logs"].matches.empty());
 }
 
+// Path rules tell the pass what their edits did, so that it compares a text
+// with the one before them only where they cannot: a value set to what it
+// was, or set away and back by two rules of either length, leaves the file
+// unchanged; a value of the same length set to another changes it.
+TEST(PassReport, PathRulesChangeAFileOnlyWhereTheTextDiffers) {
+    const std::wstring dir = NewTestDirectory();
+    const struct {
+        const wchar_t* file;
+        std::vector<const wchar_t*> values;  // one path rule each, in Order
+        FileOutcome outcome;
+        const char* after;
+    } cases[] = {
+        {L"changed.xml", {L"8"}, FileOutcome::Changed, "<c v=\"8\"/>"},
+        {L"kept.xml", {L"1"}, FileOutcome::Unchanged, "<c v=\"1\"/>"},
+        {L"swapped.xml", {L"2", L"1"}, FileOutcome::Unchanged, "<c v=\"1\"/>"},
+        {L"grown.xml", {L"22", L"1"}, FileOutcome::Unchanged, "<c v=\"1\"/>"},
+        {L"twice.xml", {L"2", L"3"}, FileOutcome::Changed, "<c v=\"3\"/>"},
+    };
+    TxtManager manager;
+    manager.ProductCode = kProduct;
+    for (const auto& c : cases) {
+        WriteBytes(dir + c.file, "<c v=\"1\"/>");
+        FileSet& set = AddSet(manager, c.file, dir, c.file);
+        std::int32_t order = 1;
+        for (const wchar_t* value : c.values) {
+            AddReplace(manager, set, order++, RuleOption::XmlPath, L"/c/@v", value);
+        }
+    }
+
+    RecordingTarget target(kProduct);
+    ASSERT_EQ(UpdatePass(manager, target, target).Run(), 0u);
+    EXPECT_TRUE(target.failures.empty());
+    for (const auto& c : cases) {
+        const std::wstring path = dir + c.file;
+        ASSERT_EQ(target.files.count(path), 1u) << test::Narrow(c.file);
+        EXPECT_EQ(target.files[path].outcome, c.outcome) << test::Narrow(c.file);
+        EXPECT_EQ(test::ReadBytes(path), c.after) << test::Narrow(c.file);
+    }
+}
+
 // A failed file is told as failed, and its report to the installer names
 // the set and the Order of the rule that failed it after the file.
 TEST(PassReport, AFailedFileNamesItsSetAndRule) {
